@@ -1,0 +1,18 @@
+// The album maker: applies the skin, holds the single-instance marker that the
+// uninstaller looks for, and shows the main window.
+
+#include "pm/instance.h"
+#include "pm/skin.h"
+#include "shell/mainwindow.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Pelmaro2012"));
+    pm::applySkin(app);
+    pm::InstanceMarker marker(QStringLiteral("Pelmaro2012"));
+    TForm1 mainWindow;
+    mainWindow.show();
+    return app.exec();
+}

@@ -1,0 +1,143 @@
+#pragma once
+// The album being made: program-wide fields and the tables the main window
+// shows. There is one album per run; nothing of it is saved. Start() gives every
+// field its start value; the work folder's files hold the rest of the album.
+//
+// Tables are plain containers; the windows show them. Row i of `photos` and of
+// `crops` belongs to the work file "zpyjj/zpyjj" + (i + 1) + ".jpg"; row k of
+// `lyrics` belongs to row k of `music`.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace album {
+
+// Sync mode values: how long the album lasts.
+inline const QString SyncTemplateLength = QStringLiteral("yinyuesuimobanchangdu");
+inline const QString SyncPhotoLength = QStringLiteral("yinyuesuizhaopian");
+inline const QString SyncMusicLength = QStringLiteral("zhaopiansuiyinyue");
+
+// One row of the photo list: display name and the path imported from.
+struct PhotoRow {
+    QString name;
+    QString sourcePath;
+};
+
+// One row of the crop table: name, source path, crop state and the crop
+// rectangle as four decimal texts.
+struct CropRow {
+    QString name;
+    QString sourcePath;
+    QString state;
+    QString x;
+    QString y;
+    QString width;
+    QString height;
+};
+
+// One row of the music list: name, path and the duration text ("00:00" until
+// measured).
+struct MusicRow {
+    QString name;
+    QString path;
+    QString duration = QStringLiteral("00:00");
+};
+
+// One row of the lyric list: the lyric name and the LRC file path for the song
+// of the same row.
+struct LyricRow {
+    QString name;
+    QString path;
+};
+
+// One timed lyric line: the time tag text and the lyric text.
+struct LyricLine {
+    QString timeTag;
+    QString text;
+};
+
+// One group of the effects movie, from the template's settings.
+struct GroupRow {
+    int first = 0;  // stored, read by no operation
+    int endFrame = 0;    // GroupEndFrame
+    int photoCount = 0;  // GroupPhotoCount
+};
+
+// The lyric style sent to the movies, as the texts the movies read.
+struct LyricStyle {
+    QString align = QStringLiteral("center");
+    QString color = QStringLiteral("0xFFFFFF");
+    QString bold = QStringLiteral("false");
+    QString italic = QStringLiteral("false");
+    QString underline = QStringLiteral("false");
+    QString size = QStringLiteral("12");
+    QString x = QStringLiteral("5");
+    QString y = QStringLiteral("250");
+};
+
+// The Flash variable each lyric style field is sent in, in field order.
+struct LyricStyleVariable {
+    const char* variable;
+    QString LyricStyle::*field;
+};
+inline const LyricStyleVariable kLyricStyleVariables[] = {
+    {"LRC_ju_zuozhongyou", &LyricStyle::align},  {"LRC_geciyanse", &LyricStyle::color},
+    {"LRC_biaozhuen_cuti", &LyricStyle::bold},   {"LRC_xieti", &LyricStyle::italic},
+    {"LRC_xiahuaxian", &LyricStyle::underline},  {"LRC_gecidaxiao", &LyricStyle::size},
+    {"LRC_x", &LyricStyle::x},                   {"LRC_y", &LyricStyle::y},
+};
+
+struct AlbumState {
+    // Fields.
+    QString systemDir;
+    QString workDir;  // ends in "/"
+    QString templateFile;
+    QString templateSignature;
+    QString effectsMovieCopy = QStringLiteral("1");
+    QString browseMovieCopy = QStringLiteral("zpjj1");
+    int nowPlayingIndex = 0;
+    double musicSeconds = 0.0;
+    int pageIndex = 0;
+    int photoCursor = 0;
+    int selectedSlot = 1;
+    int deleteIndex = 0;
+    QString syncMode = SyncTemplateLength;
+    QString outputFormat;
+    QString tvStandard = QStringLiteral("PAL");
+    int effectFrames = 0;
+    QString introMovie;
+    int introFrames = 0;
+    QString outroMovie;
+    int previewOutroToggle = 1;
+    int effectsMovieToggle = 1;
+    int outroMovieToggle = 1;
+    int lyricIndex = 0;
+    LyricStyle lyricStyle;
+
+    // Tables.
+    QList<PhotoRow> photos;       // PhotoList
+    QList<CropRow> crops;         // crop table
+    QList<MusicRow> music;        // music list
+    QList<LyricRow> lyrics;       // lyric list
+    QList<LyricLine> lyricTimeline;
+    QList<GroupRow> groups;       // group table
+
+    // Hidden single-value cells, as decimal texts.
+    QString framePoll = QStringLiteral("-1");
+    QString previewFrameCount = QStringLiteral("-1");
+    QString lyricClock = QStringLiteral("-1");
+    QString lyricKey = QStringLiteral("LRC_text");
+    QString photoWindowMode = QStringLiteral("dao_ru_zhao_pian");
+
+    // Sets every field, table and cell to its start value, keeping the system
+    // and work folders.
+    void Start();
+
+    // True when a valid template is loaded.
+    bool hasValidTemplate(const QString& expectedSignature) const {
+        return !templateSignature.isEmpty() && templateSignature == expectedSignature;
+    }
+};
+
+}  // namespace album

@@ -1,0 +1,32 @@
+#include "shell/clock.h"
+
+#include <cmath>
+
+namespace album {
+namespace {
+
+QString twoDigits(long long value) {
+    return value <= 9 ? QStringLiteral("0") + QString::number(value) : QString::number(value);
+}
+
+ClockText fromWholeSeconds(long long s) {
+    long long m = s / 60;
+    const long long r = s - 60 * m;
+    const long long h = m / 60;
+    m %= 60;
+    return {twoDigits(h), twoDigits(m), twoDigits(r)};
+}
+
+}  // namespace
+
+ClockText FramesToClock(long long frames) {
+    // frames * 0.04 in integer arithmetic: exact, so 25 frames are 1 second
+    // and 24 frames are 0.
+    return fromWholeSeconds(frames * 4 / 100);
+}
+
+ClockText SecondsToClock(double seconds) {
+    return fromWholeSeconds(static_cast<long long>(std::trunc(seconds)));
+}
+
+}  // namespace album

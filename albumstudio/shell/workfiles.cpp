@@ -1,0 +1,34 @@
+#include "shell/workfiles.h"
+
+namespace album::workfiles {
+
+QStringList subFolders() {
+    return {PhotoDir, EffectsDir, BrowseDir, CropDir, SystemMoviesDir, OutroDir};
+}
+
+QString photoFile(int n) { return QStringLiteral("zpyjj/zpyjj%1.jpg").arg(n); }
+QString effectsMovieCopy(int copy) { return QStringLiteral("zhzp/zhzp%1.swf").arg(copy); }
+QString pictureFile(int n) { return QStringLiteral("zhzp/tupian%1.jpg").arg(n); }
+QString browseMovieCopy(int copy) { return QStringLiteral("llzp/zpjj%1.swf").arg(copy); }
+QString cropMovieCopy(int copy) { return QStringLiteral("jjzp/zpjj%1.swf").arg(copy); }
+QString outroMovieCopy(int copy) { return QStringLiteral("pwwjj/pwwj%1.swf").arg(copy); }
+
+QStringList startupDeletions() {
+    return {BrowsePhoto,          CropPhoto,           PhotoStripReload,     effectsMovieCopy(1),
+            CaptureBitmap,        effectsMovieCopy(2), outroMovieCopy(1),    outroMovieCopy(2),
+            OutroText1,           OutroText2,          PhotoBitmap,          OutroStillBitmap,
+            OutroStillJpeg};
+}
+
+QStringList shippedMovies() {
+    return {WelcomeMovie,      EmptySlotMovie,    LyricPreviewMovie, browseMovieCopy(1),
+            browseMovieCopy(2), cropMovieCopy(1), cropMovieCopy(2),  NoOutroMovie};
+}
+
+}  // namespace album::workfiles
+
+namespace album::installfiles {
+
+QString rootPhotoCopy(int n) { return QStringLiteral("Photo/%1.jpg").arg(n); }
+
+}  // namespace album::installfiles

@@ -1,0 +1,32 @@
+#pragma once
+// A running program announces itself with a local socket named after it in
+// the user's runtime folder ($XDG_RUNTIME_DIR, else a private folder under the
+// temporary folder). Another program asks whether that socket answers.
+
+#include <QString>
+
+#include <memory>
+
+class QLocalServer;
+
+namespace pm {
+
+// The socket path for `name`.
+QString instanceMarkerPath(const QString& name);
+
+// Holds the marker while it lives. A stale socket left by a crashed run is
+// replaced.
+class InstanceMarker {
+public:
+    explicit InstanceMarker(const QString& name);
+    ~InstanceMarker();
+    bool listening() const;
+
+private:
+    std::unique_ptr<QLocalServer> server_;
+};
+
+// True when a program holding the marker `name` is running now.
+bool isInstanceRunning(const QString& name);
+
+}  // namespace pm

@@ -1,0 +1,20 @@
+#pragma once
+// The one way the programs tell the user something: a modal message box,
+// centred on the screen, without icon, with the single button "确定" and a
+// short caption naming the feature. The answer is never examined.
+
+#include <QString>
+
+class QWidget;
+
+namespace pm {
+
+// The object name every message box carries, so that a test can find the box
+// on screen, read it and press its button.
+inline constexpr const char* kMessageBoxName = "albumMessageBox";
+
+// Shows `text` with `caption` modally and returns when the user has pressed
+// "确定" or closed the box.
+void showMessage(QWidget* parent, const QString& text, const QString& caption);
+
+}  // namespace pm

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the project builds, runs and tests with.
+# Idempotent: when every package is present it prints nothing and changes nothing.
+# Works as root or through sudo.
+set -euo pipefail
+
+packages=(
+  # build
+  build-essential cmake pkg-config git
+  # GUI toolkit and sound output
+  qt6-base-dev qt6-multimedia-dev libgl-dev
+  # media decode and encode
+  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
+  # images and compression
+  libjpeg-dev zlib1g-dev
+  # Chinese text in the interface and in lyric lines
+  fonts-noto-cjk
+  # tests, benchmarks and fuzzing
+  libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
+  # reference tools the tests and benchmarks compare with
+  ffmpeg libjpeg-turbo-progs dvdauthor vcdimager python3 python3-yaswfp
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if [ "$(id -u)" -eq 0 ]; then
+  as_root=()
+elif command -v sudo >/dev/null 2>&1; then
+  as_root=(sudo)
+else
+  echo "install-deps: these packages are missing and neither root nor sudo is available: ${missing[*]}" >&2
+  exit 1
+fi
+
+echo "install-deps: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+"${as_root[@]}" apt-get update -qq
+"${as_root[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null

@@ -1,0 +1,126 @@
+#include "shell/albumstate.h"
+#include "shell/startup.h"
+#include "shell/workfiles.h"
+#include "shell/workfolder.h"
+#include "tempdirs.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+using namespace album;
+using testing_support::ScopedEnv;
+using testing_support::writeFile;
+
+namespace {
+
+struct LocateCase {
+    const char* name;
+    QStringList folders;  // folders to create below the system folder
+    int expectedNumber;
+    bool expectedUsable;
+};
+
+TEST(LocateWorkFolder, Table) {
+    const LocateCase cases[] = {
+        {"nothing installed", {}, 1, false},
+        {"first folder with zpyjj", {"qorvix_1/zpyjj"}, 1, true},
+        {"no folder 1 stops there even when 2 is usable", {"qorvix_2/zpyjj"}, 1, false},
+        {"folder 1 without zpyjj, folder 2 usable", {"qorvix_1", "qorvix_2/zpyjj"}, 2, true},
+        {"folders 1 and 2 without zpyjj, no folder 3", {"qorvix_1", "qorvix_2"}, 3, false},
+        {"zpyjj as a file does not count", {"qorvix_1"}, 2, false},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir system;
+        for (const QString& folder : c.folders) ASSERT_TRUE(QDir().mkpath(system.filePath(folder)));
+        if (QString(c.name).contains("as a file")) writeFile(system.filePath("qorvix_1/zpyjj"), "x");
+        int pumps = 0;
+        const WorkFolderChoice choice = LocateWorkFolder(system.path(), [&] { ++pumps; });
+        EXPECT_EQ(choice.number, c.expectedNumber) << c.name;
+        EXPECT_EQ(choice.usable, c.expectedUsable) << c.name;
+        EXPECT_EQ(choice.folder, system.path() + "/qorvix_" + QString::number(c.expectedNumber) + "/") << c.name;
+        EXPECT_EQ(pumps, c.expectedNumber) << c.name << ": one pump before each candidate";
+    }
+}
+
+TEST(SystemDirectory, FollowsTheEnvironment) {
+    {
+        ScopedEnv a("ALBUMSTUDIO_SYSTEM_DIR", "/tmp/sys");
+        EXPECT_EQ(*SystemDirectory(), "/tmp/sys");
+    }
+    ScopedEnv a("ALBUMSTUDIO_SYSTEM_DIR", "");
+    {
+        ScopedEnv b("XDG_DATA_HOME", "/tmp/data");
+        EXPECT_EQ(*SystemDirectory(), "/tmp/data");
+    }
+    ScopedEnv b("XDG_DATA_HOME", "");
+    {
+        ScopedEnv c("HOME", "/home/someone");
+        EXPECT_EQ(*SystemDirectory(), "/home/someone/.local/share");
+    }
+    ScopedEnv c("HOME", "");
+    auto none = SystemDirectory();
+    EXPECT_FALSE(none.ok());
+    EXPECT_TRUE(none.error().contains("HOME"));
+}
+
+TEST(CleanWorkFolder, DeletesExactlyTheWorkingFiles) {
+    QTemporaryDir temp;
+    const QString work = temp.path() + "/";
+    const QStringList deleted = workfiles::startupDeletions() +
+                                QStringList{"zpyjj/zpyjj1.jpg", "zpyjj/zpyjj12.jpg", "zpyjj/old.JPG",
+                                            "zhzp/tupian1.jpg", "zhzp/tupian15.jpg"};
+    const QStringList kept = workfiles::shippedMovies() +
+                             QStringList{"zhzp/lin_shi.ini", "pwwjj/lin_shi.ini", "azlj.ini", "zpyjj/note.txt",
+                                         "zhzp/tupian1.jpg.bak", "llzp/other.jpg", "xtsz/logo.jpg"};
+    for (const QString& name : deleted + kept) writeFile(work + name, "data");
+    CleanWorkFolder(work);
+    for (const QString& name : deleted) EXPECT_FALSE(QFileInfo::exists(work + name)) << name.toStdString();
+    for (const QString& name : kept) EXPECT_TRUE(QFileInfo::exists(work + name)) << name.toStdString();
+}
+
+TEST(CleanWorkFolder, EmptyOrMissingFoldersAreFine) {
+    QTemporaryDir temp;
+    CleanWorkFolder(temp.path() + "/");  // no sub-folders at all
+    CleanWorkFolder(temp.path() + "/missing/");
+    SUCCEED();
+}
+
+TEST(PrepareWorkFolder, CleansAndSetsStartValues) {
+    QTemporaryDir system;
+    const QString work = system.path() + "/qorvix_1/";
+    writeFile(work + "zpyjj/zpyjj1.jpg", "old photo");
+    writeFile(work + "zhzp/lin_shi.ini", "[x]");
+    ScopedEnv env("ALBUMSTUDIO_SYSTEM_DIR", system.path());
+    AlbumState state;
+    state.photoCursor = 7;
+    state.syncMode = SyncMusicLength;
+    state.photos.append(PhotoRow{"a", "/a.jpg"});
+    const StartupOutcome outcome = PrepareWorkFolder(state, {});
+    ASSERT_TRUE(outcome.ok) << outcome.message.toStdString();
+    EXPECT_EQ(state.workDir, work);
+    EXPECT_EQ(state.systemDir, system.path());
+    EXPECT_FALSE(QFileInfo::exists(work + "zpyjj/zpyjj1.jpg"));
+    EXPECT_TRUE(QFileInfo::exists(work + "zhzp/lin_shi.ini"));
+    EXPECT_EQ(state.photoCursor, 0);
+    EXPECT_EQ(state.syncMode, SyncTemplateLength);
+    EXPECT_TRUE(state.photos.isEmpty());
+    EXPECT_EQ(state.selectedSlot, 1);
+    EXPECT_EQ(state.tvStandard, "PAL");
+    EXPECT_EQ(state.framePoll, "-1");
+    EXPECT_EQ(state.lyricKey, "LRC_text");
+    EXPECT_EQ(state.lyricStyle.y, "250");
+}
+
+TEST(PrepareWorkFolder, NoUsableFolderSaysWhereItLooked) {
+    QTemporaryDir system;
+    ScopedEnv env("ALBUMSTUDIO_SYSTEM_DIR", system.path());
+    AlbumState state;
+    const StartupOutcome outcome = PrepareWorkFolder(state, {});
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_TRUE(outcome.message.contains(system.path() + "/qorvix_1/")) << outcome.message.toStdString();
+}
+
+}  // namespace
