@@ -1,0 +1,1 @@
+# Player sources: list them in PLAYER_SOURCES with ${CMAKE_CURRENT_LIST_DIR}/name.cpp

@@ -1,0 +1,1 @@
+# Renderer sources: list them in RENDER_SOURCES with ${CMAKE_CURRENT_LIST_DIR}/name.cpp
