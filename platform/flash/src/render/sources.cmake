@@ -1,1 +1,4 @@
 # Renderer sources: list them in RENDER_SOURCES with ${CMAKE_CURRENT_LIST_DIR}/name.cpp
+list(APPEND RENDER_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/character.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/render.cpp)
