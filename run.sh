@@ -12,7 +12,7 @@ for arg in "$@"; do
 done
 ./scripts/install-deps.sh
 build_dir=${BUILD_DIR:-build/release}
-cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DALBUM_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build_dir" -j "$(nproc)"
 install_dir=$(./scripts/install.sh "$build_dir")
 [ "$install_only" -eq 1 ] && exit 0
