@@ -19,12 +19,23 @@ bool isDrawableDefinitionTag(int tagCode) {
 }
 
 pm::Status parseDrawableDefinition(int tagCode, Reader body, Dictionary& dictionary) {
-    if (tagCode == 8) {
+    switch (tagCode) {
+    case 8:
         dictionary.jpegTables = body.bytes(body.remaining());
         return {};
+    case 2: case 22: case 32: case 83:
+        return render::parseShapeTag(tagCode, body, dictionary);
+    case 6: case 21: case 35: case 20: case 36:
+        return render::parseBitmapTag(tagCode, body, dictionary);
+    case 10: case 13: case 62: case 48: case 75: case 73: case 88:
+        return render::parseFontTag(tagCode, body, dictionary);
+    case 11: case 33:
+        return render::parseTextTag(tagCode, body, dictionary);
+    case 37:
+        return render::parseEditTextTag(body, dictionary);
+    default:
+        return pm::makeError(QStringLiteral("tag %1 is not a drawable definition").arg(tagCode));
     }
-    if (!isDrawableDefinitionTag(tagCode)) return pm::makeError(QStringLiteral("tag %1 is not a drawable definition").arg(tagCode));
-    return {};
 }
 
 std::shared_ptr<CharacterDef> makeBitmapCharacter(const QImage& picture, uint16_t id) {

@@ -3,24 +3,262 @@
 #include "render/characters.h"
 #include "swf/render.h"
 
+#include <QLinearGradient>
+#include <QRadialGradient>
+
 #include <algorithm>
+#include <cmath>
 
 namespace swf {
 
 namespace {
 
-void drawNode(QPainter& painter, const RenderNode& node, const QTransform& parent) {
-    if (!node.visible) return;
+using render::BitmapDef;
+using render::FillStyle;
+using render::LineStyle;
+using render::ShapeDef;
+
+// Deeper trees are not drawn: a corrupt or runaway movie cannot exhaust the stack.
+constexpr int kMaxNesting = 64;
+
+struct Context {
+    QPainter& painter;
+    Quality quality;
+    double stageScale;  // device pixels per stage pixel
+};
+
+QColor colorOf(Rgba c, const ColorTransform& cx) { return (cx.isIdentity() ? c : cx.apply(c)).toQColor(); }
+
+// sRGB <-> linear light, for gradients that interpolate in linear RGB.
+double toLinear(double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); }
+double fromLinear(double v) { return v <= 0.0031308 ? v * 12.92 : 1.055 * std::pow(v, 1 / 2.4) - 0.055; }
+
+QGradientStops gradientStops(const FillStyle& style, const ColorTransform& cx) {
+    QGradientStops stops;
+    std::vector<render::GradientStop> sorted = style.stops;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.ratio < b.ratio; });
+    for (size_t i = 0; i < sorted.size(); ++i) {
+        const QColor color = colorOf(sorted[i].color, cx);
+        if (style.interpolation == 1 && i > 0) {
+            // Linear-RGB interpolation approximated by extra stops in between.
+            const QColor from = colorOf(sorted[i - 1].color, cx);
+            constexpr int kSteps = 8;
+            for (int k = 1; k < kSteps; ++k) {
+                const double t = static_cast<double>(k) / kSteps;
+                auto mix = [&](double a, double b) {
+                    return std::clamp(fromLinear(toLinear(a / 255) * (1 - t) + toLinear(b / 255) * t), 0.0, 1.0);
+                };
+                QColor c;
+                c.setRgbF(static_cast<float>(mix(from.red(), color.red())),
+                          static_cast<float>(mix(from.green(), color.green())),
+                          static_cast<float>(mix(from.blue(), color.blue())),
+                          static_cast<float>((from.alphaF() * (1 - t) + color.alphaF() * t)));
+                stops.append({sorted[i - 1].ratio + (sorted[i].ratio - sorted[i - 1].ratio) * t, c});
+            }
+        }
+        stops.append({sorted[i].ratio, color});
+    }
+    return stops;
+}
+
+// The brush of a fill style; `toDevice` maps the shape's twips to where the
+// painter draws (identity when the painter already has the shape's transform).
+QBrush brushFor(const FillStyle& style, const ColorTransform& cx, const QTransform& toDevice = QTransform()) {
+    switch (style.type) {
+    case FillStyle::Solid:
+        return QBrush(colorOf(style.color, cx));
+    case FillStyle::Linear:
+    case FillStyle::Radial:
+    case FillStyle::Focal: {
+        QGradient gradient;
+        if (style.type == FillStyle::Linear) gradient = QLinearGradient(-16384, 0, 16384, 0);
+        else gradient = QRadialGradient(QPointF(0, 0), 16384, QPointF(style.focal * 16384, 0));
+        gradient.setStops(gradientStops(style, cx));
+        gradient.setSpread(style.spread == 1 ? QGradient::ReflectSpread
+                           : style.spread == 2 ? QGradient::RepeatSpread
+                                               : QGradient::PadSpread);
+        QBrush brush(gradient);
+        brush.setTransform(style.matrix.toQTransform() * toDevice);
+        return brush;
+    }
+    case FillStyle::Bitmap: {
+        if (!style.bitmap) return QBrush(Qt::NoBrush);
+        const auto* bitmap = static_cast<const BitmapDef*>(style.bitmap.get());
+        QBrush brush(cx.isIdentity() ? bitmap->image : bitmap->transformed(cx));
+        brush.setTransform(style.matrix.toQTransform() * toDevice);
+        return brush;
+    }
+    }
+    return QBrush(Qt::NoBrush);
+}
+
+// True for a colour transform that only scales alpha: the painter's opacity
+// gives exactly that on premultiplied pixels.
+bool alphaOnly(const ColorTransform& cx) {
+    return cx.rMult == 1 && cx.gMult == 1 && cx.bMult == 1 && cx.rAdd == 0 && cx.gAdd == 0 && cx.bAdd == 0 &&
+           cx.aAdd == 0 && cx.aMult >= 0 && cx.aMult <= 1;
+}
+
+void drawImage(Context& ctx, const BitmapDef& bitmap, const QTransform& pixelsToDevice, const ColorTransform& cx,
+               bool smooth) {
+    QPainter& p = ctx.painter;
+    p.setRenderHint(QPainter::SmoothPixmapTransform, smooth && ctx.quality == Quality::High);
+    p.setTransform(pixelsToDevice);
+    if (alphaOnly(cx)) {
+        if (cx.aMult <= 0) return;
+        const double old = p.opacity();
+        p.setOpacity(old * cx.aMult);
+        p.drawImage(QPointF(0, 0), bitmap.image);
+        p.setOpacity(old);
+    } else {
+        p.drawImage(QPointF(0, 0), bitmap.transformed(cx));
+    }
+}
+
+double lineWidthPixels(const LineStyle& style, const QTransform& world, double stageScale) {
+    const double sx = std::hypot(world.m11(), world.m12());
+    const double sy = std::hypot(world.m21(), world.m22());
+    double scale;
+    if (style.noHScale && style.noVScale) scale = stageScale / 20.0;
+    else if (style.noHScale) scale = sy;
+    else if (style.noVScale) scale = sx;
+    else scale = (sx + sy) / 2;
+    return std::max(style.width * scale, 1.0);
+}
+
+void drawShape(Context& ctx, const ShapeDef& shape, const QTransform& world, const ColorTransform& cx) {
+    QPainter& p = ctx.painter;
+    for (const render::ShapeLayer& layer : shape.layers) {
+        if (!layer.fills.empty()) {
+            p.setTransform(world);
+            p.setPen(Qt::NoPen);
+            for (const auto& [index, path] : layer.fills) {
+                const FillStyle& style = layer.fillStyles[index];
+                if (style.type == FillStyle::Bitmap) {
+                    if (!style.bitmap) continue;
+                    const auto* bitmap = static_cast<const BitmapDef*>(style.bitmap.get());
+                    p.setRenderHint(QPainter::SmoothPixmapTransform, style.smooth && ctx.quality == Quality::High);
+                    if (!style.repeat || alphaOnly(cx)) {
+                        // Clipped bitmaps, and bitmaps whose colour transform is
+                        // an opacity, are drawn as an image clipped to the path.
+                        p.save();
+                        p.setClipPath(path, Qt::IntersectClip);
+                        if (style.repeat) {
+                            const double old = p.opacity();
+                            p.setOpacity(old * cx.aMult);
+                            p.setBrush(brushFor(style, ColorTransform{}));
+                            p.drawPath(path);
+                            p.setOpacity(old);
+                        } else {
+                            drawImage(ctx, *bitmap, style.matrix.toQTransform() * world, cx, style.smooth);
+                        }
+                        p.restore();
+                        p.setPen(Qt::NoPen);
+                        continue;
+                    }
+                }
+                p.setBrush(brushFor(style, cx));
+                p.drawPath(path);
+            }
+        }
+        if (!layer.lines.empty()) {
+            p.resetTransform();
+            p.setBrush(Qt::NoBrush);
+            for (const auto& [index, path] : layer.lines) {
+                const LineStyle& style = layer.lineStyles[index];
+                QPen pen(style.hasFill ? brushFor(style.fill, cx, world) : QBrush(colorOf(style.color, cx)),
+                         lineWidthPixels(style, world, ctx.stageScale), Qt::SolidLine, style.startCap, style.join);
+                pen.setMiterLimit(style.miterLimit);
+                p.setPen(pen);
+                p.drawPath(world.map(path));
+            }
+            p.setPen(Qt::NoPen);
+        }
+    }
+}
+
+// The area a mask node covers, in device pixels.
+void collectMask(const RenderNode& node, const QTransform& parent, QPainterPath& out, int nesting) {
+    if (nesting > kMaxNesting) return;
     const QTransform world = node.matrix.toQTransform() * parent;
+    if (!node.character) {
+        for (const RenderNode& child : node.children)
+            if (child.clipDepth == 0) collectMask(child, world, out, nesting + 1);
+        return;
+    }
+    switch (node.character->kind()) {
+    case CharacterKind::Shape: {
+        const auto* shape = static_cast<const ShapeDef*>(node.character);
+        for (const auto& layer : shape->layers)
+            for (const auto& fill : layer.fills) out.addPath(world.map(fill.second));
+        break;
+    }
+    case CharacterKind::Font:
+    case CharacterKind::Sprite:
+        break;
+    default: {
+        QPainterPath box;
+        box.addRect(node.character->bounds().toQRectF());
+        out.addPath(world.map(box));
+        break;
+    }
+    }
+}
+
+void drawNode(Context& ctx, const RenderNode& node, const QTransform& parent, const ColorTransform& parentCx,
+              int nesting) {
+    if (!node.visible || nesting > kMaxNesting) return;
+    const QTransform world = node.matrix.toQTransform() * parent;
+    const ColorTransform cx = node.colorTransform.isIdentity() ? parentCx : parentCx * node.colorTransform;
     if (node.character) {
-        if (node.character->kind() == CharacterKind::Bitmap) {
-            const auto* bitmap = static_cast<const render::BitmapDef*>(node.character);
-            painter.setTransform(QTransform::fromScale(20, 20) * world);
-            painter.drawImage(QPointF(0, 0), bitmap->image);
+        switch (node.character->kind()) {
+        case CharacterKind::Shape:
+            drawShape(ctx, *static_cast<const ShapeDef*>(node.character), world, cx);
+            break;
+        case CharacterKind::Bitmap:
+            drawImage(ctx, *static_cast<const BitmapDef*>(node.character), QTransform::fromScale(20, 20) * world,
+                      cx, true);
+            break;
+        case CharacterKind::StaticText:
+            render::drawStaticText(ctx.painter, *static_cast<const render::StaticTextDef*>(node.character), world,
+                                   cx);
+            break;
+        case CharacterKind::EditText:
+            if (const auto* field = dynamic_cast<const render::EditTextFull*>(node.character))
+                render::drawEditText(ctx.painter, *field, node.text, world, cx);
+            break;
+        default:
+            break;
         }
         return;
     }
-    for (const RenderNode& child : node.children) drawNode(painter, child, world);
+    // Children in order; a child with a clip depth masks the siblings after it
+    // up to that depth.
+    struct Mask {
+        int clipDepth;
+        QPainterPath area;
+    };
+    std::vector<Mask> masks;
+    for (const RenderNode& child : node.children) {
+        masks.erase(std::remove_if(masks.begin(), masks.end(), [&](const Mask& m) { return child.depth > m.clipDepth; }),
+                    masks.end());
+        if (child.clipDepth > 0) {
+            Mask mask{child.clipDepth, {}};
+            // A mask clips whether or not it is visible itself.
+            collectMask(child, world, mask.area, nesting + 1);
+            masks.push_back(std::move(mask));
+            continue;
+        }
+        if (masks.empty()) {
+            drawNode(ctx, child, world, cx, nesting + 1);
+            continue;
+        }
+        ctx.painter.save();
+        ctx.painter.resetTransform();
+        for (const Mask& m : masks) ctx.painter.setClipPath(m.area, Qt::IntersectClip);
+        drawNode(ctx, child, world, cx, nesting + 1);
+        ctx.painter.restore();
+    }
 }
 
 }  // namespace
@@ -28,29 +266,34 @@ void drawNode(QPainter& painter, const RenderNode& node, const QTransform& paren
 void renderStage(QPainter& painter, const QRect& target, const Stage& stage, const RenderNode& root,
                  Quality quality) {
     painter.save();
+    painter.resetTransform();
     painter.fillRect(target, stage.background.toQColor());
     const double w = stage.frame.xMax - stage.frame.xMin, h = stage.frame.yMax - stage.frame.yMin;
     if (w > 0 && h > 0 && !target.isEmpty()) {
+        // ShowAll: the movie scaled uniformly to fit the target, centred.
         const double scale = std::min(target.width() / w, target.height() / h);
         const double ox = target.x() + (target.width() - w * scale) / 2;
         const double oy = target.y() + (target.height() - h * scale) / 2;
         const QTransform stageTransform(scale, 0, 0, scale, ox - stage.frame.xMin * scale,
                                         oy - stage.frame.yMin * scale);
         painter.setRenderHint(QPainter::Antialiasing, quality == Quality::High);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, quality == Quality::High);
-        painter.setClipRect(QRectF(ox, oy, w * scale, h * scale));
-        drawNode(painter, root, stageTransform);
+        painter.setRenderHint(QPainter::TextAntialiasing, quality == Quality::High);
+        painter.setClipRect(QRectF(ox, oy, w * scale, h * scale), Qt::IntersectClip);
+        Context ctx{painter, quality, scale * 20};
+        drawNode(ctx, root, stageTransform, ColorTransform{}, 0);
     }
     painter.restore();
 }
 
-Rect nodeBounds(const RenderNode& node) {
+namespace {
+
+Rect boundsOf(const RenderNode& node, int nesting) {
     QRectF box;
     if (node.character) {
         box = node.character->bounds().toQRectF();
-    } else {
+    } else if (nesting <= kMaxNesting) {
         for (const RenderNode& child : node.children) {
-            const Rect b = nodeBounds(child);
+            const Rect b = boundsOf(child, nesting + 1);
             if (!b.isEmpty()) box = box.isNull() ? b.toQRectF() : box.united(b.toQRectF());
         }
     }
@@ -58,5 +301,9 @@ Rect nodeBounds(const RenderNode& node) {
     const QRectF mapped = node.matrix.toQTransform().mapRect(box);
     return {mapped.left(), mapped.right(), mapped.top(), mapped.bottom()};
 }
+
+}  // namespace
+
+Rect nodeBounds(const RenderNode& node) { return boundsOf(node, 0); }
 
 }  // namespace swf
