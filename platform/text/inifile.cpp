@@ -10,8 +10,9 @@ IniFile IniFile::fromBytes(const QByteArray& gbkBytes) {
     IniFile ini;
     const QString text = fromGbk(gbkBytes);
     QString section;
-    for (QStringView line : QStringView(text).split(u'\n')) {
-        line = line.trimmed();
+    for (QStringView rawLine : QStringView(text).split(u'\n')) {
+        if (rawLine.endsWith(u'\r')) rawLine.chop(1);
+        const QStringView line = rawLine.trimmed();
         if (line.isEmpty() || line.startsWith(u';')) continue;
         if (line.startsWith(u'[')) {
             const qsizetype close = line.indexOf(u']');
@@ -22,8 +23,11 @@ IniFile IniFile::fromBytes(const QByteArray& gbkBytes) {
         }
         const qsizetype eq = line.indexOf(u'=');
         if (eq <= 0 || section.isNull()) continue;
+        // The raw value keeps trailing blanks: leading ones and the line end go.
+        QStringView raw = rawLine.mid(rawLine.indexOf(u'=') + 1);
+        while (!raw.isEmpty() && raw.front().isSpace()) raw = raw.mid(1);
         ini.entries_.append({section, line.left(eq).trimmed().toString(),
-                             line.mid(eq + 1).trimmed().toString()});
+                             line.mid(eq + 1).trimmed().toString(), raw.toString()});
     }
     return ini;
 }
@@ -41,6 +45,15 @@ QString IniFile::readString(const QString& section, const QString& key,
         if (e.section.compare(section, Qt::CaseInsensitive) == 0 &&
             e.key.compare(key, Qt::CaseInsensitive) == 0)
             return e.value;
+    return fallback;
+}
+
+QString IniFile::readRawString(const QString& section, const QString& key,
+                               const QString& fallback) const {
+    for (const Entry& e : entries_)
+        if (e.section.compare(section, Qt::CaseInsensitive) == 0 &&
+            e.key.compare(key, Qt::CaseInsensitive) == 0)
+            return e.rawValue;
     return fallback;
 }
 

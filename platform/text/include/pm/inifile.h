@@ -23,6 +23,11 @@ public:
     // The value of `key` in `section`, or `fallback` when either is missing.
     QString readString(const QString& section, const QString& key,
                        const QString& fallback = QString()) const;
+    // The value of `key` as written: blanks after the value are kept (only the
+    // line end is dropped). Used where a value is compared whole, so that a
+    // value with trailing blanks does not pass for the plain one.
+    QString readRawString(const QString& section, const QString& key,
+                          const QString& fallback = QString()) const;
     bool hasKey(const QString& section, const QString& key) const;
     bool hasSection(const QString& section) const;
     QStringList sections() const;
@@ -32,6 +37,7 @@ private:
         QString section;
         QString key;
         QString value;
+        QString rawValue;
     };
     QList<Entry> entries_;
     QStringList sections_;

@@ -1,0 +1,27 @@
+#pragma once
+// Dealing the album's photos into the effects movie's picture files.
+//
+// The album's photos are "zpyjj/zpyjj" + n + ".jpg" (n = 1, 2, ...); the
+// effects movie shows "zhzp/tupian" + k + ".jpg" (k = 1 ... count). A deal
+// advances a cursor once per picture file and wraps it to photo 1 when the
+// next photo does not exist, so photos are dealt in turn, cyclically. Callers
+// set the cursor to 0 before the first deal of a run.
+
+#include "shell/albumstate.h"
+
+#include <QString>
+
+namespace album {
+
+// Copies `count` photos into picture files 1 ... `count` of `workDir` (which
+// ends in "/"), overwriting them, advancing `cursor` as described above. With
+// no photo to copy (no photos at all) a picture file stays as it was; a copy
+// that fails (a full disk) is skipped. The cursor advances either way.
+void DealPhotos(const QString& workDir, int count, int& cursor);
+
+// The album's deal: as many picture files as the first group's photo count,
+// driven by `state.photoCursor`. Does nothing when no template groups are
+// loaded.
+void DealPhotos(AlbumState& state);
+
+}  // namespace album
