@@ -1,0 +1,16 @@
+// The uninstaller: applies the skin and shows its one window; the program ends
+// when the window closes.
+
+#include "removerwindow.h"
+#include "pm/skin.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("albumremover"));
+    pm::applySkin(app);
+    remover::TForm1 window;
+    window.show();
+    return app.exec();
+}
