@@ -1,0 +1,335 @@
+#include "internal.h"
+#include "media.h"
+
+#include <algorithm>
+
+namespace mcl {
+
+namespace {
+
+// Number of output frames that the first `frames` input frames of 0.04 s
+// fill at `rate`: frame i is shown on output frames [n(i), n(i + 1)).
+int64_t outputFramesBefore(int64_t frames, AVRational rate)
+{
+    return av_rescale_rnd(frames, rate.num, int64_t(MCL_FRAME_RATE) * rate.den, AV_ROUND_UP);
+}
+
+// The conversion of one MclConvert call.
+class Conversion {
+public:
+    Conversion(int32_t handle, Converter &converter) : handle_(handle), converter_(converter)
+    {
+        std::lock_guard lock(converter.mutex);
+        callbacks_ = converter.callbacks;
+        settings_ = converter.settings;
+    }
+
+    int32_t run();
+
+private:
+    // Reports an input failure; true when the conversion goes on.
+    bool inputFailed(int32_t code, const std::string &text);
+    // Reports a failure that ends the conversion.
+    void fatal(int32_t code, const std::string &text);
+    bool askSource(MclSourceFunc callback, int32_t index, std::string &file);
+    void progress(int32_t status);
+    bool openOutput(int width, int height);
+    bool writeVideo(AVFrame *frame);
+    bool writeAudioUntil(int64_t samples, bool last);
+    int64_t videoEndSamples() const;
+    int32_t countedSamples() const;
+    bool stopping() const { return stop_ || converter_.abortRequested.load(); }
+
+    int32_t handle_;
+    Converter &converter_;
+    Callbacks callbacks_;
+    Settings settings_;
+    OutputFormat format_;
+
+    VideoReader reader_;
+    FrameComposer composer_;
+    OutputWriter output_;
+    std::unique_ptr<AudioJoiner> audio_;
+    bool haveSound_ = false;
+
+    int64_t frame_ = 0;          // input frames made
+    int64_t outputFrames_ = 0;   // frames encoded at the output rate
+    int64_t samplesWritten_ = 0; // samples encoded at the output rate
+    int32_t audioIndex_ = 0;
+    bool stop_ = false;
+    int32_t failure_ = MCL_OK;
+};
+
+bool Conversion::inputFailed(int32_t code, const std::string &text)
+{
+    recordError(code, text);
+    int32_t answer = MCL_ANSWER_SKIP;
+    if (callbacks_.error)
+        callbacks_.error(handle_, code, &answer);
+    if (answer == MCL_ANSWER_ABORT) {
+        stop_ = true;
+        if (failure_ == MCL_OK)
+            failure_ = code;
+        return false;
+    }
+    return true;
+}
+
+void Conversion::fatal(int32_t code, const std::string &text)
+{
+    recordError(code, text);
+    int32_t answer = MCL_ANSWER_ABORT;
+    if (callbacks_.error)
+        callbacks_.error(handle_, code, &answer);
+    stop_ = true;
+    if (failure_ == MCL_OK)
+        failure_ = code;
+}
+
+bool Conversion::askSource(MclSourceFunc callback, int32_t index, std::string &file)
+{
+    if (!callback)
+        return false;
+    auto request = std::make_shared<SourceRequest>();
+    const int32_t id = sources.add(request);
+    callback(id, index);
+    sources.take(id);
+    std::lock_guard lock(request->mutex);
+    if (!request->answered || request->finished)
+        return false;
+    file = request->file;
+    return true;
+}
+
+int32_t Conversion::countedSamples() const
+{
+    const AVCodecContext *encoder = output_.audioEncoder();
+    if (!encoder)
+        return 0;
+    return static_cast<int32_t>(av_rescale(samplesWritten_, MCL_SAMPLE_RATE, encoder->sample_rate));
+}
+
+void Conversion::progress(int32_t status)
+{
+    if (callbacks_.progress)
+        callbacks_.progress(handle_, status, static_cast<int32_t>(frame_), countedSamples());
+}
+
+int64_t Conversion::videoEndSamples() const
+{
+    const AVCodecContext *encoder = output_.audioEncoder();
+    const AVRational rate = output_.frameRate();
+    return av_rescale(outputFrames_, int64_t(encoder->sample_rate) * rate.den, rate.num);
+}
+
+bool Conversion::openOutput(int width, int height)
+{
+    std::string error;
+    const bool withSound = haveSound_ || (format_.alwaysAudio && width > 0);
+    const int32_t status = output_.open(format_, settings_.videoFile, settings_.audioFile, width,
+                                        height, withSound, error);
+    if (status != MCL_OK) {
+        fatal(status, error);
+        return false;
+    }
+    if (withSound && !audio_) {
+        // Silence only: a joiner over an empty list.
+        audio_ = std::make_unique<AudioJoiner>([](std::string &) { return false; },
+                                               [](int32_t, const std::string &) { return true; });
+    }
+    if (withSound) {
+        const int32_t configured = audio_->configure(output_.audioEncoder(), error);
+        if (configured != MCL_OK) {
+            fatal(configured, error);
+            return false;
+        }
+    }
+    if (width > 0)
+        composer_.configure(width, height, output_.sampleAspect());
+    return true;
+}
+
+bool Conversion::writeVideo(AVFrame *frame)
+{
+    std::string error;
+    const int32_t status = output_.writeVideo(frame, error);
+    if (status != MCL_OK) {
+        fatal(status, error);
+        return false;
+    }
+    return true;
+}
+
+bool Conversion::writeAudioUntil(int64_t samples, bool last)
+{
+    AVCodecContext *encoder = output_.audioEncoder();
+    if (!encoder)
+        return true;
+    const bool variable = encoder->codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE;
+    const int frameSize = encoder->frame_size > 0 ? encoder->frame_size : 1024;
+    std::string error;
+    while (samplesWritten_ < samples) {
+        int count = frameSize;
+        if (samplesWritten_ + frameSize > samples) {
+            if (!last)
+                break;
+            // The last frame: exact where the encoder allows it, otherwise
+            // padded with silence to a whole frame.
+            if (variable || !encoder->frame_size)
+                count = static_cast<int>(samples - samplesWritten_);
+        }
+        AVFrame *frame = audio_->read(count, error);
+        if (!frame) {
+            if (audio_->stopped()) {
+                stop_ = true;
+                return false;
+            }
+            fatal(MCL_ENOMEM, error.empty() ? "out of memory" : error);
+            return false;
+        }
+        frame->pts = samplesWritten_;
+        const int32_t status = output_.writeAudio(frame, error);
+        if (status != MCL_OK) {
+            fatal(status, error);
+            return false;
+        }
+        const int64_t first = samplesWritten_;
+        samplesWritten_ += count;
+        converter_.samplesDone = countedSamples();
+        if (callbacks_.audioFrame) {
+            const int32_t from = static_cast<int32_t>(av_rescale(first, MCL_SAMPLE_RATE, encoder->sample_rate));
+            callbacks_.audioFrame(handle_, from, countedSamples() - from);
+        }
+    }
+    return true;
+}
+
+int32_t Conversion::run()
+{
+    const auto format = formatFor(settings_.preset, settings_.tv);
+    if (!format)
+        return recordError(MCL_EINVAL, "unknown format preset");
+    format_ = *format;
+    if (settings_.videoFile.empty() && settings_.audioFile.empty())
+        return recordError(MCL_EINVAL, "no output file name");
+    if (!callbacks_.videoSource && !callbacks_.audioSource)
+        return recordError(MCL_ENOINPUT, "no source callbacks assigned");
+    if (settings_.videoFile.empty())
+        settings_.videoFile = settings_.audioFile;
+
+    progress(MCL_STATUS_PREPARING);
+
+    if (callbacks_.audioSource) {
+        audio_ = std::make_unique<AudioJoiner>(
+            [this](std::string &file) {
+                return !stopping() && askSource(callbacks_.audioSource, audioIndex_++, file);
+            },
+            [this](int32_t code, const std::string &text) { return inputFailed(code, text); });
+        haveSound_ = audio_->start();
+        if (!haveSound_)
+            audio_.reset();
+    }
+
+    std::string error;
+    for (int32_t index = 0; !stopping(); ++index) {
+        std::string file;
+        if (!askSource(callbacks_.videoSource, index, file))
+            break;
+        int32_t status = reader_.open(file, error);
+        if (status != MCL_OK) {
+            inputFailed(status, error);
+            continue;
+        }
+        while (!stopping()) {
+            const AVFrame *source = nullptr;
+            status = reader_.next(&source, error);
+            if (status == 0)
+                break;
+            if (status < 0) {
+                inputFailed(status, error);
+                break;
+            }
+            if (!output_.isOpen()) {
+                const int width = format_.width > 0 ? format_.width : std::max(2, source->width & ~1);
+                const int height = format_.height > 0 ? format_.height : std::max(2, source->height & ~1);
+                if (!openOutput(width, height))
+                    break;
+            }
+            AVFrame *made = composer_.compose(source, error);
+            if (!made) {
+                inputFailed(MCL_EDECODE, "\"" + file + "\": " + error);
+                break;
+            }
+            progress(MCL_STATUS_FRAME);
+            if (callbacks_.videoFrame) {
+                auto image = std::make_shared<Image>();
+                image->frame = made;
+                const int32_t id = images.add(image);
+                callbacks_.videoFrame(handle_, id, static_cast<int32_t>(frame_));
+                images.take(id);
+            }
+            const int64_t copies = settings_.keepDuration
+                                       ? outputFramesBefore(frame_ + 1, output_.frameRate())
+                                             - outputFramesBefore(frame_, output_.frameRate())
+                                       : 1;
+            for (int64_t copy = 0; copy < copies && !stop_; ++copy) {
+                made->pts = outputFrames_++;
+                writeVideo(made);
+            }
+            ++frame_;
+            converter_.framesDone = frame_;
+            if (!stop_ && output_.audioEncoder())
+                writeAudioUntil(videoEndSamples(), false);
+        }
+        reader_.close();
+    }
+
+    if (!output_.isOpen() && failure_ == MCL_OK && haveSound_) {
+        // No pictures at all: the sound alone, as long as it is.
+        if (openOutput(0, 0)) {
+            while (!stopping() && !audio_->exhausted()) {
+                const int frameSize = output_.audioEncoder()->frame_size > 0
+                                          ? output_.audioEncoder()->frame_size
+                                          : 1024;
+                if (!writeAudioUntil(samplesWritten_ + frameSize, true))
+                    break;
+            }
+        }
+    } else if (output_.isOpen() && output_.audioEncoder() && failure_ == MCL_OK) {
+        // The sound ends with the pictures: cut, or padded with silence.
+        writeAudioUntil(videoEndSamples(), true);
+    }
+
+    if (output_.isOpen()) {
+        const int32_t status = output_.finish(error);
+        if (status != MCL_OK)
+            fatal(status, error);
+    } else if (failure_ == MCL_OK && !converter_.abortRequested) {
+        fatal(MCL_ENOINPUT, "nothing to convert: no input could be read");
+    }
+
+    progress(MCL_STATUS_DONE);
+    if (failure_ != MCL_OK)
+        return failure_;
+    return converter_.abortRequested ? MCL_ABORTED : MCL_OK;
+}
+
+}  // namespace
+
+int32_t runConversion(int32_t handle, Converter &converter)
+{
+    converter.framesDone = 0;
+    converter.samplesDone = 0;
+    converter.started = std::chrono::steady_clock::now();
+    converter.everStarted = true;
+    int32_t result;
+    {
+        Conversion conversion(handle, converter);
+        result = conversion.run();
+    }
+    converter.finishedElapsed =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - converter.started).count();
+    return result;
+}
+
+}  // namespace mcl
