@@ -1,0 +1,43 @@
+#include "music/synclength.h"
+
+#include "shell/clock.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace album {
+namespace {
+
+// The end frame of the first group whose running photo total reaches `photos`.
+int endFrameForPhotos(int photos, const QList<GroupRow>& groups) {
+    int total = 0;
+    for (const GroupRow& group : groups) {
+        total += group.photoCount;
+        if (total >= photos) return group.endFrame;
+    }
+    return groups.isEmpty() ? 0 : groups.last().endFrame;
+}
+
+}  // namespace
+
+int ComputeEffectFrames(int photoCount, const QList<GroupRow>& groups, int totalFrames) {
+    long long perPass = 0;
+    for (const GroupRow& group : groups) perPass += group.photoCount;
+    if (perPass <= 0) return totalFrames;
+    const long long passes = photoCount / perPass;
+    const int rest = int(photoCount % perPass);
+    if (passes == 0) return endFrameForPhotos(photoCount, groups);
+    const long long frames = passes * totalFrames + (rest > 0 ? endFrameForPhotos(rest, groups) : 0);
+    return int(std::min<long long>(frames, std::numeric_limits<int>::max()));
+}
+
+QString RefreshAlbumLength(AlbumState& state, int totalFrames) {
+    if (state.syncMode == SyncPhotoLength) {
+        state.effectFrames = ComputeEffectFrames(int(state.photos.size()), state.groups, totalFrames);
+        return FramesToClock(state.effectFrames).joined();
+    }
+    if (state.syncMode == SyncMusicLength) return SecondsToClock(state.musicSeconds).joined();
+    return FramesToClock(totalFrames).joined();
+}
+
+}  // namespace album

@@ -1,0 +1,22 @@
+#pragma once
+// Small JPEG photos for the album tests, made on the fly.
+
+#include <QByteArray>
+#include <QColor>
+#include <QSize>
+#include <QString>
+
+namespace albumtest {
+
+// A JPEG of `size` whose left half is `left` and right half `right`.
+QByteArray twoColourJpeg(const QSize& size, const QColor& left, const QColor& right);
+
+// The same bytes with an APP1 Exif segment carrying `orientation` (1 to 8),
+// little- or big-endian.
+QByteArray withExifOrientation(const QByteArray& jpeg, int orientation, bool littleEndian = true);
+
+// Writes a photo file (creating folders) and returns its path.
+QString writePhoto(const QString& path, const QSize& size = QSize(400, 300),
+                   const QColor& left = Qt::red, const QColor& right = Qt::blue);
+
+}  // namespace albumtest
