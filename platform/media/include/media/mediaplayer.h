@@ -6,6 +6,22 @@
 // Setting URL opens the file at once: currentMedia().duration is known when
 // setURL returns (0 when the file cannot be opened; the error signal then
 // says why). With autoStart on (the default), opening starts playback.
+//
+// A caller that waits for a non-zero duration must also stop waiting on
+// MediaError (or when errorString() is not empty): a file that cannot be
+// opened keeps the duration 0 for good. Both are settled before setURL
+// returns.
+//
+// Play states: setURL emits Transitioning, then Ready (or MediaError and
+// Undefined), then Playing when autoStart is on. At the end of the media the
+// player emits MediaEnded, then Stopped, unless a MediaEnded handler already
+// set another URL or started playing again; the position then stays at the
+// end (so that the position text equals the duration text) until play, stop
+// or a new URL. play after the end or after stop starts from the beginning.
+//
+// Sound goes to the default audio output. Without one (no sound server) the
+// player runs silently on its own clock; pictures keep their timing either
+// way.
 
 #include <QString>
 #include <QWidget>
@@ -60,10 +76,24 @@ public:
 
     int playState() const;
 
+    // Why the current URL could not be opened or played; empty otherwise.
+    QString errorString() const;
+
+    // Moves the playback position (seconds, clamped to the media). While
+    // stopped it sets where the next play starts.
+    void setCurrentPosition(double seconds);
+
+    // The current media has a picture stream.
+    bool hasVideo() const;
+
 signals:
     void PlayStateChange(int newState);
     // A file that cannot be opened or decoded.
     void MediaError(const QString& reason);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     struct Impl;

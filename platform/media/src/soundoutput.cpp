@@ -1,0 +1,108 @@
+#include "soundoutput.h"
+
+#include <QAudioDevice>
+#include <QAudioFormat>
+#include <QAudioSink>
+#include <QMediaDevices>
+
+#include <algorithm>
+
+namespace media::detail {
+
+namespace {
+
+AVSampleFormat toAv(QAudioFormat::SampleFormat f) {
+    switch (f) {
+    case QAudioFormat::UInt8: return AV_SAMPLE_FMT_U8;
+    case QAudioFormat::Int16: return AV_SAMPLE_FMT_S16;
+    case QAudioFormat::Int32: return AV_SAMPLE_FMT_S32;
+    case QAudioFormat::Float: return AV_SAMPLE_FMT_FLT;
+    default: return AV_SAMPLE_FMT_NONE;
+    }
+}
+
+constexpr double kDeviceBufferSeconds = 0.25;
+constexpr qint64 kStallMs = 1500;
+
+}  // namespace
+
+std::unique_ptr<SoundOutput> SoundOutput::open(int sampleRate, int channels) {
+    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+    if (device.isNull()) return nullptr;
+
+    QAudioFormat fmt;
+    fmt.setSampleRate(sampleRate);
+    fmt.setChannelCount(std::clamp(channels, 1, 2));
+    fmt.setSampleFormat(QAudioFormat::Int16);
+    if (!device.isFormatSupported(fmt)) {
+        fmt = device.preferredFormat();
+        if (fmt.channelCount() > 2 && device.maximumChannelCount() >= 2) fmt.setChannelCount(2);
+    }
+    if (!fmt.isValid() || toAv(fmt.sampleFormat()) == AV_SAMPLE_FMT_NONE) return nullptr;
+
+    std::unique_ptr<SoundOutput> out(new SoundOutput);
+    out->format_.sampleRate = fmt.sampleRate();
+    out->format_.channels = fmt.channelCount();
+    out->format_.sampleFormat = toAv(fmt.sampleFormat());
+    out->sink_ = std::make_unique<QAudioSink>(device, fmt);
+    const qint64 bufferBytes = qint64(out->format_.bytesPerSecond() * kDeviceBufferSeconds);
+    out->sink_->setBufferSize(bufferBytes - bufferBytes % out->format_.bytesPerFrame());
+    out->io_ = out->sink_->start();
+    if (!out->io_ || out->sink_->error() == QAudio::OpenError || out->sink_->error() == QAudio::FatalError)
+        return nullptr;
+    out->stall_.start();
+    return out;
+}
+
+SoundOutput::~SoundOutput() {
+    if (sink_) sink_->stop();
+}
+
+void SoundOutput::feed(Session& session) {
+    if (suspended_ || !io_) return;
+    const qint64 room = sink_->bytesFree();
+    if (room <= 0) return;
+    buf_.resize(size_t(room));
+    const qint64 n = session.readSound(buf_.data(), room);
+    if (n <= 0) return;
+    const qint64 w = io_->write(buf_.data(), n);
+    if (w > 0) written_ += w;
+}
+
+double SoundOutput::playedSeconds() const {
+    qint64 us = sink_->processedUSecs();
+    const double fed = written_ / format_.bytesPerSecond();
+    if (us != lastPlayedUs_) {
+        lastPlayedUs_ = us;
+        stall_.restart();
+    }
+    return std::min(us / 1e6, fed);
+}
+
+bool SoundOutput::drained() const {
+    return playedSeconds() + 0.005 >= written_ / format_.bytesPerSecond() ||
+           sink_->state() == QAudio::IdleState;
+}
+
+bool SoundOutput::failed() const {
+    const QAudio::Error e = sink_->error();
+    if (e == QAudio::OpenError || e == QAudio::FatalError) return true;
+    playedSeconds();  // refreshes the stall timer
+    const bool holding = sink_->bytesFree() < sink_->bufferSize();
+    return !suspended_ && holding && written_ > 0 && stall_.elapsed() > kStallMs;
+}
+
+void SoundOutput::suspend() {
+    suspended_ = true;
+    sink_->suspend();
+}
+
+void SoundOutput::resume() {
+    suspended_ = false;
+    sink_->resume();
+    stall_.restart();
+}
+
+void SoundOutput::setVolume(double gain) { sink_->setVolume(std::clamp(gain, 0.0, 1.0)); }
+
+}  // namespace media::detail
