@@ -115,15 +115,32 @@ void drawImage(Context& ctx, const BitmapDef& bitmap, const QTransform& pixelsTo
     }
 }
 
-double lineWidthPixels(const LineStyle& style, const QTransform& world, double stageScale) {
-    const double sx = std::hypot(world.m11(), world.m12());
-    const double sy = std::hypot(world.m21(), world.m22());
-    double scale;
-    if (style.noHScale && style.noVScale) scale = stageScale / 20.0;
-    else if (style.noHScale) scale = sy;
-    else if (style.noVScale) scale = sx;
-    else scale = (sx + sy) / 2;
-    return std::max(style.width * scale, 1.0);
+// The pen of a line style. A stroke is drawn in the shape's own space, so the
+// shape's matrix scales (and may distort) it, as a Flash player does. A
+// non-scaling stroke (both scale flags set) has its width divided by the
+// matrix's smaller scale, so it keeps its width where the matrix shrinks
+// least; one flag alone scales as a normal stroke. A stroke that would come
+// out thinner than one device pixel is drawn as a one-pixel line instead.
+QPen penFor(const LineStyle& style, const QTransform& world, const ColorTransform& cx, double stageScale,
+            bool& deviceSpace) {
+    // Singular values of the matrix: its largest and smallest scale.
+    const double a = world.m11(), b = world.m12(), c = world.m21(), d = world.m22();
+    const double e = a * a + b * b, f = a * c + b * d, g = c * c + d * d;
+    const double root = std::sqrt((e - g) * (e - g) / 4 + f * f);
+    const double maxScale = std::sqrt(std::max(0.0, (e + g) / 2 + root));
+    const double minScale = maxScale > 0 ? std::abs(a * d - b * c) / maxScale : 0;
+    double width = style.width;
+    // The world includes the stage scale (twips to device pixels); compensate
+    // only for the movie's own matrices.
+    const double stage = stageScale / 20.0;
+    if (style.noHScale && style.noVScale && minScale > 0) width *= stage / minScale;
+    deviceSpace = width * minScale < 1;
+    if (deviceSpace) width = 1;
+    QPen pen(style.hasFill ? brushFor(style.fill, cx, deviceSpace ? world : QTransform())
+                           : QBrush(colorOf(style.color, cx)),
+             width, Qt::SolidLine, style.startCap, style.join);
+    pen.setMiterLimit(style.miterLimit);
+    return pen;
 }
 
 void drawShape(Context& ctx, const ShapeDef& shape, const QTransform& world, const ColorTransform& cx) {
@@ -162,15 +179,17 @@ void drawShape(Context& ctx, const ShapeDef& shape, const QTransform& world, con
             }
         }
         if (!layer.lines.empty()) {
-            p.resetTransform();
             p.setBrush(Qt::NoBrush);
             for (const auto& [index, path] : layer.lines) {
-                const LineStyle& style = layer.lineStyles[index];
-                QPen pen(style.hasFill ? brushFor(style.fill, cx, world) : QBrush(colorOf(style.color, cx)),
-                         lineWidthPixels(style, world, ctx.stageScale), Qt::SolidLine, style.startCap, style.join);
-                pen.setMiterLimit(style.miterLimit);
-                p.setPen(pen);
-                p.drawPath(world.map(path));
+                bool deviceSpace = false;
+                p.setPen(penFor(layer.lineStyles[index], world, cx, ctx.stageScale, deviceSpace));
+                if (deviceSpace) {
+                    p.resetTransform();
+                    p.drawPath(world.map(path));
+                } else {
+                    p.setTransform(world);
+                    p.drawPath(path);
+                }
             }
             p.setPen(Qt::NoPen);
         }

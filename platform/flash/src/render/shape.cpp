@@ -9,9 +9,6 @@ namespace swf::render {
 
 namespace {
 
-// Style arrays may hold at most this many entries (the u16 count already caps
-// it; this keeps a corrupt body from building 65535 bogus styles).
-constexpr int kMaxStyles = 4096;
 // Records of one shape; more is refused as corrupt.
 constexpr size_t kMaxEdges = 1'000'000;
 
@@ -83,7 +80,6 @@ int readCount(Reader& in, int shapeVersion) {
 
 pm::Status readStyles(Reader& in, int shapeVersion, const Dictionary& dictionary, ShapeLayer& layer) {
     const int fills = readCount(in, shapeVersion);
-    if (fills > kMaxStyles) return pm::makeError(QStringLiteral("too many fill styles"));
     for (int i = 0; i < fills; ++i) {
         FillStyle style;
         if (!readFillStyle(in, shapeVersion, dictionary, style))
@@ -91,7 +87,6 @@ pm::Status readStyles(Reader& in, int shapeVersion, const Dictionary& dictionary
         layer.fillStyles.push_back(std::move(style));
     }
     const int lines = readCount(in, shapeVersion);
-    if (lines > kMaxStyles) return pm::makeError(QStringLiteral("too many line styles"));
     for (int i = 0; i < lines; ++i) {
         LineStyle style;
         style.width = in.u16();
