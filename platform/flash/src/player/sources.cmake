@@ -1,1 +1,11 @@
 # Player sources: list them in PLAYER_SOURCES with ${CMAKE_CURRENT_LIST_DIR}/name.cpp
+list(APPEND PLAYER_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/movie.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/player.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/values.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/avm1.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/builtins.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/hostfiles.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/runner.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/flashcontrol.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../../include/swf/flashcontrol.h)

@@ -1,0 +1,1297 @@
+// The AVM1 interpreter: the SWF 4 stack machine with the common SWF 5-7
+// additions, variable paths and targets, function calls and host requests.
+
+#include "runtime.h"
+
+#include "swf/reader.h"
+
+#include <QDateTime>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <cmath>
+
+namespace swf {
+
+namespace {
+
+struct WithScope {
+    size_t end;
+    Object* object;
+};
+
+struct TryScope {
+    size_t tryEnd;
+    size_t catchSize;
+};
+
+int32_t toInt32(double d) {
+    if (std::isnan(d) || std::isinf(d)) return 0;
+    const double m = std::fmod(std::trunc(d), 4294967296.0);
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(m < 0 ? m + 4294967296.0 : m)));
+}
+
+}  // namespace
+
+// One running block of code: a frame script, a clip event or a function body.
+struct Activation {
+    std::shared_ptr<const QByteArray> code;
+    size_t start = 0, end = 0;
+    std::shared_ptr<Clip> base;    // the timeline the code belongs to
+    std::shared_ptr<Clip> target;  // SetTarget changes it
+    bool targetValid = true;
+    std::vector<Object*> scope;  // outermost first; the timeline is implied below it
+    Object* locals = nullptr;    // a function's activation object
+    Value self;                  // this
+    std::vector<Value> registers;
+    std::vector<QString>* pool = nullptr;
+    std::vector<QString> ownPool;
+    bool isFunction = false;
+};
+
+class Interpreter {
+public:
+    Interpreter(PlayerImpl& p, Activation& a) : p_(p), a_(a) {}
+    Value run();
+
+private:
+    Value pop() {
+        if (p_.stack.empty()) return {};
+        Value v = std::move(p_.stack.back());
+        p_.stack.pop_back();
+        return v;
+    }
+    void push(Value v) {
+        if (p_.stack.size() >= PlayerImpl::kMaxStack) {
+            overflow_ = true;
+            return;
+        }
+        p_.stack.push_back(std::move(v));
+    }
+    Value boolResult(bool b) { return p_.version >= 5 ? Value::boolean(b) : Value::number(b ? 1 : 0); }
+    Clip* targetClip() { return a_.target ? a_.target.get() : a_.base.get(); }
+    Clip* timelineClip() { return a_.targetValid ? targetClip() : nullptr; }
+
+    Value getVariable(const QString& name);
+    void setVariable(const QString& name, const Value& value);
+    Value lookup(const QString& name, bool* found);
+    Value special(const QString& name, bool* found);
+    Value resolvePath(const QString& path, bool* found);
+    int frameFromValue(Clip& clip, const Value& v, Clip** on);
+    void callFrame(const Value& frame);
+    Value construct(const Value& ctor, std::vector<Value>& args);
+    std::vector<Value> popArgs();
+    size_t defineFunction(Reader& r, size_t bodyStart, bool v2);
+    void setTarget(const QString& path);
+
+    PlayerImpl& p_;
+    Activation& a_;
+    bool overflow_ = false;
+};
+
+// ---- variables ------------------------------------------------------------------
+
+Value Interpreter::special(const QString& name, bool* found) {
+    *found = true;
+    if (p_.version >= 5) {
+        const QString lower = name.toLower();
+        if (lower == QLatin1String("this")) {
+            if (!a_.self.isUndefined()) return a_.self;
+            return Value::object(targetClip() ? targetClip()->object : nullptr);
+        }
+        if (lower == QLatin1String("_root") || lower == QLatin1String("_level0"))
+            return Value::object(targetClip() ? targetClip()->root()->object : nullptr);
+        if (lower == QLatin1String("_parent")) {
+            Clip* parent = targetClip() ? targetClip()->parent() : nullptr;
+            return parent ? Value::object(parent->object) : Value();
+        }
+        if (lower == QLatin1String("_global") && p_.version >= 6) return Value::object(p_.global);
+    }
+    *found = false;
+    return {};
+}
+
+Value Interpreter::lookup(const QString& name, bool* found) {
+    const Value s = special(name, found);
+    if (*found) return s;
+    const QString k = p_.key(name);
+    for (auto it = a_.scope.rbegin(); it != a_.scope.rend(); ++it) {
+        Object* o = *it;
+        if (!o) continue;
+        if (o->kind == Object::Kind::Clip) {
+            bool has = o->own(k) != nullptr;
+            auto clip = o->clip.lock();
+            if (!has && clip) has = PlayerImpl::propertyIndex(name) >= 0 || clip->childByName(name, p_.caseSensitive);
+            if (has) {
+                *found = true;
+                return p_.getMember(Value::object(o), name);
+            }
+            continue;
+        }
+        if (o->own(k)) {
+            *found = true;
+            return p_.getMember(Value::object(o), name);
+        }
+    }
+    if (Clip* clip = targetClip()) {
+        Object* o = clip->object;
+        if (o && (o->own(k) || PlayerImpl::propertyIndex(name) >= 0 || clip->childByName(name, p_.caseSensitive))) {
+            *found = true;
+            return p_.getMember(Value::object(o), name);
+        }
+    }
+    if (p_.global && p_.version >= 5)
+        if (const Value* v = p_.global->own(k)) {
+            *found = true;
+            return *v;
+        }
+    *found = false;
+    return {};
+}
+
+Value Interpreter::resolvePath(const QString& path, bool* found) {
+    *found = false;
+    const qsizetype colon = path.lastIndexOf(QLatin1Char(':'));
+    if (colon >= 0) {
+        Clip* clip = p_.resolveTarget(targetClip(), path.left(colon));
+        if (!clip || !clip->object) return {};
+        *found = true;
+        return p_.getMember(Value::object(clip->object), path.mid(colon + 1));
+    }
+    if (path.contains(QLatin1Char('/'))) {
+        Clip* clip = p_.resolveTarget(targetClip(), path);
+        if (!clip) return {};
+        *found = true;
+        return Value::object(clip->object);
+    }
+    // a.b.c: the first name from the scope chain, the rest as members.
+    const QStringList parts = path.split(QLatin1Char('.'));
+    Value v;
+    bool first = false;
+    if (parts[0].isEmpty()) return {};
+    v = lookup(parts[0], &first);
+    if (!first) {
+        // "_levelN" and names of children work even where no variable exists.
+        Clip* clip = p_.resolveTarget(targetClip(), parts[0]);
+        if (!clip) return {};
+        v = Value::object(clip->object);
+    }
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        if (parts[i].isEmpty()) return {};
+        if (parts[i] == QLatin1String("_parent") || parts[i] == QLatin1String("..")) {
+            auto clip = v.isObject() ? v.o->clip.lock() : nullptr;
+            if (!clip || !clip->parent()) return {};
+            v = Value::object(clip->parent()->object);
+            continue;
+        }
+        v = p_.getMember(v, parts[i]);
+    }
+    *found = true;
+    return v;
+}
+
+Value Interpreter::getVariable(const QString& name) {
+    bool found = false;
+    if (p_.version >= 5 || name.contains(QLatin1Char(':')) || name.contains(QLatin1Char('/'))) {
+        if (name.contains(QLatin1Char(':')) || name.contains(QLatin1Char('/')) ||
+            (p_.version >= 5 && name.contains(QLatin1Char('.')) && name != QLatin1String("..")))
+            return resolvePath(name, &found);
+    }
+    if (p_.version < 5) {
+        // SWF 4 knows no special names: "this" or "_root" are plain variables.
+        Clip* clip = targetClip();
+        if (!clip || !clip->object) return {};
+        return p_.getMember(Value::object(clip->object), name);
+    }
+    return lookup(name, &found);
+}
+
+void Interpreter::setVariable(const QString& name, const Value& value) {
+    const qsizetype colon = name.lastIndexOf(QLatin1Char(':'));
+    const qsizetype dot = p_.version >= 5 ? name.lastIndexOf(QLatin1Char('.')) : -1;
+    const qsizetype cut = colon >= 0 ? colon : dot;
+    if (cut > 0) {
+        const QString owner = name.left(cut);
+        const QString member = name.mid(cut + 1);
+        if (colon >= 0) {
+            Clip* clip = p_.resolveTarget(targetClip(), owner);
+            if (clip && clip->object) p_.setMember(Value::object(clip->object), member, value);
+            return;
+        }
+        bool found = false;
+        const Value object = resolvePath(owner, &found);
+        if (found) p_.setMember(object, member, value);
+        return;
+    }
+    if (p_.version >= 5 && !name.isEmpty()) {
+        const QString k = p_.key(name);
+        for (auto it = a_.scope.rbegin(); it != a_.scope.rend(); ++it) {
+            Object* o = *it;
+            if (o && o->kind != Object::Kind::Clip && o->own(k)) {
+                p_.setMember(Value::object(o), name, value);
+                return;
+            }
+            if (o && o->kind == Object::Kind::Clip && o->own(k)) {
+                p_.setMember(Value::object(o), name, value);
+                return;
+            }
+        }
+    }
+    Clip* clip = targetClip();
+    if (clip && clip->object) p_.setMember(Value::object(clip->object), name, value);
+}
+
+void Interpreter::setTarget(const QString& path) {
+    if (path.isEmpty()) {
+        a_.target = a_.base;
+        a_.targetValid = true;
+        return;
+    }
+    Clip* clip = p_.resolveTarget(a_.base.get(), path);
+    if (clip) {
+        a_.target = clip->shared_from_this();
+        a_.targetValid = true;
+    } else {
+        // Scripts still read variables (from the base), but timeline
+        // commands do nothing until the target is set again.
+        a_.target = a_.base;
+        a_.targetValid = false;
+    }
+}
+
+Clip* PlayerImpl::resolveTarget(Clip* start, const QString& path) {
+    if (!start) return nullptr;
+    if (path.isEmpty()) return start;
+    Clip* c = start;
+    QString rest = path;
+    if (rest.startsWith(QLatin1Char('/'))) {
+        c = start->root();
+        rest = rest.mid(1);
+    }
+    QStringList tokens;
+    for (const QString& part : rest.split(QLatin1Char('/'))) {
+        if (part == QLatin1String("..")) {
+            tokens << part;
+            continue;
+        }
+        tokens << part.split(QLatin1Char('.'));
+    }
+    int guard = 0;
+    for (const QString& token : tokens) {
+        if (++guard > 256) return nullptr;
+        if (token.isEmpty()) continue;
+        if (token == QLatin1String("..") || token.compare(QLatin1String("_parent"), Qt::CaseInsensitive) == 0) {
+            c = c->parent();
+        } else if (token.compare(QLatin1String("_root"), Qt::CaseInsensitive) == 0) {
+            c = c->root();
+        } else if (token.startsWith(QLatin1String("_level"), Qt::CaseInsensitive)) {
+            c = token.mid(6) == QLatin1String("0") ? c->root() : nullptr;
+        } else if (token == QLatin1String("this")) {
+            // stays
+        } else {
+            Clip* child = c->childByName(token, caseSensitive);
+            if (!child && c->object && version >= 5) {
+                // A variable that holds a clip.
+                if (const Value* v = c->object->own(key(token)))
+                    if (v->isObject())
+                        if (auto held = v->o->clip.lock()) child = held.get();
+            }
+            c = child;
+        }
+        if (!c) return nullptr;
+    }
+    return c;
+}
+
+Value PlayerImpl::getVariablePath(Clip* start, const QString& path, bool* found) {
+    bool dummy = false;
+    bool* f = found ? found : &dummy;
+    *f = false;
+    if (!start || !start->object) return {};
+    Activation act;
+    act.base = start->shared_from_this();
+    act.scope = {};
+    Interpreter in(*this, act);
+    (void)in;
+    const qsizetype colon = path.lastIndexOf(QLatin1Char(':'));
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    const qsizetype cut = colon >= 0 ? colon : dot;
+    Clip* owner = start;
+    QString name = path;
+    if (cut > 0) {
+        owner = resolveTarget(start, path.left(cut));
+        name = path.mid(cut + 1);
+    } else if (path.startsWith(QLatin1Char('/'))) {
+        owner = resolveTarget(start, path.left(path.lastIndexOf(QLatin1Char('/')) + 1));
+        name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    }
+    if (!owner || !owner->object || name.isEmpty()) return {};
+    const Value v = getMember(Value::object(owner->object), name);
+    *f = owner->object->own(key(name)) != nullptr || !v.isUndefined();
+    return v;
+}
+
+void PlayerImpl::setVariablePath(Clip* start, const QString& path, const Value& value) {
+    if (!start) return;
+    const qsizetype colon = path.lastIndexOf(QLatin1Char(':'));
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    const qsizetype cut = colon >= 0 ? colon : dot;
+    Clip* owner = start;
+    QString name = path;
+    if (cut > 0) {
+        owner = resolveTarget(start, path.left(cut));
+        name = path.mid(cut + 1);
+    } else if (path.startsWith(QLatin1Char('/'))) {
+        owner = resolveTarget(start, path.left(path.lastIndexOf(QLatin1Char('/')) + 1));
+        name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    }
+    if (!owner || !owner->object || name.isEmpty()) return;
+    setMember(Value::object(owner->object), name, value);
+}
+
+// ---- frames from values -----------------------------------------------------------
+
+int Interpreter::frameFromValue(Clip& clip, const Value& v, Clip** on) {
+    *on = &clip;
+    if (v.type != Value::Type::String) {
+        const double n = p_.toNumber(v);
+        return std::isnan(n) ? 0 : static_cast<int>(std::clamp(n, -1e9, 1e9));
+    }
+    QString text = v.s;
+    const qsizetype colon = text.lastIndexOf(QLatin1Char(':'));
+    if (colon >= 0) {
+        *on = p_.resolveTarget(&clip, text.left(colon));
+        text = text.mid(colon + 1);
+        if (!*on) return 0;
+    }
+    bool ok = false;
+    const int n = text.trimmed().toInt(&ok);
+    if (ok) return n;
+    if (!(*on)->isSprite()) return 0;
+    return (*on)->timeline->frameOfLabel(text);
+}
+
+void Interpreter::callFrame(const Value& frameValue) {
+    Clip* clip = timelineClip();
+    if (!clip || !clip->isSprite()) return;
+    Clip* on = nullptr;
+    const int frame = frameFromValue(*clip, frameValue, &on);
+    if (!on || !on->isSprite() || frame < 1 || frame > static_cast<int>(on->timeline->frames.size())) return;
+    if (p_.callDepth >= PlayerImpl::kMaxCallDepth) return;
+    ++p_.callDepth;
+    for (const ControlTag& tag : on->timeline->frames[static_cast<size_t>(frame - 1)].tags)
+        if (tag.kind == ControlTag::Kind::DoAction) p_.runActions(*on, tag.actions);
+    --p_.callDepth;
+}
+
+std::vector<Value> Interpreter::popArgs() {
+    const double n = p_.toNumber(pop());
+    const size_t count = std::isnan(n) || n < 0 ? 0 : static_cast<size_t>(std::min(n, 1000.0));
+    std::vector<Value> args;
+    args.reserve(count);
+    for (size_t i = 0; i < count; ++i) args.push_back(pop());
+    return args;
+}
+
+Value Interpreter::construct(const Value& ctor, std::vector<Value>& args) {
+    if (!ctor.isObject()) return {};
+    if (ctor.o->kind == Object::Kind::Native) {
+        // Built-in constructors build their own object.
+        Value self = Value::undefined();
+        const Value r = ctor.o->native(p_, Value::null(), args);
+        if (r.isObject()) return r;
+        (void)self;
+        return r;
+    }
+    if (ctor.o->kind != Object::Kind::Function) return {};
+    const Value prototype = p_.getMember(ctor, QStringLiteral("prototype"));
+    Object* object = p_.newObject(Object::Kind::Plain, prototype.isObject() ? prototype.o : p_.objectProto);
+    if (!object) return {};
+    p_.setMember(Value::object(object), QStringLiteral("constructor"), ctor);
+    const Value r = p_.callFunction(ctor, Value::object(object), args);
+    return r.isObject() ? r : Value::object(object);
+}
+
+size_t Interpreter::defineFunction(Reader& r, size_t bodyStart, bool v2) {
+    auto def = std::make_shared<FunctionDef>();
+    def->isFunction2 = v2;
+    def->name = r.string(p_.version);
+    const int params = r.u16();
+    if (v2) {
+        def->registerCount = r.u8();
+        def->flags = r.u16();
+    }
+    for (int i = 0; i < params && !r.overflow(); ++i) {
+        if (v2) def->paramRegisters.push_back(r.u8());
+        def->params.push_back(r.string(p_.version));
+    }
+    const size_t codeSize = r.u16();
+    if (r.overflow()) return 0;
+    def->code = a_.code;
+    def->start = bodyStart;
+    def->end = std::min(bodyStart + codeSize, a_.end);
+    def->constantPool = a_.pool ? *a_.pool : std::vector<QString>{};
+    def->scope = a_.scope;
+    def->clip = a_.target ? a_.target : a_.base;
+    Object* fn = p_.newObject(Object::Kind::Function, p_.functionProto);
+    if (!fn) return codeSize;
+    fn->function = def;
+    if (Object* prototype = p_.newObject()) {
+        p_.setMember(Value::object(prototype), QStringLiteral("constructor"), Value::object(fn));
+        p_.setMember(Value::object(fn), QStringLiteral("prototype"), Value::object(prototype));
+    }
+    if (def->name.isEmpty()) push(Value::object(fn));
+    else if (a_.locals) p_.setMember(Value::object(a_.locals), def->name, Value::object(fn));
+    else setVariable(def->name, Value::object(fn));
+    return codeSize;
+}
+
+// ---- the loop -------------------------------------------------------------------
+
+Value Interpreter::run() {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(a_.code->constData());
+    const size_t total = static_cast<size_t>(a_.code->size());
+    const size_t end = std::min(a_.end, total);
+    size_t pc = a_.start;
+    std::vector<WithScope> withs;
+    std::vector<TryScope> tries;
+    const size_t baseScope = a_.scope.size();
+
+    while (pc < end) {
+        if (overflow_ || p_.budgetExceeded) break;
+        if (++p_.actionsThisFrame > PlayerImpl::kMaxActionsPerFrame) {
+            p_.budgetExceeded = true;
+            p_.warn(QStringLiteral("A script ran too long and was stopped."));
+            break;
+        }
+        while (!withs.empty() && pc >= withs.back().end) {
+            withs.pop_back();
+            if (a_.scope.size() > baseScope) a_.scope.pop_back();
+        }
+        while (!tries.empty() && pc >= tries.back().tryEnd) {
+            // Leaving a try block normally skips its catch block.
+            const TryScope t = tries.back();
+            tries.pop_back();
+            if (pc == t.tryEnd) pc += t.catchSize;
+        }
+        if (pc >= end) break;
+        const uint8_t op = bytes[pc];
+        if (op == 0) break;
+        size_t length = 0;
+        size_t bodyStart = pc + 1;
+        if (op >= 0x80) {
+            if (pc + 3 > end) break;
+            length = bytes[pc + 1] | (bytes[pc + 2] << 8);
+            bodyStart = pc + 3;
+            if (bodyStart + length > end) length = end - bodyStart;
+        }
+        Reader r(bytes + bodyStart, length);
+        size_t next = bodyStart + length;
+
+        switch (op) {
+        // -- SWF 3 --
+        case 0x04:  // NextFrame
+            if (Clip* c = timelineClip()) p_.gotoFrame(*c, c->currentFrame + 1, true);
+            break;
+        case 0x05:  // PreviousFrame
+            if (Clip* c = timelineClip()) p_.gotoFrame(*c, std::max(1, c->currentFrame - 1), true);
+            break;
+        case 0x06:  // Play
+            if (Clip* c = timelineClip()) c->playing = true;
+            break;
+        case 0x07:  // Stop
+            if (Clip* c = timelineClip()) c->playing = false;
+            break;
+        case 0x08:  // ToggleQuality
+        case 0x09:  // StopSounds
+            break;
+        case 0x81: {  // GotoFrame
+            const int frame = r.u16();
+            if (Clip* c = timelineClip()) p_.gotoFrame(*c, frame + 1, true);
+            break;
+        }
+        case 0x83: {  // GetURL
+            const QString url = r.string(p_.version);
+            const QString target = r.string(p_.version);
+            p_.getUrl(targetClip(), url, target, 0);
+            break;
+        }
+        case 0x8A:  // WaitForFrame: every frame is loaded
+        case 0x8D:  // WaitForFrame2
+            if (op == 0x8D) pop();
+            break;
+        case 0x8B:  // SetTarget
+            setTarget(r.string(p_.version));
+            break;
+        case 0x8C: {  // GoToLabel
+            const QString label = r.string(p_.version);
+            if (Clip* c = timelineClip())
+                if (c->isSprite()) {
+                    const int frame = c->timeline->frameOfLabel(label);
+                    if (frame > 0) p_.gotoFrame(*c, frame, true);
+                }
+            break;
+        }
+        // -- SWF 4 --
+        case 0x96: {  // Push
+            while (!r.atEnd() && !r.overflow()) {
+                const int type = r.u8();
+                switch (type) {
+                case 0: push(Value::string(r.string(p_.version))); break;
+                case 1: push(Value::number(r.f32())); break;
+                case 2: push(Value::null()); break;
+                case 3: push(Value()); break;
+                case 4: {
+                    const size_t reg = r.u8();
+                    push(reg < a_.registers.size() ? a_.registers[reg] : Value());
+                    break;
+                }
+                case 5: push(Value::boolean(r.u8() != 0)); break;
+                case 6: push(Value::number(r.f64())); break;
+                case 7: push(Value::number(r.s32())); break;
+                case 8:
+                case 9: {
+                    const size_t index = type == 8 ? r.u8() : r.u16();
+                    push(a_.pool && index < a_.pool->size() ? Value::string((*a_.pool)[index]) : Value());
+                    break;
+                }
+                default: r.seek(r.size()); break;
+                }
+            }
+            break;
+        }
+        case 0x17: pop(); break;  // Pop
+        case 0x0A:                // Add
+        case 0x0B:                // Subtract
+        case 0x0C:                // Multiply
+        case 0x0D: {              // Divide
+            const double b = p_.toNumber(pop());
+            const double a = p_.toNumber(pop());
+            double v = 0;
+            if (op == 0x0A) v = a + b;
+            else if (op == 0x0B) v = a - b;
+            else if (op == 0x0C) v = a * b;
+            else {
+                if (b == 0 && p_.version < 5) {
+                    push(Value::string(QStringLiteral("#ERROR#")));
+                    break;
+                }
+                v = a / b;
+            }
+            push(Value::number(v));
+            break;
+        }
+        case 0x0E: {  // Equals
+            const double b = p_.toNumber(pop());
+            const double a = p_.toNumber(pop());
+            push(boolResult(a == b));
+            break;
+        }
+        case 0x0F: {  // Less
+            const double b = p_.toNumber(pop());
+            const double a = p_.toNumber(pop());
+            if (p_.version >= 5 && (std::isnan(a) || std::isnan(b))) push(Value());
+            else push(boolResult(a < b));
+            break;
+        }
+        case 0x10: {  // And
+            const bool b = p_.toBoolean(pop());
+            const bool a = p_.toBoolean(pop());
+            push(boolResult(a && b));
+            break;
+        }
+        case 0x11: {  // Or
+            const bool b = p_.toBoolean(pop());
+            const bool a = p_.toBoolean(pop());
+            push(boolResult(a || b));
+            break;
+        }
+        case 0x12:  // Not
+            push(boolResult(!p_.toBoolean(pop())));
+            break;
+        case 0x13: {  // StringEquals
+            const QString b = p_.toString(pop());
+            const QString a = p_.toString(pop());
+            push(boolResult(a == b));
+            break;
+        }
+        case 0x14:  // StringLength
+        case 0x31:  // MBStringLength
+            push(Value::number(p_.toString(pop()).size()));
+            break;
+        case 0x15:    // StringExtract
+        case 0x35: {  // MBStringExtract
+            const double count = p_.toNumber(pop());
+            const double index = p_.toNumber(pop());
+            const QString s = p_.toString(pop());
+            const qsizetype from = std::isnan(index) ? 0 : static_cast<qsizetype>(std::clamp(index - 1, 0.0, 1e9));
+            const qsizetype n = std::isnan(count) || count < 0 ? s.size() : static_cast<qsizetype>(std::min(count, 1e9));
+            push(Value::string(s.mid(from, n)));
+            break;
+        }
+        case 0x29: {  // StringLess
+            const QString b = p_.toString(pop());
+            const QString a = p_.toString(pop());
+            push(boolResult(a < b));
+            break;
+        }
+        case 0x68: {  // StringGreater
+            const QString b = p_.toString(pop());
+            const QString a = p_.toString(pop());
+            push(boolResult(a > b));
+            break;
+        }
+        case 0x21: {  // StringAdd
+            const QString b = p_.toString(pop());
+            const QString a = p_.toString(pop());
+            if (a.size() + b.size() > 16 * 1024 * 1024) {
+                push(Value::string(a));
+                break;
+            }
+            push(Value::string(a + b));
+            break;
+        }
+        case 0x18: {  // ToInteger
+            const double v = p_.toNumber(pop());
+            push(Value::number(std::isnan(v) ? 0 : std::trunc(v)));
+            break;
+        }
+        case 0x32:    // CharToAscii
+        case 0x36: {  // MBCharToAscii
+            const QString s = p_.toString(pop());
+            push(Value::number(s.isEmpty() ? 0 : s[0].unicode()));
+            break;
+        }
+        case 0x33:    // AsciiToChar
+        case 0x37: {  // MBAsciiToChar
+            const double v = p_.toNumber(pop());
+            push(Value::string(QString(QChar(static_cast<char16_t>(std::isnan(v) ? 0 : toInt32(v) & 0xFFFF)))));
+            break;
+        }
+        case 0x1C:  // GetVariable
+            push(getVariable(p_.toString(pop())));
+            break;
+        case 0x1D: {  // SetVariable
+            Value value = pop();
+            setVariable(p_.toString(pop()), value);
+            break;
+        }
+        case 0x20: {  // SetTarget2
+            const Value t = pop();
+            if (t.isObject()) {
+                if (auto clip = t.o->clip.lock()) {
+                    a_.target = clip;
+                    a_.targetValid = true;
+                } else {
+                    setTarget(QStringLiteral("\x01"));
+                }
+            } else {
+                setTarget(p_.toString(t));
+            }
+            break;
+        }
+        case 0x22: {  // GetProperty
+            const double index = p_.toNumber(pop());
+            const Value t = pop();
+            Clip* clip = nullptr;
+            if (t.isObject()) clip = t.o->clip.lock().get();
+            else clip = p_.resolveTarget(targetClip(), p_.toString(t));
+            const int i = std::isnan(index) ? -1 : static_cast<int>(index);
+            if (i >= 16 && i <= 21) clip = clip ? clip : targetClip();
+            push(clip && i >= 0 ? p_.getClipProperty(*clip, i) : Value());
+            break;
+        }
+        case 0x23: {  // SetProperty
+            const Value value = pop();
+            const double index = p_.toNumber(pop());
+            const Value t = pop();
+            Clip* clip = nullptr;
+            if (t.isObject()) clip = t.o->clip.lock().get();
+            else clip = p_.resolveTarget(targetClip(), p_.toString(t));
+            if (clip && !std::isnan(index)) p_.setClipProperty(*clip, static_cast<int>(index), value);
+            break;
+        }
+        case 0x24: {  // CloneSprite (duplicateMovieClip)
+            const double depth = p_.toNumber(pop());
+            const QString name = p_.toString(pop());
+            const Value source = pop();
+            Clip* clip = source.isObject() ? source.o->clip.lock().get() : p_.resolveTarget(targetClip(), p_.toString(source));
+            Clip* parent = clip ? clip->parent() : nullptr;
+            if (clip && parent && clip->character && !std::isnan(depth)) {
+                PlaceRecord place;
+                place.depth = static_cast<int>(std::clamp(depth, -16384.0, 2130690045.0)) + 16384;
+                place.characterId = clip->character->id;
+                place.matrix = clip->matrix;
+                place.colorTransform = clip->colorTransform;
+                place.name = name;
+                p_.removeChild(*parent, place.depth);
+                if (auto copy = p_.instantiate(*parent, place, parent->currentFrame)) {
+                    copy->placeFrame = 0x7FFFFFFF;  // made by a script: gotos leave it alone
+                    copy->clipActions = clip->clipActions;
+                }
+            }
+            break;
+        }
+        case 0x25: {  // RemoveSprite (removeMovieClip)
+            const Value t = pop();
+            Clip* clip = t.isObject() ? t.o->clip.lock().get() : p_.resolveTarget(targetClip(), p_.toString(t));
+            if (clip && clip->parent() && clip->depth >= 16384) p_.removeChild(*clip->parent(), clip->depth);
+            break;
+        }
+        case 0x26: {  // Trace
+            const Value v = pop();
+            p_.trace(v.isUndefined() ? QStringLiteral("undefined") : p_.toString(v));
+            break;
+        }
+        case 0x27: {  // StartDrag
+            pop();
+            pop();
+            if (p_.toBoolean(pop()))
+                for (int i = 0; i < 4; ++i) pop();
+            break;
+        }
+        case 0x28: break;  // EndDrag
+        case 0x30: {       // RandomNumber
+            const double max = p_.toNumber(pop());
+            const int m = std::isnan(max) ? 0 : static_cast<int>(std::clamp(max, 0.0, 2147483647.0));
+            push(Value::number(m > 0 ? QRandomGenerator::global()->bounded(m) : 0));
+            break;
+        }
+        case 0x34:  // GetTime
+            push(Value::number(static_cast<double>(QDateTime::currentMSecsSinceEpoch() - p_.startTime)));
+            break;
+        case 0x99: {  // Jump
+            const int16_t offset = r.s16();
+            next = static_cast<size_t>(static_cast<int64_t>(next) + offset);
+            break;
+        }
+        case 0x9D: {  // If
+            const int16_t offset = r.s16();
+            if (p_.toBoolean(pop())) next = static_cast<size_t>(static_cast<int64_t>(next) + offset);
+            break;
+        }
+        case 0x9E:  // Call
+            callFrame(pop());
+            break;
+        case 0x9A: {  // GetURL2
+            const int flags = r.u8();
+            const QString target = p_.toString(pop());
+            const QString url = p_.toString(pop());
+            p_.getUrl(targetClip(), url, target, flags);
+            break;
+        }
+        case 0x9F: {  // GotoFrame2
+            const int flags = r.u8();
+            const int bias = (flags & 0x02) ? r.u16() : 0;
+            const Value frame = pop();
+            Clip* clip = timelineClip();
+            if (!clip) break;
+            Clip* on = nullptr;
+            int f = frameFromValue(*clip, frame, &on);
+            if (on && f > 0) {
+                if (frame.type != Value::Type::String || !frame.s.trimmed().isEmpty()) f += bias;
+                p_.gotoFrame(*on, f, !(flags & 0x01));
+                if (flags & 0x01) on->playing = true;
+            }
+            break;
+        }
+        // -- SWF 5 --
+        case 0x88: {  // ConstantPool
+            const int count = r.u16();
+            std::vector<QString> pool;
+            pool.reserve(static_cast<size_t>(count));
+            for (int i = 0; i < count && !r.atEnd(); ++i) pool.push_back(r.string(p_.version));
+            a_.ownPool = std::move(pool);
+            a_.pool = &a_.ownPool;
+            if (!a_.isFunction) p_.lastConstantPool = a_.ownPool;
+            break;
+        }
+        case 0x87: {  // StoreRegister
+            const size_t reg = r.u8();
+            const Value v = p_.stack.empty() ? Value() : p_.stack.back();
+            if (reg < a_.registers.size()) a_.registers[reg] = v;
+            break;
+        }
+        case 0x3C: {  // DefineLocal
+            Value value = pop();
+            const QString name = p_.toString(pop());
+            if (a_.locals) p_.setMember(Value::object(a_.locals), name, value);
+            else setVariable(name, value);
+            break;
+        }
+        case 0x41: {  // DefineLocal2
+            const QString name = p_.toString(pop());
+            Object* o = a_.locals ? a_.locals : (targetClip() ? targetClip()->object : nullptr);
+            if (o && !o->own(p_.key(name))) p_.setMember(Value::object(o), name, Value());
+            break;
+        }
+        case 0x3A: {  // Delete
+            const QString name = p_.toString(pop());
+            const Value object = pop();
+            bool deleted = false;
+            if (object.isObject()) {
+                Object* o = object.o;
+                deleted = o->props.erase(p_.key(name)) > 0;
+            }
+            push(boolResult(deleted));
+            break;
+        }
+        case 0x3B: {  // Delete2
+            const QString name = p_.toString(pop());
+            bool deleted = false;
+            const QString k = p_.key(name);
+            for (auto it = a_.scope.rbegin(); it != a_.scope.rend() && !deleted; ++it)
+                if (*it) deleted = (*it)->props.erase(k) > 0;
+            if (!deleted && targetClip() && targetClip()->object) deleted = targetClip()->object->props.erase(k) > 0;
+            push(boolResult(deleted));
+            break;
+        }
+        case 0x3D: {  // CallFunction
+            const QString name = p_.toString(pop());
+            std::vector<Value> args = popArgs();
+            const Value fn = getVariable(name);
+            Value self = Value::object(targetClip() ? targetClip()->object : nullptr);
+            push(p_.callFunction(fn, self, args));
+            break;
+        }
+        case 0x52: {  // CallMethod
+            const Value nameValue = pop();
+            const Value object = pop();
+            std::vector<Value> args = popArgs();
+            const QString name = nameValue.isUndefined() ? QString() : p_.toString(nameValue);
+            if (name.isEmpty()) {
+                push(p_.callFunction(object, Value(), args));
+            } else {
+                const Value method = p_.getMember(object, name);
+                push(p_.callFunction(method, object, args));
+            }
+            break;
+        }
+        case 0x3E: {  // Return
+            Value v = pop();
+            while (a_.scope.size() > baseScope) a_.scope.pop_back();
+            return v;
+        }
+        case 0x3F: {  // Modulo
+            const double b = p_.toNumber(pop());
+            const double a = p_.toNumber(pop());
+            push(Value::number(std::fmod(a, b)));
+            break;
+        }
+        case 0x40: {  // NewObject
+            const QString name = p_.toString(pop());
+            std::vector<Value> args = popArgs();
+            push(construct(getVariable(name), args));
+            break;
+        }
+        case 0x53: {  // NewMethod
+            const Value nameValue = pop();
+            const Value object = pop();
+            std::vector<Value> args = popArgs();
+            const QString name = nameValue.isUndefined() ? QString() : p_.toString(nameValue);
+            push(construct(name.isEmpty() ? object : p_.getMember(object, name), args));
+            break;
+        }
+        case 0x42: {  // InitArray
+            std::vector<Value> elements = popArgs();
+            push(Value::object(p_.newArray(std::move(elements))));
+            break;
+        }
+        case 0x43: {  // InitObject
+            const double n = p_.toNumber(pop());
+            const int count = std::isnan(n) || n < 0 ? 0 : static_cast<int>(std::min(n, 100000.0));
+            Object* o = p_.newObject();
+            for (int i = 0; i < count; ++i) {
+                Value value = pop();
+                const QString name = p_.toString(pop());
+                if (o) p_.setMember(Value::object(o), name, value);
+            }
+            push(Value::object(o));
+            break;
+        }
+        case 0x44: {  // TypeOf
+            const Value v = pop();
+            QString type;
+            switch (v.type) {
+            case Value::Type::Undefined: type = QStringLiteral("undefined"); break;
+            case Value::Type::Null: type = QStringLiteral("null"); break;
+            case Value::Type::Bool: type = QStringLiteral("boolean"); break;
+            case Value::Type::Number: type = QStringLiteral("number"); break;
+            case Value::Type::String: type = QStringLiteral("string"); break;
+            case Value::Type::Object:
+                if (v.o->kind == Object::Kind::Clip) type = QStringLiteral("movieclip");
+                else if (v.o->kind == Object::Kind::Function || v.o->kind == Object::Kind::Native)
+                    type = QStringLiteral("function");
+                else type = QStringLiteral("object");
+                break;
+            }
+            push(Value::string(type));
+            break;
+        }
+        case 0x45: {  // TargetPath
+            const Value v = pop();
+            auto clip = v.isObject() ? v.o->clip.lock() : nullptr;
+            push(clip ? Value::string(clip->targetPath()) : Value());
+            break;
+        }
+        case 0x46:    // Enumerate
+        case 0x55: {  // Enumerate2
+            Value object = pop();
+            if (op == 0x46) object = getVariable(p_.toString(object));
+            push(Value::null());
+            if (object.isObject()) {
+                Object* o = object.o;
+                if (o->kind == Object::Kind::Array)
+                    for (size_t i = 0; i < o->elements.size() && i < 100000; ++i)
+                        push(Value::string(QString::number(i)));
+                for (const QString& name : o->order)
+                    if (o->own(p_.key(name))) push(Value::string(name));
+                if (auto clip = o->clip.lock())
+                    for (const auto& [d, child] : clip->children) push(Value::string(child->name));
+            }
+            break;
+        }
+        case 0x47: {  // Add2
+            const Value b = p_.toPrimitive(pop());
+            const Value a = p_.toPrimitive(pop());
+            if (a.type == Value::Type::String || b.type == Value::Type::String) {
+                const QString sa = p_.toString(a), sb = p_.toString(b);
+                push(Value::string(sa.size() + sb.size() > 16 * 1024 * 1024 ? sa : sa + sb));
+            } else {
+                push(Value::number(p_.toNumber(a) + p_.toNumber(b)));
+            }
+            break;
+        }
+        case 0x48:    // Less2
+        case 0x67: {  // Greater
+            Value b = p_.toPrimitive(pop());
+            Value a = p_.toPrimitive(pop());
+            if (op == 0x67) std::swap(a, b);
+            if (a.type == Value::Type::String && b.type == Value::Type::String) {
+                push(Value::boolean(a.s < b.s));
+            } else {
+                const double x = p_.toNumber(a), y = p_.toNumber(b);
+                if (std::isnan(x) || std::isnan(y)) push(Value());
+                else push(Value::boolean(x < y));
+            }
+            break;
+        }
+        case 0x49:    // Equals2
+        case 0x66: {  // StrictEquals
+            Value b = pop();
+            Value a = pop();
+            auto same = [&](const Value& x, const Value& y) {
+                switch (x.type) {
+                case Value::Type::Undefined:
+                case Value::Type::Null: return true;
+                case Value::Type::Bool: return x.b == y.b;
+                case Value::Type::Number: return x.n == y.n;
+                case Value::Type::String: return x.s == y.s;
+                case Value::Type::Object: return x.o == y.o;
+                }
+                return false;
+            };
+            if (op == 0x66) {
+                push(Value::boolean(a.type == b.type && same(a, b)));
+                break;
+            }
+            bool result = false;
+            for (int guard = 0; guard < 4; ++guard) {
+                if (a.type == b.type) {
+                    result = same(a, b);
+                    break;
+                }
+                if (a.isNullish() && b.isNullish()) {
+                    result = true;
+                    break;
+                }
+                if (a.isNullish() || b.isNullish()) break;
+                if (a.type == Value::Type::Bool) a = Value::number(a.b ? 1 : 0);
+                else if (b.type == Value::Type::Bool) b = Value::number(b.b ? 1 : 0);
+                else if (a.type == Value::Type::Number && b.type == Value::Type::String) b = Value::number(p_.toNumber(b));
+                else if (a.type == Value::Type::String && b.type == Value::Type::Number) a = Value::number(p_.toNumber(a));
+                else if (a.type == Value::Type::Object && b.type != Value::Type::Object) {
+                    a = p_.toPrimitive(a);
+                    if (a.type == Value::Type::Object) break;
+                } else if (b.type == Value::Type::Object && a.type != Value::Type::Object) {
+                    b = p_.toPrimitive(b);
+                    if (b.type == Value::Type::Object) break;
+                } else break;
+            }
+            push(Value::boolean(result));
+            break;
+        }
+        case 0x4A:  // ToNumber
+            push(Value::number(p_.toNumber(pop())));
+            break;
+        case 0x4B:  // ToString
+            push(Value::string(p_.toString(pop())));
+            break;
+        case 0x4C: {  // PushDuplicate
+            const Value v = p_.stack.empty() ? Value() : p_.stack.back();
+            push(v);
+            break;
+        }
+        case 0x4D: {  // StackSwap
+            Value a = pop();
+            Value b = pop();
+            push(a);
+            push(b);
+            break;
+        }
+        case 0x4E: {  // GetMember
+            const Value name = pop();
+            const Value object = pop();
+            push(p_.getMember(object, p_.toString(name)));
+            break;
+        }
+        case 0x4F: {  // SetMember
+            Value value = pop();
+            const Value name = pop();
+            const Value object = pop();
+            p_.setMember(object, p_.toString(name), value);
+            break;
+        }
+        case 0x50:  // Increment
+            push(Value::number(p_.toNumber(pop()) + 1));
+            break;
+        case 0x51:  // Decrement
+            push(Value::number(p_.toNumber(pop()) - 1));
+            break;
+        case 0x60:
+        case 0x61:
+        case 0x62:
+        case 0x63:
+        case 0x64:
+        case 0x65: {  // bit operations
+            const double bn = p_.toNumber(pop());
+            const double an = p_.toNumber(pop());
+            const int32_t a = toInt32(an), b = toInt32(bn);
+            double v = 0;
+            switch (op) {
+            case 0x60: v = a & b; break;
+            case 0x61: v = a | b; break;
+            case 0x62: v = a ^ b; break;
+            case 0x63: v = static_cast<int32_t>(static_cast<uint32_t>(a) << (b & 31)); break;
+            case 0x64: v = a >> (b & 31); break;
+            case 0x65: v = static_cast<uint32_t>(a) >> (b & 31); break;
+            }
+            push(Value::number(v));
+            break;
+        }
+        case 0x94: {  // With
+            const size_t size = r.u16();
+            const Value object = pop();
+            if (object.isObject() && withs.size() < 16) {
+                withs.push_back({next + size, object.o});
+                a_.scope.push_back(object.o);
+            }
+            break;
+        }
+        case 0x9B:    // DefineFunction
+        case 0x8E:    // DefineFunction2
+            next += defineFunction(r, next, op == 0x8E);  // the body follows this action
+            break;
+        case 0x54: {  // InstanceOf
+            const Value ctor = pop();
+            const Value object = pop();
+            bool result = false;
+            if (object.isObject() && ctor.isObject()) {
+                const Value prototype = p_.getMember(ctor, QStringLiteral("prototype"));
+                int guard = 0;
+                for (Object* o = object.o->proto; o && guard < 64; o = o->proto, ++guard)
+                    if (prototype.isObject() && o == prototype.o) {
+                        result = true;
+                        break;
+                    }
+            }
+            push(Value::boolean(result));
+            break;
+        }
+        case 0x69: {  // Extends
+            const Value superclass = pop();
+            const Value subclass = pop();
+            if (subclass.isObject() && superclass.isObject()) {
+                Object* prototype = p_.newObject(Object::Kind::Plain, nullptr);
+                if (prototype) {
+                    const Value superPrototype = p_.getMember(superclass, QStringLiteral("prototype"));
+                    prototype->proto = superPrototype.isObject() ? superPrototype.o : nullptr;
+                    p_.setMember(Value::object(prototype), QStringLiteral("constructor"), superclass);
+                    p_.setMember(subclass, QStringLiteral("prototype"), Value::object(prototype));
+                }
+            }
+            break;
+        }
+        case 0x2B: {  // CastOp
+            const Value object = pop();
+            pop();
+            push(object);
+            break;
+        }
+        case 0x2C: {  // ImplementsOp
+            pop();
+            const Value n = pop();
+            const double count = p_.toNumber(n);
+            for (int i = 0; i < (std::isnan(count) ? 0 : std::min(static_cast<int>(count), 1000)); ++i) pop();
+            break;
+        }
+        case 0x8F: {  // Try
+            const int flags = r.u8();
+            const size_t trySize = r.u16();
+            const size_t catchSize = r.u16();
+            r.u16();  // finally size
+            (void)flags;
+            tries.push_back({next + trySize, catchSize});
+            break;
+        }
+        case 0x2A:  // Throw: no handler support; the block ends
+            pop();
+            next = end;
+            break;
+        default:
+            break;  // outside the subset: skipped
+        }
+        if (next <= pc && op != 0x99 && op != 0x9D) next = pc + 1;
+        pc = next;
+    }
+    while (a_.scope.size() > baseScope) a_.scope.pop_back();
+    return {};
+}
+
+// ---- entry points -------------------------------------------------------------------
+
+void PlayerImpl::runActions(Clip& clip, const std::shared_ptr<const QByteArray>& code) {
+    if (!code || budgetExceeded) return;
+    if (callDepth >= kMaxCallDepth) return;
+    ++callDepth;
+    Activation act;
+    act.code = code;
+    act.start = 0;
+    act.end = static_cast<size_t>(code->size());
+    act.base = clip.shared_from_this();
+    act.target = act.base;
+    act.registers.resize(4);
+    act.ownPool = lastConstantPool;
+    act.pool = &act.ownPool;
+    Interpreter(*this, act).run();
+    --callDepth;
+}
+
+Value PlayerImpl::callFunction(const Value& function, const Value& self, std::vector<Value>& args) {
+    if (!function.isObject()) return {};
+    Object* fn = function.o;
+    if (callDepth >= kMaxCallDepth || budgetExceeded) {
+        if (!budgetExceeded) warn(QStringLiteral("Script functions nest too deep; the call was skipped."));
+        return {};
+    }
+    if (fn->kind == Object::Kind::Native) {
+        ++callDepth;
+        Value r = fn->native(*this, self, args);
+        --callDepth;
+        return r;
+    }
+    if (fn->kind != Object::Kind::Function || !fn->function) return {};
+    const FunctionDef& def = *fn->function;
+    auto clip = def.clip.lock();
+    if (!clip) clip = root;
+    if (!clip) return {};
+
+    ++callDepth;
+    Activation act;
+    act.code = def.code;
+    act.start = def.start;
+    act.end = def.end;
+    act.isFunction = true;
+    act.base = clip;
+    act.target = clip;
+    act.scope = def.scope;
+    act.ownPool = def.constantPool;
+    act.pool = &act.ownPool;
+    act.self = self;
+    Object* locals = newObject(Object::Kind::Plain, nullptr);
+    if (!locals) {
+        --callDepth;
+        return {};
+    }
+    act.locals = locals;
+    act.scope.push_back(locals);
+    const Value thisValue = self.isUndefined() || self.type == Value::Type::Null ? Value::object(clip->object) : self;
+    Object* arguments = newArray(args);
+    if (def.isFunction2) {
+        act.registers.resize(static_cast<size_t>(std::max(def.registerCount, 1)));
+        size_t reg = 1;
+        auto preload = [&](uint16_t bit, const Value& v) {
+            if ((def.flags & bit) && reg < act.registers.size()) act.registers[reg++] = v;
+        };
+        preload(0x0001, thisValue);
+        preload(0x0004, Value::object(arguments));
+        if (def.flags & 0x0010) {
+            const Value proto = thisValue.isObject() && thisValue.o->proto ? Value::object(thisValue.o->proto->proto) : Value();
+            preload(0x0010, getMember(proto, QStringLiteral("constructor")));
+        }
+        preload(0x0040, Value::object(clip->root()->object));
+        preload(0x0080, clip->parent() ? Value::object(clip->parent()->object) : Value());
+        preload(0x0100, Value::object(global));
+        if (!(def.flags & 0x0002)) setMember(Value::object(locals), QStringLiteral("this"), thisValue);
+        if (!(def.flags & 0x0008)) setMember(Value::object(locals), QStringLiteral("arguments"), Value::object(arguments));
+        for (size_t i = 0; i < def.params.size(); ++i) {
+            const Value v = i < args.size() ? args[i] : Value();
+            const int r = i < def.paramRegisters.size() ? def.paramRegisters[i] : 0;
+            if (r > 0 && static_cast<size_t>(r) < act.registers.size()) act.registers[static_cast<size_t>(r)] = v;
+            else setMember(Value::object(locals), def.params[i], v);
+        }
+    } else {
+        act.registers.resize(4);
+        setMember(Value::object(locals), QStringLiteral("arguments"), Value::object(arguments));
+        for (size_t i = 0; i < def.params.size(); ++i)
+            setMember(Value::object(locals), def.params[i], i < args.size() ? args[i] : Value());
+    }
+    act.self = thisValue;
+    Value result = Interpreter(*this, act).run();
+    --callDepth;
+    return result;
+}
+
+void PlayerImpl::trace(const QString& text) {
+    QString line = text;
+    line.replace(QLatin1String("\r\n"), QLatin1String("\n\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (onTrace) onTrace(line);
+}
+
+void PlayerImpl::warn(const QString& text) {
+    if (onWarning) onWarning(text);
+}
+
+void PlayerImpl::fsCommand(const QString& command, const QString& args) {
+    if (command.compare(QLatin1String("quit"), Qt::CaseInsensitive) == 0) {
+        quit = true;
+        quitPending = true;
+    }
+    if (onFsCommand) onFsCommand(command, args);
+}
+
+void PlayerImpl::getUrl(Clip* base, const QString& url, const QString& target, int flags) {
+    static const QLatin1String prefix("fscommand:");
+    if (url.startsWith(prefix, Qt::CaseInsensitive)) {
+        fsCommand(url.mid(prefix.size()), target);
+        return;
+    }
+    if (!base) return;
+    Clip* clip = nullptr;
+    const bool loadVariables = flags & 0x80;
+    if ((flags & 0x40) || target.startsWith(QLatin1String("_level"), Qt::CaseInsensitive) ||
+        target.startsWith(QLatin1Char('/')) || target.startsWith(QLatin1String("_root"))) {
+        clip = resolveTarget(base, target);
+    }
+    if (!clip) {
+        if (loadVariables && target.isEmpty()) clip = base;
+        else {
+            warn(QStringLiteral("Opening \"%1\" in a browser is not supported.").arg(url));
+            return;
+        }
+    }
+    if (url.isEmpty()) return;
+    if (pendingLoads.size() < 64) pendingLoads.push_back({clip->weak_from_this(), url, loadVariables});
+}
+
+}  // namespace swf

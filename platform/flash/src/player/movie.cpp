@@ -1,0 +1,386 @@
+#include "swf/movie.h"
+
+#include "pm/jpegcodec.h"
+#include "swf/reader.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <zlib.h>
+
+#include <algorithm>
+
+namespace swf {
+
+namespace {
+
+enum TagCode {
+    kEnd = 0,
+    kShowFrame = 1,
+    kPlaceObject = 4,
+    kRemoveObject = 5,
+    kSetBackgroundColor = 9,
+    kDoAction = 12,
+    kPlaceObject2 = 26,
+    kRemoveObject2 = 28,
+    kDefineSprite = 39,
+    kFrameLabel = 43,
+    kDoInitAction = 59,
+    kFileAttributes = 69,
+    kPlaceObject3 = 70,
+    kDoAbc1 = 72,
+    kDoAbc2 = 82,
+};
+
+// Inflates the zlib body of a CWS file, stopping at `limit` bytes. A body
+// that ends early keeps what was inflated (the movie plays what is valid).
+pm::Result<QByteArray> inflateBody(const uint8_t* data, size_t size, size_t limit) {
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK) return pm::makeError(QStringLiteral("zlib failed to start"));
+    QByteArray out;
+    out.resize(static_cast<qsizetype>(std::min<size_t>(limit, 1u << 20)));
+    stream.next_in = const_cast<Bytef*>(data);
+    stream.avail_in = static_cast<uInt>(std::min<size_t>(size, 0xFFFFFFFFu));
+    size_t produced = 0;
+    int rc = Z_OK;
+    while (produced < limit) {
+        if (produced == static_cast<size_t>(out.size()))
+            out.resize(static_cast<qsizetype>(std::min<size_t>(limit, produced * 2)));
+        stream.next_out = reinterpret_cast<Bytef*>(out.data()) + produced;
+        stream.avail_out = static_cast<uInt>(static_cast<size_t>(out.size()) - produced);
+        rc = inflate(&stream, Z_NO_FLUSH);
+        produced = static_cast<size_t>(out.size()) - stream.avail_out;
+        if (rc != Z_OK) break;
+        if (stream.avail_in == 0) break;
+    }
+    inflateEnd(&stream);
+    if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR && produced == 0)
+        return pm::makeError(QStringLiteral("the compressed movie data is corrupt"));
+    if (produced == 0) return pm::makeError(QStringLiteral("the compressed movie data is corrupt"));
+    out.resize(static_cast<qsizetype>(produced));
+    return out;
+}
+
+struct TagHeader {
+    int code = 0;
+    size_t length = 0;
+};
+
+bool readTagHeader(Reader& r, TagHeader& header) {
+    if (r.remaining() < 2) return false;
+    const uint16_t codeAndLength = r.u16();
+    header.code = codeAndLength >> 6;
+    header.length = codeAndLength & 0x3F;
+    if (header.length == 0x3F) {
+        if (r.remaining() < 4) return false;
+        header.length = r.u32();
+    }
+    return true;
+}
+
+// Skips a filter list of PlaceObject3 (filters are read and ignored).
+bool skipFilters(Reader& r) {
+    const int count = r.u8();
+    for (int i = 0; i < count && !r.overflow(); ++i) {
+        const int id = r.u8();
+        switch (id) {
+        case 0: r.skip(23); break;  // drop shadow
+        case 1: r.skip(9); break;   // blur
+        case 2: r.skip(15); break;  // glow
+        case 3: r.skip(27); break;  // bevel
+        case 4:                     // gradient glow
+        case 7: {                   // gradient bevel
+            const int colors = r.u8();
+            r.skip(static_cast<size_t>(colors) * 5 + 19);
+            break;
+        }
+        case 5: {  // convolution
+            const int x = r.u8();
+            const int y = r.u8();
+            r.skip(8 + static_cast<size_t>(x) * static_cast<size_t>(y) * 4 + 5);
+            break;
+        }
+        case 6: r.skip(80); break;  // colour matrix
+        default: return false;
+        }
+    }
+    return !r.overflow();
+}
+
+std::vector<ClipActionRecord> readClipActions(Reader& r, int version) {
+    std::vector<ClipActionRecord> out;
+    r.u16();  // reserved
+    auto flags = [&]() -> uint32_t { return version >= 6 ? r.u32() : r.u16(); };
+    flags();  // all events
+    while (!r.overflow() && r.remaining() > 0) {
+        const uint32_t events = flags();
+        if (events == 0 || r.overflow()) break;
+        size_t size = r.u32();
+        if (r.overflow()) break;
+        if (events & kEventKeyPress) {
+            r.u8();
+            if (size > 0) --size;
+        }
+        if (size > r.remaining()) size = r.remaining();
+        ClipActionRecord record;
+        record.events = events;
+        record.actions = std::make_shared<const QByteArray>(r.bytes(size));
+        out.push_back(std::move(record));
+        if (out.size() > 256) break;
+    }
+    return out;
+}
+
+bool parsePlace(int code, Reader r, int version, PlaceRecord& place) {
+    if (code == kPlaceObject) {
+        place.characterId = r.u16();
+        place.depth = r.u16();
+        place.matrix = r.matrix();
+        if (r.remaining() > 0) place.colorTransform = r.colorTransform(false);
+        return !r.overflow() || place.matrix.has_value();
+    }
+    const uint8_t flags = r.u8();
+    uint8_t flags2 = 0;
+    if (code == kPlaceObject3) flags2 = r.u8();
+    place.depth = r.u16();
+    place.move = flags & 0x01;
+    const bool hasCharacter = flags & 0x02;
+    if (code == kPlaceObject3 && ((flags2 & 0x08) || ((flags2 & 0x10) && hasCharacter))) r.cstring();  // class name
+    if (hasCharacter) place.characterId = r.u16();
+    if (flags & 0x04) place.matrix = r.matrix();
+    if (flags & 0x08) place.colorTransform = r.colorTransform(true);
+    if (flags & 0x10) place.ratio = r.u16() / 65535.0;
+    if (flags & 0x20) place.name = r.string(version);
+    if (flags & 0x40) place.clipDepth = r.u16();
+    if (r.overflow()) return false;
+    if (code == kPlaceObject3) {
+        if ((flags2 & 0x01) && !skipFilters(r)) return true;  // the rest cannot be located
+        if (flags2 & 0x02) r.u8();                            // blend mode
+        if (flags2 & 0x04) r.u8();                            // bitmap cache
+        if (flags2 & 0x20) {
+            const uint8_t visible = r.u8();
+            if (!r.overflow()) place.visible = visible != 0;
+        }
+        if (flags2 & 0x40) r.rgba();  // opaque background
+        if (r.overflow()) return true;
+    }
+    if (flags & 0x80) place.clipActions = readClipActions(r, version);
+    return true;
+}
+
+class TimelineParser {
+public:
+    TimelineParser(Movie& movie, size_t& tagCount) : movie_(movie), tagCount_(tagCount) {}
+
+    // Reads tags into `timeline`. `isRoot` allows definitions; a sprite's own
+    // tag stream holds control tags only.
+    void parse(Reader r, Timeline& timeline, bool isRoot) {
+        Frame current;
+        bool currentHasTags = false;
+        TagHeader header;
+        while (readTagHeader(r, header)) {
+            if (++tagCount_ > kMaxTags) {
+                warn(QStringLiteral("too many tags; the rest of the movie is ignored"));
+                break;
+            }
+            Reader body = r.sub(header.length);  // a short last tag keeps what is there
+            switch (header.code) {
+            case kEnd:
+                timeline.complete = true;
+                finish(timeline, current, currentHasTags);
+                return;
+            case kShowFrame:
+                if (timeline.frames.size() >= static_cast<size_t>(kMaxFrames)) {
+                    warn(QStringLiteral("too many frames; the rest of the movie is ignored"));
+                    return;
+                }
+                timeline.frames.push_back(std::move(current));
+                current = Frame();
+                currentHasTags = false;
+                ++timeline.shownFrames;
+                break;
+            case kPlaceObject:
+            case kPlaceObject2:
+            case kPlaceObject3: {
+                ControlTag tag;
+                tag.kind = ControlTag::Kind::Place;
+                if (parsePlace(header.code, body, movie_.version, tag.place)) {
+                    current.tags.push_back(std::move(tag));
+                    currentHasTags = true;
+                } else {
+                    warn(QStringLiteral("a malformed PlaceObject tag was skipped"));
+                }
+                break;
+            }
+            case kRemoveObject:
+            case kRemoveObject2: {
+                ControlTag tag;
+                tag.kind = ControlTag::Kind::Remove;
+                if (header.code == kRemoveObject) body.u16();
+                tag.depth = body.u16();
+                if (!body.overflow()) {
+                    current.tags.push_back(std::move(tag));
+                    currentHasTags = true;
+                }
+                break;
+            }
+            case kDoAction:
+            case kDoInitAction: {
+                ControlTag tag;
+                tag.kind = header.code == kDoAction ? ControlTag::Kind::DoAction : ControlTag::Kind::InitAction;
+                if (header.code == kDoInitAction) body.u16();  // the sprite it initialises
+                tag.actions = std::make_shared<const QByteArray>(body.bytes(body.remaining()));
+                current.tags.push_back(std::move(tag));
+                currentHasTags = true;
+                break;
+            }
+            case kFrameLabel: {
+                const QString label = body.string(movie_.version);
+                timeline.labels.emplace_back(label, static_cast<int>(timeline.frames.size()) + 1);
+                break;
+            }
+            case kSetBackgroundColor:
+                if (isRoot) {
+                    const Rgba c = body.rgb();
+                    if (!body.overflow()) movie_.background = c;
+                }
+                break;
+            case kDefineSprite:
+                if (isRoot) defineSprite(body);
+                break;
+            default:
+                if (isRoot && isDrawableDefinitionTag(header.code)) {
+                    const pm::Status status = parseDrawableDefinition(header.code, body, movie_.dictionary);
+                    if (!status.ok()) warn(status.error());
+                }
+                break;  // other tags (sound, metadata, ...) change nothing we play
+            }
+        }
+        finish(timeline, current, currentHasTags);
+    }
+
+private:
+    void finish(Timeline& timeline, Frame& current, bool hasTags) {
+        if (hasTags && timeline.frames.size() < static_cast<size_t>(kMaxFrames))
+            timeline.frames.push_back(std::move(current));
+    }
+
+    void defineSprite(Reader body) {
+        const uint16_t id = body.u16();
+        body.u16();  // declared frame count; the tag stream decides
+        if (body.overflow()) return;
+        auto sprite = std::make_shared<SpriteDef>();
+        sprite->id = id;
+        parse(body, sprite->timeline, false);
+        movie_.dictionary.characters[id] = std::move(sprite);
+    }
+
+    void warn(const QString& text) {
+        if (movie_.warnings.size() < 100) movie_.warnings.push_back(text);
+    }
+
+    Movie& movie_;
+    size_t& tagCount_;
+};
+
+}  // namespace
+
+int Timeline::frameOfLabel(const QString& label) const {
+    for (const auto& [name, frame] : labels)
+        if (name.compare(label, Qt::CaseInsensitive) == 0) return frame;
+    return 0;
+}
+
+pm::Result<std::shared_ptr<Movie>> parseMovie(const QByteArray& bytes) {
+    if (bytes.size() < 8) return pm::makeError(QStringLiteral("the file is too short to be a SWF movie"));
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());
+    const QByteArray signature = bytes.left(3);
+    if (signature == "ZWS")
+        return pm::makeError(QStringLiteral("LZMA-compressed SWF movies (ZWS) are not supported"));
+    if (signature != "FWS" && signature != "CWS") return pm::makeError(QStringLiteral("the file is not a SWF movie"));
+
+    auto movie = std::make_shared<Movie>();
+    movie->version = data[3];
+    movie->compressed = signature == "CWS";
+    movie->dictionary.swfVersion = movie->version;
+    const uint32_t fileLength = Reader(data + 4, 4).u32();
+    if (fileLength < 8) return pm::makeError(QStringLiteral("the SWF header gives an invalid file length"));
+    const size_t bodyLength = std::min<size_t>(fileLength - 8, kMaxInflatedSize);
+
+    QByteArray body;
+    if (movie->compressed) {
+        auto inflated = inflateBody(data + 8, static_cast<size_t>(bytes.size()) - 8, bodyLength);
+        if (!inflated) return pm::makeError(inflated.error());
+        body = std::move(inflated.value());
+    } else {
+        // Bytes after the header's file length (a trailer) are not part of the movie.
+        body = bytes.mid(8, static_cast<qsizetype>(std::min<size_t>(bodyLength, static_cast<size_t>(bytes.size()) - 8)));
+    }
+
+    Reader r(body);
+    movie->frameSize = r.rect();
+    const uint16_t rate = r.u16();
+    movie->declaredFrames = r.u16();
+    if (r.overflow()) return pm::makeError(QStringLiteral("the SWF header is truncated"));
+    movie->frameRate = rate / 256.0;
+    if (movie->frameRate < 0.01) movie->frameRate = 12;  // 0 means "as fast as possible": play at a sane rate
+
+    // AVM2 content: the ActionScript 3 flag together with ABC code.
+    bool as3Flag = false;
+    {
+        Reader scan = r;
+        TagHeader header;
+        size_t count = 0;
+        while (readTagHeader(scan, header) && ++count < kMaxTags) {
+            Reader tagBody = scan.sub(header.length);
+            if (header.code == kFileAttributes) as3Flag = (tagBody.u8() & 0x08) != 0;
+            if ((header.code == kDoAbc1 || header.code == kDoAbc2) && as3Flag)
+                return pm::makeError(QStringLiteral("ActionScript 3 movies are not supported"));
+            if (header.code == kEnd) break;
+        }
+    }
+
+    size_t tagCount = 0;
+    TimelineParser(*movie, tagCount).parse(r, movie->root, true);
+    return movie;
+}
+
+std::shared_ptr<Movie> pictureMovie(const QImage& picture) {
+    auto movie = std::make_shared<Movie>();
+    movie->version = 10;
+    movie->dictionary.swfVersion = 10;
+    movie->frameSize = {0, picture.width() * 20.0, 0, picture.height() * 20.0};
+    movie->frameRate = 12;
+    movie->declaredFrames = 1;
+    movie->dictionary.characters[1] = makeBitmapCharacter(picture, 1);
+    ControlTag place;
+    place.kind = ControlTag::Kind::Place;
+    place.place.depth = 1;
+    place.place.characterId = 1;
+    place.place.matrix = Matrix();
+    Frame frame;
+    frame.tags.push_back(std::move(place));
+    movie->root.frames.push_back(std::move(frame));
+    movie->root.shownFrames = 1;
+    movie->root.complete = true;
+    return movie;
+}
+
+pm::Result<std::shared_ptr<Movie>> loadMovieFile(const QString& path) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg")) {
+        auto picture = pm::decodeJpegFile(path);
+        if (!picture) return pm::makeError(QStringLiteral("cannot show %1: %2").arg(path, picture.error()));
+        return pictureMovie(picture.value());
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return pm::makeError(QStringLiteral("cannot open %1: %2").arg(path, file.errorString()));
+    // A SWF file never exceeds its 32-bit length field; read no more than that.
+    const QByteArray bytes = file.read(static_cast<qint64>(std::min<size_t>(kMaxInflatedSize + 8, 0xFFFFFFFFu)));
+    auto movie = parseMovie(bytes);
+    if (!movie) return pm::makeError(QStringLiteral("cannot play %1: %2").arg(path, movie.error()));
+    return movie;
+}
+
+}  // namespace swf
