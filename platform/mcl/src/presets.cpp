@@ -63,6 +63,9 @@ std::optional<OutputFormat> formatFor(int32_t preset, int32_t tv)
         f.displayAspect = kFourThree;
         f.videoBitRate = 2040000;
         f.maxRate = 2516000;
+        // A floor under the rate: a still album would otherwise make a
+        // stream too small for the disc's minimum track length.
+        f.minRate = 1000000;
         f.bufferSize = kMpeg2Buffer;
         f.gopSize = pal ? 15 : 18;
         f.maxBFrames = 2;

@@ -1,0 +1,449 @@
+// Conversions: formats and their standards, the capture-file pattern of the
+// album program, intro timing, abort, sound fitting and bad inputs.
+
+#include "mclsession.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <cmath>
+
+using namespace mcltest;
+
+namespace {
+
+double number(const QJsonObject &object, const char *key)
+{
+    return object[key].toString().toDouble();
+}
+
+// Frame numbers of the first progress report of `status` and the first frame
+// callback for `frame`: their positions in the event log (-1 when missing).
+int positionOf(const Session &s, Event::Kind kind, int32_t status, int32_t frame)
+{
+    for (size_t i = 0; i < s.events.size(); ++i)
+        if (s.events[i].kind == kind && s.events[i].frame == frame
+            && (kind != Event::Progress || s.events[i].status == status))
+            return static_cast<int>(i);
+    return -1;
+}
+
+}  // namespace
+
+struct FormatCase {
+    const char *name;
+    int32_t preset;
+    int32_t tv;
+    const char *videoCodec;
+    const char *audioCodec;
+    int width, height;  // 0: the first picture's size
+    const char *rate;
+    int sampleRate;
+    const char *authoring;  // "dvd", "vcd2", "svcd" or nullptr
+};
+
+void PrintTo(const FormatCase &c, std::ostream *os) { *os << c.name; }
+
+class MclFormats : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(MclFormats, OutputFollowsTheStandard)
+{
+    const FormatCase &c = GetParam();
+    QTemporaryDir dir;
+    const QString frame = dir.filePath("frame.bmp");
+    ASSERT_TRUE(numberedPicture(0x5A).save(frame, "BMP"));
+    makeTone(dir.filePath("tone.wav"), 1.0);
+    const QString out = dir.filePath("out.mpg");
+
+    Session s;
+    s.addVideo(frame, 50);  // two seconds
+    s.addAudio(dir.filePath("tone.wav"));
+    ASSERT_EQ(s.convert(out, c.preset, c.tv), MCL_OK) << MclGetErrorStr();
+    EXPECT_EQ(s.count(Event::Frame), 50);
+    EXPECT_EQ(s.count(Event::Error), 0);
+
+    const QJsonObject probed = probe(out);
+    const QJsonObject video = firstStream(probed, "video");
+    const QJsonObject audio = firstStream(probed, "audio");
+    EXPECT_EQ(video["codec_name"].toString(), c.videoCodec);
+    EXPECT_EQ(video["width"].toInt(), c.width ? c.width : 320);
+    EXPECT_EQ(video["height"].toInt(), c.height ? c.height : 240);
+    EXPECT_EQ(video["r_frame_rate"].toString(), c.rate);
+    if (c.authoring) {
+        // The disc standards display 4:3 whatever their pixel grid.
+        const QStringList dar = video["display_aspect_ratio"].toString().split(':');
+        ASSERT_EQ(dar.size(), 2);
+        EXPECT_NEAR(dar[0].toDouble() / dar[1].toDouble(), 4.0 / 3.0, 0.01);
+    }
+    EXPECT_EQ(audio["codec_name"].toString(), c.audioCodec);
+    EXPECT_EQ(audio["sample_rate"].toString().toInt(), c.sampleRate);
+    EXPECT_EQ(decodeErrors(out), QByteArray());
+
+    // Two seconds of pictures at the output rate: 29.97 a second repeats frames.
+    const int expectedFrames = QString(c.rate) == "25/1" ? 50 : 60;
+    EXPECT_EQ(int(decodeGrey(out, 320, 240).size()), expectedFrames);
+    EXPECT_NEAR(number(probed["format"].toObject(), "duration"), 2.0, 0.15);
+
+    if (c.authoring && QString(c.authoring) == "dvd") {
+        const QStringList format = {c.tv == MCL_TV_PAL ? "VIDEO_FORMAT=PAL" : "VIDEO_FORMAT=NTSC"};
+        const ToolResult r = runTool("dvdauthor", {"-o", dir.filePath("disc"), "-t", out},
+                                     dir.path(), format);
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains("WARN")) << r.err.toStdString();
+        const ToolResult toc = runTool("dvdauthor", {"-o", dir.filePath("disc"), "-T"}, dir.path(), format);
+        EXPECT_EQ(toc.exitCode, 0) << toc.err.toStdString();
+        EXPECT_TRUE(QFile::exists(dir.filePath("disc/VIDEO_TS/VTS_01_1.VOB")));
+    } else if (c.authoring) {
+        const ToolResult r = runTool("vcdimager", {"-t", c.authoring, "-c", dir.filePath("v.cue"), "-b",
+                                                   dir.filePath("v.bin"), out}, dir.path());
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        const QByteArray all = r.out + r.err;
+        EXPECT_TRUE(all.contains("finished ok")) << all.toStdString();
+        EXPECT_FALSE(all.contains("WARN")) << all.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Presets, MclFormats,
+    ::testing::Values(
+        FormatCase{"VcdPal", MCL_PRESET_VCD, MCL_TV_PAL, "mpeg1video", "mp2", 352, 288, "25/1", 44100, "vcd2"},
+        FormatCase{"VcdNtsc", MCL_PRESET_VCD, MCL_TV_NTSC, "mpeg1video", "mp2", 352, 240, "30000/1001", 44100, "vcd2"},
+        FormatCase{"SvcdPal", MCL_PRESET_SVCD, MCL_TV_PAL, "mpeg2video", "mp2", 480, 576, "25/1", 44100, "svcd"},
+        FormatCase{"SvcdNtsc", MCL_PRESET_SVCD, MCL_TV_NTSC, "mpeg2video", "mp2", 480, 480, "30000/1001", 44100, "svcd"},
+        FormatCase{"DvdPal", MCL_PRESET_DVD, MCL_TV_PAL, "mpeg2video", "ac3", 720, 576, "25/1", 48000, "dvd"},
+        FormatCase{"DvdNtsc", MCL_PRESET_DVD, MCL_TV_NTSC, "mpeg2video", "ac3", 720, 480, "30000/1001", 48000, "dvd"},
+        FormatCase{"Mp4Pal", MCL_PRESET_MP4, MCL_TV_PAL, "h264", "aac", 0, 0, "25/1", 48000, nullptr},
+        FormatCase{"Mp4Ntsc", MCL_PRESET_MP4, MCL_TV_NTSC, "h264", "aac", 0, 0, "30000/1001", 48000, nullptr},
+        FormatCase{"AviWithoutPreset", MCL_PRESET_NONE, MCL_TV_PAL, "mpeg4", "mp3", 0, 0, "25/1", 44100, nullptr}),
+    [](const ::testing::TestParamInfo<FormatCase> &info) { return std::string(info.param.name); });
+
+TEST(MclConvert, CaptureFileRewrittenForEveryFrameKeepsItsOrder)
+{
+    QTemporaryDir dir;
+    const QString capture = dir.filePath("lswj.bmp");
+    ASSERT_TRUE(numberedPicture(0).save(capture, "BMP"));
+    const QString out = dir.filePath("out.avi");
+
+    Session s;
+    s.addVideo(capture, 50);
+    EXPECT_EQ(MclListGetFrameCount(s.videoList), 50);
+    // As the album program does: the picture of frame k + 1 is written while
+    // frame k is being made.
+    s.onFrame = [&](int32_t, int32_t frame) { numberedPicture(frame + 1).save(capture, "BMP"); };
+    ASSERT_EQ(s.convert(out), MCL_OK) << MclGetErrorStr();
+
+    const std::vector<QByteArray> frames = decodeGrey(out, 320, 240);
+    ASSERT_EQ(frames.size(), 50u);
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(pictureNumber(frames[i], 320, 240), i) << "output frame " << i;
+
+    // Progress: preparing first, a frame report before every frame callback
+    // with the same number, done last.
+    ASSERT_FALSE(s.events.empty());
+    EXPECT_EQ(s.events.front().kind, Event::Progress);
+    EXPECT_EQ(s.events.front().status, MCL_STATUS_PREPARING);
+    EXPECT_EQ(s.events.back().kind, Event::Progress);
+    EXPECT_EQ(s.events.back().status, MCL_STATUS_DONE);
+    EXPECT_EQ(s.events.back().frame, 50);
+    for (int i = 0; i < 50; ++i) {
+        const int report = positionOf(s, Event::Progress, MCL_STATUS_FRAME, i);
+        const int callback = positionOf(s, Event::Frame, 0, i);
+        ASSERT_GE(report, 0) << i;
+        EXPECT_EQ(callback, report + 1) << i;
+    }
+    EXPECT_GT(MclGetElapsedTime(s.converter), 0.0);
+}
+
+TEST(MclConvert, IntroFirstInBothListsReportsItsFrameCountAsAFrame)
+{
+    QTemporaryDir dir;
+    const QString intro = dir.filePath("intro.mpg");
+    makeMovie(intro, 2.0);
+    const QString capture = dir.filePath("lswj.bmp");
+    ASSERT_TRUE(numberedPicture(1).save(capture, "BMP"));
+    makeTone(dir.filePath("song.mp3"), 1.0);
+
+    Session s;
+    s.addVideo(intro);
+    const int32_t introFrames = MclListGetFrameCount(s.videoList);
+    EXPECT_EQ(introFrames, 50);
+    s.addVideo(capture, 10);
+    s.addAudio(intro);
+    s.addAudio(dir.filePath("song.mp3"));
+    const QString out = dir.filePath("out.avi");
+    ASSERT_EQ(s.convert(out), MCL_OK) << MclGetErrorStr();
+
+    const int report = positionOf(s, Event::Progress, MCL_STATUS_FRAME, introFrames);
+    ASSERT_GE(report, 0);
+    EXPECT_EQ(positionOf(s, Event::Frame, 0, introFrames), report + 1);
+    EXPECT_EQ(s.count(Event::Frame), 60);
+    const std::vector<QByteArray> frames = decodeGrey(out, 320, 240);
+    ASSERT_EQ(frames.size(), 60u);
+    EXPECT_EQ(pictureNumber(frames[50], 320, 240), 1);
+    // The intro has no sound: the song starts after it, and the track ends with the pictures.
+    EXPECT_NEAR(number(firstStream(probe(out), "audio"), "duration"), 2.4, 0.1);
+}
+
+struct AbortCase {
+    const char *name;
+    int32_t preset;
+    const char *extension;
+};
+
+void PrintTo(const AbortCase &c, std::ostream *os) { *os << c.name; }
+
+class MclAbortFormats : public ::testing::TestWithParam<AbortCase> {};
+
+TEST_P(MclAbortFormats, AbortFromTheFrameCallbackLeavesAPlayableFile)
+{
+    QTemporaryDir dir;
+    const QString frame = dir.filePath("frame.bmp");
+    ASSERT_TRUE(numberedPicture(3).save(frame, "BMP"));
+    makeTone(dir.filePath("tone.wav"), 10.0);
+    const QString out = dir.filePath(QString("out.") + GetParam().extension);
+
+    Session s;
+    s.addVideo(frame, 250);
+    s.addAudio(dir.filePath("tone.wav"));
+    s.onFrame = [&](int32_t, int32_t number) {
+        if (number == 9) {
+            EXPECT_EQ(MclAbort(s.converter), MCL_OK);
+        }
+        EXPECT_LE(number, 9) << "frames after the abort";
+    };
+    EXPECT_EQ(s.convert(out, GetParam().preset), MCL_ABORTED);
+    EXPECT_EQ(MclGetError(), MCL_OK);
+    EXPECT_EQ(s.events.back().status, MCL_STATUS_DONE);
+    EXPECT_EQ(decodeErrors(out), QByteArray());
+    EXPECT_EQ(decodeGrey(out, 320, 240).size(), 10u);
+    EXPECT_NEAR(number(probe(out)["format"].toObject(), "duration"), 0.4, 0.1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, MclAbortFormats,
+                         ::testing::Values(AbortCase{"Avi", MCL_PRESET_NONE, "avi"},
+                                           AbortCase{"Dvd", MCL_PRESET_DVD, "mpg"},
+                                           AbortCase{"Mp4", MCL_PRESET_MP4, "mp4"}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(MclConvert, SoundIsCutOrPaddedToEndWithThePictures)
+{
+    QTemporaryDir dir;
+    const QString frame = dir.filePath("frame.bmp");
+    ASSERT_TRUE(numberedPicture(7).save(frame, "BMP"));
+    makeTone(dir.filePath("short.wav"), 1.0);
+    makeTone(dir.filePath("long.mp3"), 6.0);
+    struct Case {
+        const char *sound;
+        const char *tail;  // is the last second sound or silence
+    } cases[] = {{"short.wav", "silence"}, {"long.mp3", "sound"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sound);
+        const QString out = dir.filePath(QString(c.sound) + ".avi");
+        Session s;
+        s.addVideo(frame, 75);  // three seconds
+        s.addAudio(dir.filePath(c.sound));
+        ASSERT_EQ(s.convert(out), MCL_OK) << MclGetErrorStr();
+        EXPECT_NEAR(number(firstStream(probe(out), "audio"), "duration"), 3.0, 0.06);
+        const ToolResult level = runTool("ffmpeg", {"-v", "info", "-ss", "2", "-i", out, "-vn", "-af",
+                                                    "volumedetect", "-f", "null", "-"});
+        const bool silent = level.err.contains("max_volume: -91");
+        EXPECT_EQ(silent, QString(c.tail) == "silence") << level.err.toStdString();
+    }
+}
+
+TEST(MclConvert, BadInputsAreReportedAndTheConversionGoesOn)
+{
+    QTemporaryDir dir;
+    const QString good = dir.filePath("good.bmp");
+    ASSERT_TRUE(numberedPicture(9).save(good, "BMP"));
+    const QString corrupt = dir.filePath("corrupt.bmp");
+    {
+        QFile f(corrupt);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("BM\x10\x00\x00\x00 this is not a bitmap at all");
+    }
+    const QString noise = dir.filePath("noise.wav");
+    {
+        QFile f(noise);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(3000, '\x42'));
+    }
+    makeTone(dir.filePath("tone.wav"), 1.0);
+
+    const QString out = dir.filePath("out.avi");
+    Session s;
+    s.addVideo(good);
+    s.addVideo(dir.filePath("missing.bmp"));
+    s.addVideo(corrupt);
+    s.addVideo(good);
+    s.addAudio(dir.filePath("missing.mp3"));
+    s.addAudio(noise);
+    s.addAudio(dir.filePath("tone.wav"));
+    s.onError = [](int32_t, int32_t *answer) { EXPECT_EQ(*answer, MCL_ANSWER_SKIP); };
+    EXPECT_EQ(s.convert(out), MCL_OK);
+    EXPECT_EQ(s.count(Event::Error), 4);
+    EXPECT_NE(MclGetError(), MCL_OK);
+    EXPECT_STRNE(MclGetErrorStr(), "");
+    EXPECT_EQ(decodeErrors(out), QByteArray());
+    EXPECT_EQ(decodeGrey(out, 320, 240).size(), 2u);
+
+    // Answering "abort" ends the conversion at the failure with its code,
+    // and the file made so far is finished.
+    const QString stopped = dir.filePath("stopped.avi");
+    Session t;
+    t.addVideo(good);
+    t.addVideo(dir.filePath("missing.bmp"));
+    t.addVideo(good);
+    t.onError = [](int32_t, int32_t *answer) { *answer = MCL_ANSWER_ABORT; };
+    EXPECT_EQ(t.convert(stopped), MCL_EOPEN);
+    EXPECT_EQ(t.count(Event::Frame), 1);
+    EXPECT_EQ(decodeErrors(stopped), QByteArray());
+
+    // An output that cannot be written is a failure, reported once.
+    Session u;
+    u.addVideo(good);
+    EXPECT_EQ(u.convert(dir.filePath("no/such/folder/out.avi")), MCL_EOUTPUT);
+    EXPECT_EQ(u.count(Event::Error), 1);
+}
+
+TEST(MclConvert, FrameImageDrawsIntoAPaintDevice)
+{
+    QTemporaryDir dir;
+    const QString frame = dir.filePath("frame.bmp");
+    QImage white(320, 240, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    ASSERT_TRUE(white.save(frame, "BMP"));
+
+    Session s;
+    s.addVideo(frame);
+    QImage stretched(149, 49, QImage::Format_RGB32);
+    QImage fitted(200, 100, QImage::Format_RGB32);
+    stretched.fill(Qt::red);
+    fitted.fill(Qt::red);
+    s.onFrame = [&](int32_t image, int32_t) {
+        EXPECT_EQ(MclImgShowInRect(image, &stretched, 0, 0, 149, 49, MCL_SHOW_STRETCH), MCL_OK);
+        EXPECT_EQ(MclImgShowInRect(image, &fitted, 0, 0, 200, 100, MCL_SHOW_KEEP_ASPECT), MCL_OK);
+        EXPECT_EQ(MclImgShowInRect(image, nullptr, 0, 0, 10, 10, 0), MCL_EINVAL);
+    };
+    // DVD frames: a 4:3 picture on 720 x 576 pixels that are not square.
+    ASSERT_EQ(s.convert(dir.filePath("out.mpg"), MCL_PRESET_DVD), MCL_OK) << MclGetErrorStr();
+    ASSERT_EQ(s.count(Event::Frame), 1);
+    auto isWhite = [](QRgb c) { return qGray(c) > 230; };
+    auto isBlack = [](QRgb c) { return qGray(c) < 30; };
+    EXPECT_TRUE(isWhite(stretched.pixel(2, 2)));
+    EXPECT_TRUE(isWhite(stretched.pixel(146, 46)));
+    // 4:3 in a 2:1 box: 133 wide, centred, black bars beside it.
+    EXPECT_TRUE(isWhite(fitted.pixel(100, 50)));
+    EXPECT_TRUE(isWhite(fitted.pixel(40, 50)));
+    EXPECT_TRUE(isBlack(fitted.pixel(10, 50)));
+    EXPECT_TRUE(isBlack(fitted.pixel(190, 50)));
+    // The image is only lent to the callback.
+    EXPECT_EQ(MclImgShowInRect(1, &fitted, 0, 0, 10, 10, 0), MCL_EINVAL);
+}
+
+TEST(MclConvert, PicturesKeepTheirAspectInTheOutputFrame)
+{
+    QTemporaryDir dir;
+    const QString wide = dir.filePath("wide.png");
+    QImage picture(640, 240, QImage::Format_RGB32);  // 8:3
+    picture.fill(Qt::white);
+    ASSERT_TRUE(picture.save(wide, "PNG"));
+    const QString out = dir.filePath("out.mpg");
+    Session s;
+    s.addVideo(wide, 3);
+    ASSERT_EQ(s.convert(out, MCL_PRESET_VCD, MCL_TV_PAL), MCL_OK) << MclGetErrorStr();
+    // Shown as 4:3, an 8:3 picture fills the width and half the height.
+    const std::vector<QByteArray> frames = decodeGrey(out, 400, 300);
+    ASSERT_EQ(frames.size(), 3u);
+    auto at = [&](int x, int y) { return static_cast<unsigned char>(frames[1][y * 400 + x]); };
+    EXPECT_GT(at(200, 150), 200);
+    EXPECT_GT(at(5, 150), 200);
+    EXPECT_LT(at(200, 30), 40);
+    EXPECT_LT(at(200, 270), 40);
+}
+
+TEST(MclConvert, KeepDurationOffGivesOneOutputFramePerInputFrame)
+{
+    QTemporaryDir dir;
+    const QString frame = dir.filePath("frame.bmp");
+    ASSERT_TRUE(numberedPicture(5).save(frame, "BMP"));
+    const QString out = dir.filePath("out.mpg");
+    Session s;
+    s.addVideo(frame, 30);
+    MclVideoSetKeepDuration(s.converter, 0);
+    MclSetFormatPreset(s.converter, MCL_PRESET_VCD, MCL_TV_NTSC);
+    MclVideoSetFileName(s.converter, out.toUtf8());
+    ASSERT_EQ(MclConvert(s.converter), MCL_OK) << MclGetErrorStr();
+    EXPECT_EQ(decodeGrey(out, 320, 240).size(), 30u);
+}
+
+TEST(MclConvert, FreeingOrReconfiguringARunningConverterIsRefused)
+{
+    QTemporaryDir dir;
+    const QString frame = dir.filePath("frame.bmp");
+    ASSERT_TRUE(numberedPicture(5).save(frame, "BMP"));
+    Session s;
+    s.addVideo(frame, 3);
+    s.onFrame = [&](int32_t, int32_t) {
+        EXPECT_EQ(MclFree(s.converter), MCL_EBUSY);
+        EXPECT_EQ(MclConvert(s.converter), MCL_EBUSY);
+        EXPECT_EQ(MclSetFormatPreset(s.converter, MCL_PRESET_DVD, MCL_TV_PAL), MCL_EBUSY);
+        EXPECT_GE(MclGetRemainingTime(s.converter, 3, 0), 0.0);
+    };
+    EXPECT_EQ(s.convert(dir.filePath("out.avi")), MCL_OK);
+    EXPECT_EQ(s.count(Event::Frame), 3);
+}
+
+TEST(MclConvert, RepeatedConversionsLeaveNoFilesOrThreadsOpen)
+{
+    QTemporaryDir dir;
+    const QString frame = dir.filePath("frame.bmp");
+    ASSERT_TRUE(numberedPicture(5).save(frame, "BMP"));
+    makeTone(dir.filePath("tone.mp3"), 0.5);
+    auto openFiles = [] { return QDir("/proc/self/fd").entryList(QDir::NoDotAndDotDot | QDir::System | QDir::Files).size(); };
+    auto threads = [] { return QDir("/proc/self/task").entryList(QDir::NoDotAndDotDot | QDir::Dirs).size(); };
+    // One run first: libraries load and keep their own state once.
+    {
+        Session s;
+        s.addVideo(frame, 5);
+        ASSERT_EQ(s.convert(dir.filePath("warm.mp4"), MCL_PRESET_MP4), MCL_OK);
+    }
+    const auto files = openFiles();
+    const auto running = threads();
+    const int32_t presets[] = {MCL_PRESET_NONE, MCL_PRESET_VCD, MCL_PRESET_SVCD, MCL_PRESET_DVD, MCL_PRESET_MP4};
+    for (int i = 0; i < 20; ++i) {
+        Session s;
+        s.addVideo(frame, 5);
+        s.addAudio(dir.filePath("tone.mp3"));
+        ASSERT_EQ(s.convert(dir.filePath(QString("run%1.out").arg(i)), presets[i % 5]), MCL_OK)
+            << MclGetErrorStr();
+    }
+    EXPECT_EQ(openFiles(), files);
+    EXPECT_EQ(threads(), running);
+}
+
+TEST(MclConvertTool, FillsTheListsFromTheCommandLine)
+{
+    QTemporaryDir dir;
+    const QString frame = dir.filePath("frame.bmp");
+    ASSERT_TRUE(numberedPicture(5).save(frame, "BMP"));
+    makeTone(dir.filePath("tone.wav"), 1.0);
+    const QString out = dir.filePath("out.mpg");
+    const ToolResult r = runTool(MCL_CONVERT_TOOL, {"--preset", "vcd", "--tv", "ntsc", "--video", frame,
+                                                    "--video-repeat", frame + ":24", "--audio",
+                                                    dir.filePath("tone.wav"), "-o", out});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.startsWith("Total frames:  25\nTotal samples: 44100\nStarting conversion...\n"))
+        << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("Frame: 24, Sample: ")) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("Processing time: 00:00:")) << r.out.toStdString();
+    EXPECT_TRUE(r.out.endsWith("Conversion ended.\n"));
+    EXPECT_EQ(firstStream(probe(out), "video")["height"].toInt(), 240);
+
+    const ToolResult bad = runTool(MCL_CONVERT_TOOL, {"--preset", "vhs", "-o", out});
+    EXPECT_EQ(bad.exitCode, 2);
+}
