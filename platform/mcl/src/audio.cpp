@@ -72,6 +72,8 @@ bool AudioJoiner::openEntry(const std::string &file)
     }
     stream_ = best;
     decoder_ = avcodec_alloc_context3(codec);
+    if (decoder_)
+        decoder_->pkt_timebase = format_->streams[stream_]->time_base;
     if (!decoder_ || avcodec_parameters_to_context(decoder_, format_->streams[stream_]->codecpar) < 0
         || avcodec_open2(decoder_, codec, nullptr) < 0) {
         closeEntry();

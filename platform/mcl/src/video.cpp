@@ -170,6 +170,8 @@ int32_t VideoReader::openMovie(std::string &error)
     stream_ = ret;
     AVStream *stream = format_->streams[stream_];
     movieDecoder_ = avcodec_alloc_context3(codec);
+    if (movieDecoder_)
+        movieDecoder_->pkt_timebase = stream->time_base;
     if (!movieDecoder_ || avcodec_parameters_to_context(movieDecoder_, stream->codecpar) < 0
         || avcodec_open2(movieDecoder_, codec, nullptr) < 0) {
         error = "cannot decode \"" + file_ + "\"";

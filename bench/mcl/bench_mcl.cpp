@@ -1,0 +1,205 @@
+// Conversion speed: a 60-second album (one capture file rewritten for each of
+// its 1,500 frames, plus a 60-second MP3) made with each preset, against the
+// ffmpeg command-line tool encoding the same frames from an image sequence
+// with the same settings. Prints seconds of video made per second of wall
+// time for both.
+//
+// usage: bench_mcl [seconds]   (default 60)
+
+#include "mcl/mcl.h"
+
+#include <QBuffer>
+#include <QGuiApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 352;
+constexpr int kHeight = 288;
+constexpr int kDistinctFrames = 50;  // the frames cycle through this many pictures
+
+QString captureFile;
+std::vector<QByteArray> pictures;  // BMP files in memory
+int32_t videoList = 0;
+int32_t audioList = 0;
+qint64 callbackNanoseconds = 0;
+
+void answer(int32_t list, int32_t source, int32_t index)
+{
+    char name[4096];
+    if (MclListGetName(list, index, name, sizeof name) > 0)
+        MclSourceSetFile(source, name);
+    else
+        MclSourceFinished(source);
+}
+void onVideoSource(int32_t source, int32_t index) { answer(videoList, source, index); }
+void onAudioSource(int32_t source, int32_t index) { answer(audioList, source, index); }
+
+// The album program rewrites the capture file inside the frame callback.
+void onVideoFrame(int32_t, int32_t, int32_t frame)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QFile file(captureFile);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(pictures[(frame + 1) % kDistinctFrames]);
+    callbackNanoseconds += timer.nsecsElapsed();
+}
+
+void onError(int32_t, int32_t, int32_t *) { std::fprintf(stderr, "error: %s\n", MclGetErrorStr()); }
+
+QByteArray picture(int n)
+{
+    // Moving shapes on a gradient: content that costs the encoders real work.
+    QImage image(kWidth, kHeight, QImage::Format_RGB888);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, kWidth, kHeight);
+    gradient.setColorAt(0, QColor::fromHsv((n * 7) % 360, 200, 220));
+    gradient.setColorAt(1, QColor::fromHsv((n * 7 + 180) % 360, 200, 120));
+    painter.fillRect(image.rect(), gradient);
+    painter.setBrush(Qt::white);
+    painter.drawEllipse(QPoint(20 + n * 6, 144), 40, 60);
+    painter.drawText(20, 30, QString("frame %1").arg(n));
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "BMP");
+    return bytes;
+}
+
+struct Preset {
+    const char *name;
+    int32_t preset;
+    const char *extension;
+    QStringList ffmpegArguments;  // the same settings for the command-line tool
+};
+
+bool run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(program, arguments);
+    if (!process.waitForFinished(-1) || process.exitCode() != 0) {
+        std::fprintf(stderr, "%s failed\n", qPrintable(program));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QGuiApplication app(argc, argv);
+    const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 60;
+    const int frames = seconds * MCL_FRAME_RATE;
+    QTemporaryDir dir;
+    captureFile = dir.filePath("lswj.bmp");
+    for (int n = 0; n < kDistinctFrames; ++n)
+        pictures.push_back(picture(n));
+    // The image sequence for the command-line tool: the same pictures.
+    QDir().mkpath(dir.filePath("seq"));
+    for (int n = 0; n < frames; ++n) {
+        QFile file(dir.filePath(QString("seq/%1.bmp").arg(n, 5, 10, QChar('0'))));
+        file.open(QIODevice::WriteOnly);
+        file.write(pictures[n % kDistinctFrames]);
+    }
+    const QString song = dir.filePath("song.mp3");
+    if (!run("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
+                        QString("sine=frequency=330:duration=%1").arg(seconds), "-ac", "2", "-b:a",
+                        "192k", song}))
+        return 1;
+
+    // The letterbox of a 352 x 288 picture in each 4:3 frame, as the library makes it.
+    const std::vector<Preset> presets = {
+        {"VCD", MCL_PRESET_VCD, "mpg",
+         {"-c:v", "mpeg1video", "-vf", "setsar=12/11", "-b:v", "1150k", "-maxrate", "1150k", "-minrate",
+          "1150k", "-bufsize", "327680", "-g", "15", "-bf", "2", "-c:a", "mp2", "-b:a", "224k", "-ar",
+          "44100", "-ac", "2", "-f", "vcd", "-packetsize", "2324", "-muxrate", "1411200", "-muxpreload", "0.44"}},
+        {"SVCD", MCL_PRESET_SVCD, "mpg",
+         {"-c:v", "mpeg2video", "-vf", "scale=440:576,pad=480:576:20:0,setsar=8/5", "-b:v", "2040k",
+          "-maxrate", "2516k", "-minrate", "1000k", "-bufsize", "1835008", "-g", "15", "-bf", "2",
+          "-scan_offset", "1", "-c:a", "mp2", "-b:a", "224k", "-ar", "44100", "-ac", "2", "-f", "svcd",
+          "-packetsize", "2324"}},
+        {"DVD", MCL_PRESET_DVD, "mpg",
+         {"-c:v", "mpeg2video", "-vf", "scale=660:576,pad=720:576:30:0,setsar=16/15", "-b:v", "6000k",
+          "-maxrate", "9000k", "-bufsize", "1835008", "-g", "15", "-bf", "2", "-c:a", "ac3", "-b:a",
+          "448k", "-ar", "48000", "-ac", "2", "-f", "dvd", "-packetsize", "2048", "-muxrate", "10080000"}},
+        {"MP4", MCL_PRESET_MP4, "mp4",
+         {"-c:v", "libx264", "-preset", "medium", "-crf", "21", "-g", "250", "-bf", "3", "-pix_fmt",
+          "yuv420p", "-c:a", "aac", "-b:a", "160k", "-ar", "48000", "-ac", "2"}},
+        {"AVI", MCL_PRESET_NONE, "avi",
+         {"-c:v", "mpeg4", "-q:v", "3", "-g", "250", "-bf", "0", "-pix_fmt", "yuv420p", "-c:a",
+          "libmp3lame", "-b:a", "192k", "-ar", "44100", "-ac", "2"}},
+    };
+
+    std::printf("Seconds of video made per second of wall time, %d s album of %dx%d frames.\n"
+                "'library' leaves out the capture-file rewrites, which are the album program's work\n"
+                "(the ffmpeg tool reads files written beforehand); 'with rewrites' counts them.\n",
+                seconds, kWidth, kHeight);
+    std::printf("%-6s %10s %14s %10s %8s\n", "preset", "library", "with rewrites", "ffmpeg", "ratio");
+    for (const Preset &p : presets) {
+        // The library, driven as the album program drives it.
+        QFile::remove(captureFile);
+        {
+            QFile file(captureFile);
+            file.open(QIODevice::WriteOnly);
+            file.write(pictures[0]);
+        }
+        const int32_t converter = MclCreate();
+        videoList = MclListCreate();
+        audioList = MclListCreate();
+        MclAssignVideoSource(converter, onVideoSource);
+        MclAssignAudioSource(converter, onAudioSource);
+        MclAssignVideoFunc(converter, onVideoFrame);
+        MclAssignError(converter, onError);
+        QElapsedTimer timer;
+        timer.start();
+        for (int n = 0; n < frames; ++n)
+            MclListAdd(videoList, captureFile.toUtf8().constData(), MCL_KIND_VIDEO, 0, 0);
+        MclListAdd(audioList, song.toUtf8().constData(), MCL_KIND_AUDIO, 0, 0);
+        if (p.preset != MCL_PRESET_NONE)
+            MclSetFormatPreset(converter, p.preset, MCL_TV_PAL);
+        const QString libraryOut = dir.filePath(QString("library.") + p.extension);
+        MclVideoSetFileName(converter, libraryOut.toUtf8().constData());
+        MclAudioSetFileName(converter, libraryOut.toUtf8().constData());
+        callbackNanoseconds = 0;
+        const int32_t result = MclConvert(converter);
+        const double libraryTime = timer.nsecsElapsed() / 1e9;
+        MclListFree(videoList);
+        MclListFree(audioList);
+        MclFree(converter);
+        if (result != MCL_OK) {
+            std::fprintf(stderr, "%s: conversion failed (%d)\n", p.name, result);
+            continue;
+        }
+
+        // The command-line tool on the image sequence.
+        QStringList arguments = {"-v", "error", "-y", "-framerate", "25", "-i", dir.filePath("seq/%05d.bmp"),
+                                 "-i", song};
+        arguments << p.ffmpegArguments << "-t" << QString::number(seconds)
+                  << dir.filePath(QString("ffmpeg.") + p.extension);
+        timer.restart();
+        if (!run("ffmpeg", arguments))
+            continue;
+        const double toolTime = timer.nsecsElapsed() / 1e9;
+        const double ownTime = libraryTime - callbackNanoseconds / 1e9;
+        std::printf("%-6s %10.2f %14.2f %10.2f %8.2f\n", p.name, seconds / ownTime,
+                    seconds / libraryTime, seconds / toolTime, toolTime / ownTime);
+        std::fflush(stdout);
+    }
+    return 0;
+}
