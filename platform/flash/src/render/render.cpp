@@ -143,6 +143,15 @@ QPen penFor(const LineStyle& style, const QTransform& world, const ColorTransfor
     return pen;
 }
 
+// Fills a path in the shape's twips with a brush made for that space.
+void fillPath(Context& ctx, const QPainterPath& path, const QTransform& world, const FillStyle& style,
+              const ColorTransform& cx) {
+    QPainter& p = ctx.painter;
+    p.setTransform(world);
+    p.setBrush(brushFor(style, cx));
+    p.drawPath(path);
+}
+
 void drawShape(Context& ctx, const ShapeDef& shape, const QTransform& world, const ColorTransform& cx) {
     QPainter& p = ctx.painter;
     for (const render::ShapeLayer& layer : shape.layers) {
@@ -174,8 +183,7 @@ void drawShape(Context& ctx, const ShapeDef& shape, const QTransform& world, con
                         continue;
                     }
                 }
-                p.setBrush(brushFor(style, cx));
-                p.drawPath(path);
+                fillPath(ctx, path, world, style, cx);
             }
         }
         if (!layer.lines.empty()) {

@@ -346,18 +346,34 @@ void drawEditText(QPainter& painter, const EditTextFull& field, const QString& t
     const QRectF box = field.fieldBounds.toQRectF();
     painter.setTransform(world);
     if (field.border) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush((cx.isIdentity() ? Rgba{255, 255, 255, 255} : cx.apply(Rgba{255, 255, 255, 255})).toQColor());
-        painter.drawRect(box);
-        // A one-pixel black frame on the field's edge.
-        const double sx = std::max(std::hypot(world.m11(), world.m12()), 1e-6);
-        const double sy = std::max(std::hypot(world.m21(), world.m22()), 1e-6);
-        painter.setBrush((cx.isIdentity() ? Rgba{0, 0, 0, 255} : cx.apply(Rgba{0, 0, 0, 255})).toQColor());
-        const double px = 1 / sx, py = 1 / sy;
-        painter.drawRect(QRectF(box.left(), box.top(), box.width(), py));
-        painter.drawRect(QRectF(box.left(), box.bottom() - py, box.width(), py));
-        painter.drawRect(QRectF(box.left(), box.top(), px, box.height()));
-        painter.drawRect(QRectF(box.right() - px, box.top(), px, box.height()));
+        const QColor white = (cx.isIdentity() ? Rgba{255, 255, 255, 255} : cx.apply(Rgba{255, 255, 255, 255})).toQColor();
+        const QColor black = (cx.isIdentity() ? Rgba{0, 0, 0, 255} : cx.apply(Rgba{0, 0, 0, 255})).toQColor();
+        if (world.type() <= QTransform::TxScale) {
+            // Axis-aligned: a white box and a one-pixel frame traced from the
+            // top-left corner clockwise, each side covering the pixels from
+            // its start corner up to (not including) its end corner, and the
+            // corners on the pixel grid.
+            const QPointF topLeft = world.map(box.topLeft()), bottomRight = world.map(box.bottomRight());
+            const int x0 = static_cast<int>(std::lround(std::min(topLeft.x(), bottomRight.x())));
+            const int x1 = static_cast<int>(std::lround(std::max(topLeft.x(), bottomRight.x())));
+            const int y0 = static_cast<int>(std::lround(std::min(topLeft.y(), bottomRight.y())));
+            const int y1 = static_cast<int>(std::lround(std::max(topLeft.y(), bottomRight.y())));
+            painter.resetTransform();
+            painter.fillRect(QRect(x0, y0, x1 - x0, y1 - y0), white);
+            painter.fillRect(QRect(x0, y0, x1 - x0 + 1, 1), black);  // top, both corners
+            painter.fillRect(QRect(x1, y0, 1, y1 - y0), black);      // right
+            painter.fillRect(QRect(x0, y1, x1 - x0, 1), black);      // bottom
+            painter.fillRect(QRect(x0, y0, 1, y1 - y0 + 1), black);  // left
+        } else {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(white);
+            painter.drawRect(box);
+            painter.resetTransform();
+            painter.setBrush(Qt::NoBrush);
+            painter.setPen(QPen(black, 1));
+            painter.drawPolygon(world.map(QPolygonF(box)));
+        }
+        painter.setTransform(world);
     }
     if (text.isEmpty()) return;
     TextFormat base;
