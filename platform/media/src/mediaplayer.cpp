@@ -82,11 +82,16 @@ struct TWindowsMediaPlayer::Impl {
         return wallBase + (running ? wall.elapsed() / 1000.0 : 0.0);
     }
 
-    void switchToWallClock() {
+    // The clock goes on from the sound clock's value. With `keepSound` the
+    // device plays out what it holds (the sound has ended before the
+    // pictures, or everything has been fed); otherwise the device is dropped
+    // and the rest of the sound thrown away (the device stopped playing).
+    void switchToWallClock(bool keepSound) {
         const double now = clockNow();
         soundClock = false;
         wallBase = now;
         wall.restart();
+        if (keepSound) return;
         if (session) session->discardSound();
         sound.reset();
     }
@@ -251,10 +256,11 @@ struct TWindowsMediaPlayer::Impl {
         }
         if (soundClock && state == Playing) {
             sound->feed(*session);
-            const bool exhausted = session->finished() && session->queuedSound() == 0 && sound->drained();
-            // The sound has ended before the pictures, or the device stopped
-            // playing: the clock goes on without it.
-            if (exhausted || sound->failed()) switchToWallClock();
+            // Once all sound is in the device, its remaining play time is the
+            // wall clock's; and when the device stops playing, the clock goes
+            // on without it.
+            if (sound->failed()) switchToWallClock(false);
+            else if (session->finished() && session->queuedSound() == 0) switchToWallClock(true);
         }
         const double now = clockNow();
         VideoFrame next;

@@ -21,8 +21,12 @@ AVSampleFormat toAv(QAudioFormat::SampleFormat f) {
     }
 }
 
-constexpr double kDeviceBufferSeconds = 0.25;
-constexpr qint64 kStallMs = 1500;
+constexpr double kDeviceBufferSeconds = 0.5;
+// Sound queued before the device starts; kept below the decoder's low mark
+// (see Session) so that the decoder always gets there.
+constexpr double kStartSeconds = 0.2;
+constexpr qint64 kStartWaitMs = 1000;
+constexpr qint64 kStallMs = 2500;
 
 }  // namespace
 
@@ -47,9 +51,7 @@ std::unique_ptr<SoundOutput> SoundOutput::open(int sampleRate, int channels) {
     out->sink_ = std::make_unique<QAudioSink>(device, fmt);
     const qint64 bufferBytes = qint64(out->format_.bytesPerSecond() * kDeviceBufferSeconds);
     out->sink_->setBufferSize(bufferBytes - bufferBytes % out->format_.bytesPerFrame());
-    out->io_ = out->sink_->start();
-    if (!out->io_ || out->sink_->error() == QAudio::OpenError || out->sink_->error() == QAudio::FatalError)
-        return nullptr;
+    out->bufferBytes_ = out->sink_->bufferSize();
     out->stall_.start();
     return out;
 }
@@ -59,7 +61,22 @@ SoundOutput::~SoundOutput() {
 }
 
 void SoundOutput::feed(Session& session) {
-    if (suspended_ || !io_) return;
+    if (suspended_ || startFailed_) return;
+    if (!io_) {
+        // Start with a full buffer: a device that starts on a trickle runs
+        // dry at once, and some servers then stop asking for more.
+        // Waits at most a moment: a file whose sound is stored far behind its
+        // pictures must not hold the clock.
+        const qint64 enough = std::min<qint64>(bufferBytes_, qint64(format_.bytesPerSecond() * kStartSeconds));
+        if (session.queuedSound() < enough && !session.finished() && stall_.elapsed() < kStartWaitMs) return;
+        io_ = sink_->start();
+        if (!io_ || sink_->error() == QAudio::OpenError || sink_->error() == QAudio::FatalError) {
+            io_ = nullptr;
+            startFailed_ = true;
+            return;
+        }
+        stall_.restart();
+    }
     const qint64 room = sink_->bytesFree();
     if (room <= 0) return;
     buf_.resize(size_t(room));
@@ -70,6 +87,7 @@ void SoundOutput::feed(Session& session) {
 }
 
 double SoundOutput::playedSeconds() const {
+    if (!io_) return 0;
     qint64 us = sink_->processedUSecs();
     const double fed = written_ / format_.bytesPerSecond();
     if (us != lastPlayedUs_) {
@@ -79,12 +97,9 @@ double SoundOutput::playedSeconds() const {
     return std::min(us / 1e6, fed);
 }
 
-bool SoundOutput::drained() const {
-    return playedSeconds() + 0.005 >= written_ / format_.bytesPerSecond() ||
-           sink_->state() == QAudio::IdleState;
-}
-
 bool SoundOutput::failed() const {
+    if (startFailed_) return true;
+    if (!io_) return false;
     const QAudio::Error e = sink_->error();
     if (e == QAudio::OpenError || e == QAudio::FatalError) return true;
     playedSeconds();  // refreshes the stall timer
@@ -94,12 +109,12 @@ bool SoundOutput::failed() const {
 
 void SoundOutput::suspend() {
     suspended_ = true;
-    sink_->suspend();
+    if (io_) sink_->suspend();
 }
 
 void SoundOutput::resume() {
     suspended_ = false;
-    sink_->resume();
+    if (io_) sink_->resume();
     stall_.restart();
 }
 

@@ -15,9 +15,10 @@ namespace media::detail {
 
 class SoundOutput {
 public:
-    // A started output for a source of `sampleRate` and `channels`, or null
-    // when there is no sound device (no sound server, a null default device)
-    // or the device refuses to start. Never blocks.
+    // An output for a source of `sampleRate` and `channels`, or null when
+    // there is no sound device (no sound server, a null default device) or
+    // no usable format. The device starts with the first feed that can fill
+    // its buffer; a device that refuses to start reports failed().
     static std::unique_ptr<SoundOutput> open(int sampleRate, int channels);
     ~SoundOutput();
 
@@ -28,10 +29,9 @@ public:
     void feed(Session& session);
     // Seconds of sound the device has played since it started.
     double playedSeconds() const;
-    // Everything fed has been played.
-    bool drained() const;
-    // The device stopped with an error, or has stopped consuming sound for
-    // over a second while holding some: the sound clock cannot be trusted.
+    // The device would not start, stopped with an error, or has not played
+    // anything for a few seconds while holding sound: the sound clock cannot
+    // be trusted.
     bool failed() const;
 
     void suspend();
@@ -45,6 +45,8 @@ private:
     std::unique_ptr<QAudioSink> sink_;
     QIODevice* io_ = nullptr;
     SoundFormat format_;
+    qint64 bufferBytes_ = 0;       // the device buffer
+    bool startFailed_ = false;
     qint64 written_ = 0;           // bytes fed since start
     mutable qint64 lastPlayedUs_ = -1;
     mutable QElapsedTimer stall_;  // since the played count last moved
