@@ -143,10 +143,30 @@ QPen penFor(const LineStyle& style, const QTransform& world, const ColorTransfor
     return pen;
 }
 
+// The path mapped to device pixels with every point moved to the nearest
+// quarter pixel. A Flash player anti-aliases with 4 x 4 samples a pixel, so an
+// edge covers a pixel in steps of a quarter; Qt computes exact coverage, which
+// matches those steps once the edges lie on the quarter-pixel grid.
+QPainterPath snappedToQuarterPixels(const QPainterPath& path, const QTransform& world) {
+    QPainterPath out = world.map(path);
+    const int count = out.elementCount();
+    for (int i = 0; i < count; ++i) {
+        const QPainterPath::Element& e = out.elementAt(i);
+        out.setElementPositionAt(i, std::round(e.x * 4) / 4, std::round(e.y * 4) / 4);
+    }
+    return out;
+}
+
 // Fills a path in the shape's twips with a brush made for that space.
 void fillPath(Context& ctx, const QPainterPath& path, const QTransform& world, const FillStyle& style,
               const ColorTransform& cx) {
     QPainter& p = ctx.painter;
+    if (ctx.quality == Quality::High) {
+        p.resetTransform();
+        p.setBrush(brushFor(style, cx, world));
+        p.drawPath(snappedToQuarterPixels(path, world));
+        return;
+    }
     p.setTransform(world);
     p.setBrush(brushFor(style, cx));
     p.drawPath(path);
@@ -205,19 +225,20 @@ void drawShape(Context& ctx, const ShapeDef& shape, const QTransform& world, con
 }
 
 // The area a mask node covers, in device pixels.
-void collectMask(const RenderNode& node, const QTransform& parent, QPainterPath& out, int nesting) {
+void collectMask(const RenderNode& node, const QTransform& parent, QPainterPath& out, bool snap, int nesting) {
     if (nesting > kMaxNesting) return;
     const QTransform world = node.matrix.toQTransform() * parent;
     if (!node.character) {
         for (const RenderNode& child : node.children)
-            if (child.clipDepth == 0) collectMask(child, world, out, nesting + 1);
+            if (child.clipDepth == 0) collectMask(child, world, out, snap, nesting + 1);
         return;
     }
     switch (node.character->kind()) {
     case CharacterKind::Shape: {
         const auto* shape = static_cast<const ShapeDef*>(node.character);
         for (const auto& layer : shape->layers)
-            for (const auto& fill : layer.fills) out.addPath(world.map(fill.second));
+            for (const auto& fill : layer.fills)
+                out.addPath(snap ? snappedToQuarterPixels(fill.second, world) : world.map(fill.second));
         break;
     }
     case CharacterKind::Font:
@@ -272,7 +293,7 @@ void drawNode(Context& ctx, const RenderNode& node, const QTransform& parent, co
         if (child.clipDepth > 0) {
             Mask mask{child.clipDepth, {}};
             // A mask clips whether or not it is visible itself.
-            collectMask(child, world, mask.area, nesting + 1);
+            collectMask(child, world, mask.area, ctx.quality == Quality::High, nesting + 1);
             masks.push_back(std::move(mask));
             continue;
         }
