@@ -69,6 +69,16 @@ namespace album::installfiles {
 // Paths inside the program's own (install) folder.
 inline const QString SampleTemplate = QStringLiteral("试用模板/试用模板.avi");
 inline const QString RootPhotoCopies = QStringLiteral("Photo");
+// Sample content beside the program: more templates, outro templates, songs
+// (MP3 and WAV), their LRC lyrics and photos.
+inline const QString TemplatesFolder = QStringLiteral("模板");
+inline const QString OutroTemplatesFolder = QStringLiteral("片尾模板");
+inline const QString SongsFolder = QStringLiteral("MP3歌曲");
+inline const QString LyricsFolder = QStringLiteral("LRC歌词");
+inline const QString SamplePhotosFolder = QStringLiteral("示例照片");
+// The shipped movies of the work folder, laid out as in the work folder
+// ("xtsz/rjjj.swf" ...); the installation copies them into the work folder.
+inline const QString ShippedMoviesFolder = QStringLiteral("data/workfolder");
 // "Photo/" + n + ".jpg".
 QString rootPhotoCopy(int n);
 

@@ -1,0 +1,23 @@
+#pragma once
+// Writing the system's content into an install tree: the shipped movies of
+// the work folder, the templates, the outro templates and the samples.
+
+#include "pm/result.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace moviemaker {
+
+// Writes `bytes` to `path`, creating its folder; an error naming the file.
+pm::Status WriteFileBytes(const QString& path, const QByteArray& bytes);
+
+// The work folder's shipped movies under `root` + "/data/workfolder/", laid
+// out as in the work folder (both copies of the browse and crop movies).
+pm::Status WriteShippedMovies(const QString& root);
+
+// Every movie as a plain ".swf" under `folder`: the shipped movies, each
+// template's effects movie and each outro movie (for inspection).
+pm::Status WriteAllMovies(const QString& folder);
+
+}  // namespace moviemaker

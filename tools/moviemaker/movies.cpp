@@ -1,0 +1,853 @@
+#include "movies.h"
+
+#include "swfwriter/actions.h"
+#include "swfwriter/swfwriter.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <optional>
+#include <tuple>
+
+namespace moviemaker {
+
+using swfw::Actions;
+using swfw::Color;
+using swfw::ColorTransform;
+using swfw::EditTextOptions;
+using swfw::FillStyle;
+using swfw::Matrix;
+using swfw::Movie;
+using swfw::PlaceOptions;
+using swfw::Property;
+using swfw::ShapeBuilder;
+using swfw::Timeline;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+const QString kDeviceFont = QStringLiteral("_sans");
+
+Color rgb(unsigned value, uint8_t alpha = 255) {
+    return Color{static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value),
+                 alpha};
+}
+
+double smooth(double p) {
+    p = std::clamp(p, 0.0, 1.0);
+    return p * p * (3 - 2 * p);
+}
+
+// A full-stage rectangle with a vertical gradient, placed at depth 1.
+void placeBackground(Movie& movie, unsigned top, unsigned bottom, int depth = 1) {
+    ShapeBuilder s;
+    const int fill = s.addFill(FillStyle::linear(0, 0, 0, movie.height(), {{0, rgb(top)}, {255, rgb(bottom)}}));
+    s.rect(0, 0, movie.width(), movie.height(), fill);
+    movie.root().place(static_cast<uint16_t>(depth), movie.defineShape(s));
+}
+
+// Soft round lights scattered over the stage, one shape.
+uint16_t defineLights(Movie& movie, unsigned colour, int count, unsigned seed) {
+    ShapeBuilder s;
+    for (int i = 0; i < count; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const double x = (seed >> 8) % static_cast<unsigned>(movie.width());
+        seed = seed * 1103515245u + 12345u;
+        const double y = (seed >> 8) % static_cast<unsigned>(movie.height());
+        seed = seed * 1103515245u + 12345u;
+        const double r = 10 + (seed >> 8) % 30;
+        const int f = s.addFill(FillStyle::radial(x, y, r, {{0, rgb(colour, 120)}, {255, rgb(colour, 0)}}));
+        s.ellipse(x, y, r, r, f);
+    }
+    return movie.defineShape(s);
+}
+
+// A static line of device-font text (an edit text without a variable).
+uint16_t defineLabel(Movie& movie, uint16_t font, const QString& text, double x, double y, double width,
+                     double size, unsigned colour, EditTextOptions::Align align = EditTextOptions::Align::Center) {
+    EditTextOptions o;
+    o.x = x;
+    o.y = y;
+    o.width = width;
+    o.height = size * 1.6 + 4;
+    o.initialText = text;
+    o.fontId = font;
+    o.fontSize = size;
+    o.color = rgb(colour);
+    o.align = align;
+    return movie.defineEditText(o);
+}
+
+// The lyric style variables with the values used until the host sets them.
+const std::pair<const char*, const char*> kLyricDefaults[] = {
+    {"LRC_geci", ""},
+    {"LRC_ju_zuozhongyou", "center"},
+    {"LRC_geciyanse", "0xFFFFFF"},
+    {"LRC_biaozhuen_cuti", "false"},
+    {"LRC_xieti", "false"},
+    {"LRC_xiahuaxian", "false"},
+    {"LRC_gecidaxiao", "12"},
+    {"LRC_x", "5"},
+    {"LRC_y", "250"},
+};
+
+// The lyric line's sprite: an HTML text field bound to the root's "lrc_txt1",
+// 342 pixels wide (the stage less the default margin on both sides).
+constexpr double kLyricFieldWidth = kStageWidth - 10;
+uint16_t defineLyricSprite(Movie& movie, uint16_t font) {
+    EditTextOptions o;
+    o.x = 0;
+    o.y = 0;
+    o.width = kLyricFieldWidth;
+    o.height = 110;
+    o.variable = QStringLiteral("_root.") + LyricFieldVariable;
+    o.fontId = font;
+    o.fontSize = 12;
+    o.color = rgb(0xFFFFFF);
+    o.html = true;
+    o.multiline = true;
+    o.wordWrap = true;
+    const uint16_t field = movie.defineEditText(o);
+    Timeline t;
+    t.place(1, field);
+    t.showFrame();
+    return movie.defineSprite(t);
+}
+
+// Appends a string-valued test "variable == 'true'" that, when it holds, adds
+// `text` to the string under construction on the stack.
+void appendIfTrue(Actions& a, const char* variable, const char* text) {
+    const auto skip = a.newLabel();
+    a.push(variable);
+    a.getVariable();
+    a.push("true");
+    a.stringEquals();
+    a.logicalNot();
+    a.ifTrue(skip);
+    a.push(text);
+    a.stringAdd();
+    a.bind(skip);
+}
+
+// The lyric rule of every frame: fill unset style variables with defaults,
+// move the lyric sprite (named "lrc" on the root) to LRC_x, LRC_y, and write
+// the line of LRC_geci into "lrc_txt1" as HTML with the alignment, colour,
+// size, weight, italics and underline of the style variables. Setting
+// "lrc_txt1" from outside clears the shown line until the next frame.
+void emitLyricUpdate(Actions& a) {
+    for (const auto& [name, value] : kLyricDefaults) {
+        const auto set = a.newLabel();
+        a.push(name);
+        a.getVariable();
+        a.pushNull();
+        a.equals2();
+        a.logicalNot();
+        a.ifTrue(set);
+        a.setVar(QString::fromLatin1(name), QString::fromLatin1(value));
+        a.bind(set);
+    }
+    a.push("lrc");
+    a.push(static_cast<int>(Property::X));
+    a.push("LRC_x");
+    a.getVariable();
+    a.toNumber();
+    a.setProperty();
+    a.push("lrc");
+    a.push(static_cast<int>(Property::Y));
+    a.push("LRC_y");
+    a.getVariable();
+    a.toNumber();
+    a.setProperty();
+
+    a.push(LyricFieldVariable);
+    a.push("<p align=\"");
+    a.push("LRC_ju_zuozhongyou");
+    a.getVariable();
+    a.stringAdd();
+    a.push("\"><font face=\"_sans\" color=\"#");
+    a.stringAdd();
+    a.push("LRC_geciyanse");  // "0xRRGGBB": the six digits after "0x"
+    a.getVariable();
+    a.push(3);
+    a.push(6);
+    a.stringExtract();
+    a.stringAdd();
+    a.push("\" size=\"");
+    a.stringAdd();
+    a.push("LRC_gecidaxiao");
+    a.getVariable();
+    a.stringAdd();
+    a.push("\">");
+    a.stringAdd();
+    appendIfTrue(a, "LRC_biaozhuen_cuti", "<b>");
+    appendIfTrue(a, "LRC_xieti", "<i>");
+    appendIfTrue(a, "LRC_xiahuaxian", "<u>");
+    a.push(LyricLineVariable);
+    a.getVariable();
+    a.stringAdd();
+    appendIfTrue(a, "LRC_xiahuaxian", "</u>");
+    appendIfTrue(a, "LRC_xieti", "</i>");
+    appendIfTrue(a, "LRC_biaozhuen_cuti", "</b>");
+    a.push("</font></p>");
+    a.stringAdd();
+    a.setVariable();
+}
+
+QByteArray lyricUpdateActions() {
+    Actions a;
+    emitLyricUpdate(a);
+    return a.finish();
+}
+
+// A sprite whose every frame runs `frameActions` (two frames, so that it
+// loops and runs them on every frame of the host movie).
+uint16_t defineDriver(Movie& movie, const QByteArray& frameActions) {
+    Timeline t;
+    for (int i = 0; i < 2; ++i) {
+        t.doAction(frameActions);
+        t.showFrame();
+    }
+    return movie.defineSprite(t);
+}
+
+// Actions that, once the clip at `target` has a picture (width > 0), scale it
+// with `scaleCode` and then do `then`; a flag variable of the driver makes it
+// happen once per load.
+// Fit mode: the picture keeps its aspect and is centred in the box; stretch
+// mode: it fills the box exactly.
+enum class Fit { KeepAspect, Stretch };
+QByteArray fitPictureActions(const QString& target, double boxWidth, double boxHeight, Fit fit,
+                             const QString& thenCommand = QString()) {
+    Actions a;
+    const auto done = a.newLabel();
+    // if (fitted == 1) skip
+    a.push("fitted");
+    a.getVariable();
+    a.push(1);
+    a.equals2();
+    a.ifTrue(done);
+    // w = target._width; h = target._height; skip while nothing is loaded.
+    a.push("w");
+    a.push(target);
+    a.push(static_cast<int>(Property::Width));
+    a.getProperty();
+    a.setVariable();
+    a.push("h");
+    a.push(target);
+    a.push(static_cast<int>(Property::Height));
+    a.getProperty();
+    a.setVariable();
+    a.push("w");
+    a.getVariable();
+    a.push(0);
+    a.greater();
+    a.logicalNot();
+    a.ifTrue(done);
+    a.push("h");
+    a.getVariable();
+    a.push(0);
+    a.greater();
+    a.logicalNot();
+    a.ifTrue(done);
+    // sx = box width * 100 / w, sy = box height * 100 / h (percent)
+    a.push("sx");
+    a.push(boxWidth * 100);
+    a.push("w");
+    a.getVariable();
+    a.divide();
+    a.setVariable();
+    a.push("sy");
+    a.push(boxHeight * 100);
+    a.push("h");
+    a.getVariable();
+    a.divide();
+    a.setVariable();
+    if (fit == Fit::KeepAspect) {
+        // sx = sy = min(sx, sy)
+        const auto keep = a.newLabel();
+        a.push("sx");
+        a.getVariable();
+        a.push("sy");
+        a.getVariable();
+        a.less2();
+        a.ifTrue(keep);
+        a.push("sx");
+        a.push("sy");
+        a.getVariable();
+        a.setVariable();
+        a.bind(keep);
+        a.push("sy");
+        a.push("sx");
+        a.getVariable();
+        a.setVariable();
+    }
+    for (const auto& [prop, var] : {std::pair{Property::XScale, "sx"}, std::pair{Property::YScale, "sy"}}) {
+        a.push(target);
+        a.push(static_cast<int>(prop));
+        a.push(var);
+        a.getVariable();
+        a.setProperty();
+    }
+    // Centre: x = (box width - w * sx / 100) / 2, likewise y.
+    for (const auto& [prop, size, box, scale] :
+         {std::tuple{Property::X, "w", boxWidth, "sx"}, std::tuple{Property::Y, "h", boxHeight, "sy"}}) {
+        a.push(target);
+        a.push(static_cast<int>(prop));
+        a.push(box);
+        a.push(size);
+        a.getVariable();
+        a.push(scale);
+        a.getVariable();
+        a.multiply();
+        a.push(100);
+        a.divide();
+        a.subtract();
+        a.push(2);
+        a.divide();
+        a.setProperty();
+    }
+    a.setVar(QStringLiteral("fitted"), 1.0);
+    if (!thenCommand.isEmpty()) a.fscommand(thenCommand);
+    a.bind(done);
+    return a.finish();
+}
+
+// A five-pointed star centred on 0,0.
+void star(ShapeBuilder& s, double cx, double cy, double outer, double inner, int fill) {
+    std::vector<std::pair<double, double>> points;
+    for (int i = 0; i < 10; ++i) {
+        const double r = (i % 2) ? inner : outer;
+        const double angle = -kPi / 2 + i * kPi / 5;
+        points.push_back({cx + r * std::cos(angle), cy + r * std::sin(angle)});
+    }
+    s.polygon(points, fill);
+}
+
+// A sprite of a star that turns and pulses on its own, 40 frames a cycle.
+uint16_t defineSparkle(Movie& movie, unsigned colour) {
+    ShapeBuilder s;
+    const int fill = s.addFill(FillStyle::solid(rgb(colour, 230)));
+    star(s, 0, 0, 10, 4, fill);
+    const uint16_t shape = movie.defineShape(s);
+    Timeline t;
+    for (int f = 0; f < 40; ++f) {
+        PlaceOptions o;
+        const double pulse = 0.6 + 0.4 * std::sin(f * 2 * kPi / 40);
+        o.matrix = Matrix::transform(0, 0, pulse, pulse, f * 9);
+        o.colorTransform = ColorTransform::alpha(0.4 + 0.6 * pulse);
+        if (f == 0)
+            t.place(1, shape, o);
+        else
+            t.move(1, o);
+        t.showFrame();
+    }
+    return movie.defineSprite(t);
+}
+
+// ---- effects movies --------------------------------------------------------
+
+struct PhotoSlot {
+    int group = 0;    // 1-based
+    int picture = 0;  // 1-based picture file
+    QString name;     // instance name on the root, the loadMovie target
+    uint16_t depth = 0;
+    int placeFrame = 0;
+    double entryStart = 0, entryEnd = 0, exitStart = 0, exitEnd = 0;
+    int removeFrame = -1;  // -1: stays to the end of the pass
+    int sequence = 0;      // position in the whole pass, 0-based
+};
+
+struct SlotState {
+    Matrix matrix;
+    double alpha = 1;
+    std::optional<Matrix> mask;
+};
+
+// Scale that fits the picture's height into the stage, and scale that covers
+// the whole stage.
+const double kFitScale = static_cast<double>(kStageHeight) / kPictureHeight;
+const double kCoverScale =
+    std::max(static_cast<double>(kStageWidth) / kPictureWidth, static_cast<double>(kStageHeight) / kPictureHeight);
+const Matrix kPictureCentre = Matrix::translate(-kPictureWidth / 2.0, -kPictureHeight / 2.0);
+constexpr double kCentreX = kStageWidth / 2.0, kCentreY = kStageHeight / 2.0;
+// Where a photo waits before its entry: off the stage, transparent.
+const SlotState kHidden{Matrix::transform(-2000, -2000, 0.05), 0, std::nullopt};
+
+// The picture frame of the RotateInFrame style surrounds this box.
+constexpr double kFrameScale = 0.8;
+const double kFramedWidth = kPictureWidth * kFitScale * kFrameScale;
+const double kFramedHeight = kPictureHeight * kFitScale * kFrameScale;
+
+SlotState slotState(EffectStyle style, const PhotoSlot& slot, double frame) {
+    if (frame < slot.entryStart) return kHidden;
+    const double in = smooth((frame - slot.entryStart) / (slot.entryEnd - slot.entryStart));
+    const double out =
+        slot.exitEnd > slot.exitStart ? smooth((frame - slot.exitStart) / (slot.exitEnd - slot.exitStart)) : 0.0;
+    const double life = (frame - slot.entryStart) / std::max(1.0, slot.exitEnd - slot.entryStart);
+    const int variant = slot.sequence % 4;
+    SlotState s;
+    switch (style) {
+    case EffectStyle::PanZoomFade: {
+        const double zoom = kCoverScale * (1.02 + 0.14 * std::clamp(life, 0.0, 1.0));
+        const double direction = (variant % 2) ? 1 : -1;
+        const double pan = direction * (-14 + 28 * std::clamp(life, 0.0, 1.0));
+        s.matrix = Matrix::transform(kCentreX + pan, kCentreY + pan * 0.3, zoom) * kPictureCentre;
+        s.alpha = in;
+        break;
+    }
+    case EffectStyle::SlidePush: {
+        // Enter from the right (or the left on odd photos), leave the other way.
+        const double side = (variant % 2) ? -1 : 1;
+        const double x = kCentreX + side * kStageWidth * (1 - in) - side * kStageWidth * out;
+        s.matrix = Matrix::transform(x, kCentreY, kFitScale) * kPictureCentre;
+        break;
+    }
+    case EffectStyle::RotateInFrame: {
+        const double grow = 0.05 + 0.95 * in;
+        const double shrink = 1 - out;
+        const double wobble = 2.0 * std::sin(frame * 2 * kPi / 50);
+        const double angle = -270 * (1 - in) + 90 * out + wobble * in * (1 - out);
+        const double scale = kFitScale * kFrameScale * grow * std::max(shrink, 0.02);
+        s.matrix = Matrix::transform(kCentreX, kCentreY, scale, scale, angle) * kPictureCentre;
+        s.alpha = in * (1 - out);
+        break;
+    }
+    case EffectStyle::MaskWipe: {
+        s.matrix = Matrix::transform(kCentreX, kCentreY, kCoverScale * 1.01) * kPictureCentre;
+        const double p = std::max(in, 0.001);
+        // The mask shape is a stage-sized rectangle (variants 0, 1, 3) or a
+        // unit circle (variant 2).
+        switch (variant) {
+        case 0: s.mask = Matrix{p, 0, 0, 1, 0, 0}; break;                        // left to right
+        case 1: s.mask = Matrix{1, 0, 0, p, 0, 0}; break;                        // top to bottom
+        case 2: s.mask = Matrix::transform(kCentreX, kCentreY, p * 240); break;  // iris
+        default: s.mask = Matrix{p, 0, 0, 1, kStageWidth * (1 - p), 0}; break;   // right to left
+        }
+        break;
+    }
+    }
+    return s;
+}
+
+}  // namespace
+
+EffectsMovie BuildEffectsMovie(const EffectsDesign& design) {
+    const int groupCount = static_cast<int>(design.groupPhotoCounts.size());
+    Q_ASSERT(groupCount >= 1 && design.groupEndFrames.size() == design.groupPhotoCounts.size());
+    const int T = design.totalFrames;
+    constexpr int kLead = 2;      // frames from a group's start to its first entry
+    const double D = design.style == EffectStyle::RotateInFrame ? 12 : 10;  // entry length
+
+    Movie movie(kStageWidth, kStageHeight, kFrameRate);
+    movie.setBackground(rgb(design.backgroundBottom));
+    const uint16_t font = movie.defineDeviceFont(kDeviceFont);
+    placeBackground(movie, design.backgroundTop, design.backgroundBottom);
+    movie.root().place(2, defineLights(movie, design.accent, 12, static_cast<unsigned>(T)));
+    const uint16_t holder = movie.defineEmptySprite();
+
+    uint16_t maskRect = 0, maskCircle = 0;
+    if (design.style == EffectStyle::MaskWipe) {
+        ShapeBuilder r;
+        r.rect(0, 0, kStageWidth, kStageHeight, r.addFill(FillStyle::solid(rgb(0xFFFFFF))));
+        maskRect = movie.defineShape(r);
+        ShapeBuilder c;
+        c.ellipse(0, 0, 1, 1, c.addFill(FillStyle::solid(rgb(0xFFFFFF))));
+        maskCircle = movie.defineShape(c);
+    }
+
+    // The schedule: every photo of every group in turn.
+    EffectsMovie result;
+    std::vector<int> groupStart(static_cast<std::size_t>(groupCount));
+    std::vector<PhotoSlot> schedule;
+    for (int g = 0; g < groupCount; ++g) {
+        const int start = g == 0 ? 0 : design.groupEndFrames[static_cast<std::size_t>(g - 1)];
+        const int end = design.groupEndFrames[static_cast<std::size_t>(g)];
+        const int count = design.groupPhotoCounts[static_cast<std::size_t>(g)];
+        groupStart[static_cast<std::size_t>(g)] = start;
+        result.groups.append(album::GroupRow{start + 1, end, count});
+        if (g > 0) result.requests.push_back({start, count});
+        const double span = static_cast<double>(end - start - kLead) / count;
+        for (int j = 1; j <= count; ++j) {
+            PhotoSlot s;
+            s.group = g + 1;
+            s.picture = j;
+            s.name = QStringLiteral("g%1p%2").arg(g + 1).arg(j);
+            s.depth = static_cast<uint16_t>(100 + g * 40 + j * 2);
+            s.placeFrame = start;
+            s.entryStart = start + kLead + (j - 1) * span;
+            s.entryEnd = s.entryStart + D;
+            s.sequence = static_cast<int>(schedule.size());
+            schedule.push_back(s);
+        }
+    }
+    for (std::size_t i = 0; i < schedule.size(); ++i) {
+        PhotoSlot& s = schedule[i];
+        if (i + 1 < schedule.size()) {
+            s.exitStart = schedule[i + 1].entryStart;
+            s.exitEnd = s.exitStart + D;
+            s.removeFrame = static_cast<int>(std::ceil(s.exitEnd)) + 1;
+            if (s.removeFrame >= T) s.removeFrame = -1;
+        } else {
+            s.exitStart = s.exitEnd = T + 1.0;  // the last photo stays to the end
+        }
+        const double holdEnd = std::min(s.exitStart, static_cast<double>(T - 1));
+        result.shows.push_back({s.group, s.picture, static_cast<int>(std::lround((s.entryEnd + holdEnd) / 2))});
+    }
+
+    // The frame of the RotateInFrame style, drawn above the photos.
+    uint16_t frameShape = 0;
+    if (design.style == EffectStyle::RotateInFrame) {
+        ShapeBuilder f;
+        const int wood = f.addFill(FillStyle::linear(0, 0, kStageWidth, kStageHeight,
+                                                     {{0, rgb(design.accent)}, {128, rgb(0x7A4A1E)}, {255, rgb(design.accent)}}));
+        const double x0 = kCentreX - kFramedWidth / 2, y0 = kCentreY - kFramedHeight / 2;
+        const double border = 12;
+        f.rect(x0 - border, y0 - border, kFramedWidth + 2 * border, border, wood);
+        f.rect(x0 - border, y0 + kFramedHeight, kFramedWidth + 2 * border, border, wood);
+        f.rect(x0 - border, y0, border, kFramedHeight, wood);
+        f.rect(x0 + kFramedWidth, y0, border, kFramedHeight, wood);
+        for (const auto& [cx, cy] : {std::pair{x0 - border / 2, y0 - border / 2},
+                                     std::pair{x0 + kFramedWidth + border / 2, y0 - border / 2},
+                                     std::pair{x0 - border / 2, y0 + kFramedHeight + border / 2},
+                                     std::pair{x0 + kFramedWidth + border / 2, y0 + kFramedHeight + border / 2}}) {
+            const int shine = f.addFill(FillStyle::radial(cx, cy, 9, {{0, rgb(0xFFF6D0)}, {255, rgb(design.accent)}}));
+            f.ellipse(cx, cy, 9, 9, shine);
+        }
+        frameShape = movie.defineShape(f);
+    }
+    const uint16_t sparkle = defineSparkle(movie, design.accent);
+    const uint16_t lyric = defineLyricSprite(movie, font);
+    const QByteArray lyricActions = lyricUpdateActions();
+
+    Timeline& root = movie.root();
+    std::map<uint16_t, QByteArray> lastPlacement;  // depth -> encoded state last written
+    const auto writeState = [&](const PhotoSlot& s, const SlotState& st, bool first) {
+        PlaceOptions o;
+        o.matrix = st.matrix;
+        o.colorTransform = ColorTransform::alpha(st.alpha);
+        QByteArray key = swfw::encodeMatrix(st.matrix) + swfw::encodeColorTransform(*o.colorTransform);
+        if (first) {
+            o.name = s.name;
+            root.place(s.depth, holder, o);
+        } else if (lastPlacement[s.depth] != key) {
+            root.move(s.depth, o);
+        }
+        lastPlacement[s.depth] = key;
+        if (design.style == EffectStyle::MaskWipe) {
+            const uint16_t maskDepth = static_cast<uint16_t>(s.depth - 1);
+            const Matrix m = st.mask.value_or(Matrix{0.001, 0, 0, 0.001, 0, 0});
+            const QByteArray maskKey = swfw::encodeMatrix(m);
+            PlaceOptions mo;
+            mo.matrix = m;
+            if (first) {
+                mo.clipDepth = s.depth;
+                root.place(maskDepth, s.sequence % 4 == 2 ? maskCircle : maskRect, mo);
+            } else if (lastPlacement[maskDepth] != maskKey) {
+                root.move(maskDepth, mo);
+            }
+            lastPlacement[maskDepth] = maskKey;
+        }
+    };
+
+    for (int f = 0; f < T; ++f) {
+        if (f == 0) {
+            if (frameShape) root.place(900, frameShape);
+            for (int k = 0; k < 3; ++k) {
+                PlaceOptions o;
+                o.matrix = Matrix::translate(30 + k * 140, 20 + (k % 2) * 240);
+                root.place(static_cast<uint16_t>(910 + k), sparkle, o);
+            }
+            PlaceOptions o;
+            o.matrix = Matrix::translate(5, 250);
+            o.name = QStringLiteral("lrc");
+            root.place(1000, lyric, o);
+        }
+        for (const PhotoSlot& s : schedule) {
+            if (f < s.placeFrame || (s.removeFrame >= 0 && f > s.removeFrame)) continue;
+            if (s.removeFrame >= 0 && f == s.removeFrame) {
+                root.remove(s.depth);
+                if (design.style == EffectStyle::MaskWipe) root.remove(static_cast<uint16_t>(s.depth - 1));
+                continue;
+            }
+            writeState(s, slotState(design.style, s, f), f == s.placeFrame);
+        }
+
+        Actions a;
+        for (int g = 0; g < groupCount; ++g) {
+            const int start = groupStart[static_cast<std::size_t>(g)];
+            const int count = design.groupPhotoCounts[static_cast<std::size_t>(g)];
+            // Group 1's pictures are in place when the pass starts; later
+            // groups ask for theirs first and load them on the next frame.
+            if (g > 0 && f == start) a.fscommand(PictureRequestPrefix + QString::number(count));
+            if ((g == 0 && f == 0) || (g > 0 && f == start + 1))
+                for (int j = 1; j <= count; ++j)
+                    a.loadMovie(QStringLiteral("tupian%1.jpg").arg(j), QStringLiteral("_root.g%1p%2").arg(g + 1).arg(j));
+        }
+        const QByteArray special = a.finish();
+        if (special.size() > 1) root.doAction(special);
+        root.doAction(lyricActions);
+        root.showFrame();
+    }
+    result.swf = movie.finish(true);
+    return result;
+}
+
+std::vector<EffectsDesign> StandardDesigns() {
+    return {
+        {QStringLiteral("试用模板"), EffectStyle::PanZoomFade, 300, {5, 5}, {150, 300}, 0x3A6EA5, 0x0B1E33, 0xFFE9A8},
+        {QStringLiteral("春日光影"), EffectStyle::PanZoomFade, 250, {5, 4}, {130, 250}, 0x6FB36B, 0x1C3B1A, 0xFFF3B0},
+        {QStringLiteral("推拉画卷"), EffectStyle::SlidePush, 500, {6, 4, 6}, {180, 300, 500}, 0xC9A46B, 0x3B2A14,
+         0xFFFFFF},
+        {QStringLiteral("旋转相框"), EffectStyle::RotateInFrame, 750, {5, 5, 3, 5}, {190, 380, 500, 750}, 0x8E4A7A,
+         0x2A0F24, 0xE8B64A},
+        {QStringLiteral("光影擦除"), EffectStyle::MaskWipe, 1000, {8, 6, 8, 4, 8}, {210, 370, 580, 690, 1000},
+         0x20304A, 0x05070C, 0x9FD8FF},
+    };
+}
+
+// ---- shipped movies ----------------------------------------------------------
+
+QByteArray WelcomeMovie() {
+    Movie movie(kStageWidth, kStageHeight, kFrameRate);
+    movie.setBackground(rgb(0x0B1E33));
+    const uint16_t font = movie.defineDeviceFont(kDeviceFont, true);
+    const uint16_t plain = movie.defineDeviceFont(kDeviceFont);
+    placeBackground(movie, 0x244A7A, 0x0B1430);
+    movie.root().place(2, defineLights(movie, 0x9FD8FF, 14, 7));
+    const uint16_t title = defineLabel(movie, font, QStringLiteral("Pelmaro"), -176, -30, 352, 40, 0xFFFFFF);
+    const uint16_t subtitle =
+        defineLabel(movie, plain, QStringLiteral("电子相册制作 2012"), -176, -10, 352, 16, 0xFFE9A8);
+    const QStringList steps{QStringLiteral("① 点击“导入模板”，选择相册模板"),
+                            QStringLiteral("② 点击“导入照片”，添加您的照片"),
+                            QStringLiteral("③ 点击“导入音乐”，添加背景歌曲"),
+                            QStringLiteral("④ 点击“播放”预览，再选择格式制作视频")};
+    std::vector<uint16_t> stepIds;
+    for (const QString& s : steps)
+        stepIds.push_back(defineLabel(movie, plain, s, 0, 0, 300, 12, 0xDDE8F5, EditTextOptions::Align::Left));
+    const uint16_t sparkle = defineSparkle(movie, 0xFFE9A8);
+
+    Timeline& root = movie.root();
+    constexpr int kFrames = 60;
+    for (int f = 0; f < kFrames; ++f) {
+        const double t = smooth(f / 20.0);
+        PlaceOptions o;
+        o.matrix = Matrix::transform(176, 30 + 40 * t, 0.6 + 0.4 * t);
+        o.colorTransform = ColorTransform::alpha(t);
+        if (f == 0) root.place(10, title, o); else root.move(10, o);
+        PlaceOptions s;
+        s.matrix = Matrix::translate(176, 120);
+        s.colorTransform = ColorTransform::alpha(smooth((f - 12) / 12.0));
+        if (f == 0) root.place(11, subtitle, s); else root.move(11, s);
+        for (std::size_t i = 0; i < stepIds.size(); ++i) {
+            const double p = smooth((f - 20 - 6.0 * static_cast<double>(i)) / 10.0);
+            PlaceOptions so;
+            so.matrix = Matrix::translate(40 + 30 * (1 - p), 150 + 26 * static_cast<double>(i));
+            so.colorTransform = ColorTransform::alpha(p);
+            if (f == 0) root.place(static_cast<uint16_t>(20 + i), stepIds[i], so); else root.move(static_cast<uint16_t>(20 + i), so);
+        }
+        if (f == 0)
+            for (int k = 0; k < 4; ++k) {
+                PlaceOptions sp;
+                sp.matrix = Matrix::translate(40 + k * 90, 22 + (k % 2) * 90);
+                root.place(static_cast<uint16_t>(30 + k), sparkle, sp);
+            }
+        if (f == kFrames - 1) {
+            // The title stays; the sparkles go on turning.
+            Actions a;
+            a.stop();
+            root.doAction(a.finish());
+        }
+        root.showFrame();
+    }
+    return movie.finish();
+}
+
+QByteArray EmptySlotMovie() {
+    Movie movie(160, 120, kFrameRate);
+    movie.setBackground(rgb(0xE8ECF0));
+    const uint16_t font = movie.defineDeviceFont(kDeviceFont);
+    ShapeBuilder s;
+    const int card = s.addFill(FillStyle::linear(0, 0, 0, 120, {{0, rgb(0xF7F9FB)}, {255, rgb(0xDCE2E8)}}));
+    const int edge = s.addLine({2, rgb(0xB8C2CC)});
+    s.roundRect(6, 6, 148, 108, 10, card, edge);
+    const int icon = s.addFill(FillStyle::solid(rgb(0xB8C2CC)));
+    s.roundRect(55, 30, 50, 36, 5, icon);
+    const int lens = s.addFill(FillStyle::solid(rgb(0xF7F9FB)));
+    s.ellipse(80, 48, 11, 11, lens);
+    s.rect(62, 25, 14, 6, icon);
+    movie.root().place(1, movie.defineShape(s));
+    movie.root().place(2, defineLabel(movie, font, QStringLiteral("暂无照片"), 0, 78, 160, 13, 0x8A96A3));
+    movie.root().showFrame();
+    return movie.finish();
+}
+
+QByteArray BrowseMovie() {
+    Movie movie(kStageWidth, kStageHeight, kFrameRate);
+    movie.setBackground(rgb(0x000000));
+    const uint16_t holder = movie.defineEmptySprite();
+    const uint16_t driver = defineDriver(
+        movie, fitPictureActions(QStringLiteral("_root.pic"), kStageWidth, kStageHeight, Fit::KeepAspect));
+    Timeline& root = movie.root();
+    PlaceOptions o;
+    o.name = QStringLiteral("pic");
+    root.place(10, holder, o);
+    root.place(20, driver);
+    Actions a;
+    a.loadMovie(QStringLiteral("zpjj.jpg"), QStringLiteral("_root.pic"));
+    a.stop();
+    root.doAction(a.finish());
+    root.showFrame();
+    return movie.finish();
+}
+
+QByteArray CropMovie() {
+    Movie movie(kCropStageWidth, kCropStageHeight, kFrameRate);
+    movie.setBackground(rgb(0xFFFFFF));
+    const uint16_t holder = movie.defineEmptySprite();
+    const uint16_t driver = defineDriver(movie, fitPictureActions(QStringLiteral("_root.pic"), kCropStageWidth,
+                                                                  kCropStageHeight, Fit::Stretch, CropReadyCommand));
+    Timeline& root = movie.root();
+    PlaceOptions o;
+    o.name = QStringLiteral("pic");
+    root.place(10, holder, o);
+    root.place(20, driver);
+    Actions a;
+    a.loadMovie(QStringLiteral("zpjj.jpg"), QStringLiteral("_root.pic"));
+    a.stop();
+    root.doAction(a.finish());
+    root.showFrame();
+    return movie.finish();
+}
+
+QByteArray LyricPreviewMovie() {
+    Movie movie(kStageWidth, kStageHeight, kFrameRate);
+    movie.setBackground(rgb(0x101828));
+    const uint16_t font = movie.defineDeviceFont(kDeviceFont);
+    placeBackground(movie, 0x2B3A55, 0x0D1220);
+    ShapeBuilder notes;
+    const int ink = notes.addFill(FillStyle::solid(rgb(0x6F86B0, 150)));
+    for (const auto& [x, y] : {std::pair{60.0, 90.0}, std::pair{270.0, 60.0}, std::pair{180.0, 150.0}}) {
+        notes.ellipse(x, y, 9, 6.5, ink);
+        notes.rect(x + 6.5, y - 40, 2.5, 40, ink);
+        notes.polygon({{x + 6.5, y - 40}, {x + 22, y - 30}, {x + 22, y - 24}, {x + 9, y - 33}}, ink);
+    }
+    movie.root().place(2, movie.defineShape(notes));
+    const uint16_t lyric = defineLyricSprite(movie, font);
+    PlaceOptions o;
+    o.matrix = Matrix::translate(5, 250);
+    o.name = QStringLiteral("lrc");
+    movie.root().place(1000, lyric, o);
+    const QByteArray update = lyricUpdateActions();
+    for (int f = 0; f < 2; ++f) {
+        movie.root().doAction(update);
+        movie.root().showFrame();
+    }
+    return movie.finish();
+}
+
+QByteArray NoOutroMovie() {
+    Movie movie(kStageWidth, kStageHeight, kFrameRate);
+    movie.setBackground(rgb(0x1A2230));
+    const uint16_t font = movie.defineDeviceFont(kDeviceFont);
+    placeBackground(movie, 0x3A4A60, 0x151B26);
+    movie.root().place(3, defineLabel(movie, font, QStringLiteral("尚未导入片尾模板"), 0, 110, 352, 20, 0xFFFFFF));
+    movie.root().place(4, defineLabel(movie, font, QStringLiteral("请点击“导入片尾”选择片尾模板（*.mpg）"), 0, 150,
+                                      352, 12, 0xB8C6D8));
+    const uint16_t sparkle = defineSparkle(movie, 0xFFE9A8);
+    PlaceOptions o;
+    o.matrix = Matrix::translate(176, 80);
+    movie.root().place(5, sparkle, o);
+    movie.root().showFrame();
+    return movie.finish();
+}
+
+// ---- outro movies ----------------------------------------------------------
+
+QByteArray BuildOutroMovie(const OutroDesign& design) {
+    Movie movie(kStageWidth, kStageHeight, kFrameRate);
+    movie.setBackground(rgb(0x000000));
+    const uint16_t font = movie.defineDeviceFont(kDeviceFont, design.variant == 1);
+    const uint16_t holder = movie.defineEmptySprite();
+    const uint16_t driver = defineDriver(
+        movie, fitPictureActions(QStringLiteral("_root.bg"), kStageWidth, kStageHeight, Fit::Stretch));
+    const unsigned veilColour = design.variant == 0 ? 0x3A1E08 : 0x060A1E;
+    ShapeBuilder veilShape;
+    veilShape.rect(0, 0, kStageWidth, kStageHeight,
+                   veilShape.addFill(FillStyle::linear(0, 0, 0, kStageHeight,
+                                                       {{0, rgb(veilColour, 120)}, {255, rgb(veilColour, 230)}})));
+    const uint16_t veil = movie.defineShape(veilShape);
+
+    const auto textField = [&](const QString& variable, double size, unsigned colour) {
+        EditTextOptions o;
+        o.x = -160;
+        o.y = 0;
+        o.width = 320;
+        o.height = size * 5;
+        o.variable = variable;
+        o.fontId = font;
+        o.fontSize = size;
+        o.color = rgb(colour);
+        o.align = EditTextOptions::Align::Center;
+        o.multiline = true;
+        o.wordWrap = true;
+        return movie.defineEditText(o);
+    };
+    const uint16_t text1 = textField(QStringLiteral("txt1"), 18, design.variant == 0 ? 0xFFF2D8 : 0xFFFFFF);
+    const uint16_t text2 = textField(QStringLiteral("txt2"), 13, design.variant == 0 ? 0xFFD27A : 0x9FD8FF);
+    const uint16_t sparkle = defineSparkle(movie, design.variant == 0 ? 0xFFD27A : 0xFFFFFF);
+
+    Timeline& root = movie.root();
+    for (int f = 0; f < design.totalFrames; ++f) {
+        if (f == 0) {
+            PlaceOptions bg;
+            bg.name = QStringLiteral("bg");
+            root.place(1, holder, bg);
+            root.place(2, driver);
+            Actions a;
+            a.loadMovie(QStringLiteral("pwtp.jpg"), QStringLiteral("_root.bg"));
+            a.loadVariables(QStringLiteral("txt_1.txt"), QStringLiteral("_root"));
+            a.loadVariables(QStringLiteral("txt_2.txt"), QStringLiteral("_root"));
+            root.doAction(a.finish());
+        }
+        PlaceOptions v;
+        v.colorTransform = ColorTransform::alpha(smooth(f / 40.0));
+        if (f == 0) root.place(3, veil, v); else root.move(3, v);
+
+        const double p1 = smooth((f - 10) / 40.0), p2 = smooth((f - 50) / 30.0);
+        PlaceOptions t1, t2;
+        if (design.variant == 0) {
+            t1.matrix = Matrix::translate(kCentreX, 60 + 200 * (1 - p1));
+            t2.matrix = Matrix::translate(kCentreX, 170 + 20 * (1 - p2));
+        } else {
+            t1.matrix = Matrix::transform(kCentreX, 70, 0.2 + 0.8 * p1, 0.2 + 0.8 * p1, -20 * (1 - p1));
+            t2.matrix = Matrix::transform(kCentreX, 175, 1.6 - 0.6 * p2);
+        }
+        t1.colorTransform = ColorTransform::alpha(p1);
+        t2.colorTransform = ColorTransform::alpha(p2);
+        if (f == 0) {
+            t1.name = QStringLiteral("t1");
+            t2.name = QStringLiteral("t2");
+            root.place(10, text1, t1);
+            root.place(11, text2, t2);
+        } else {
+            root.move(10, t1);
+            root.move(11, t2);
+        }
+        if (f == 0)
+            for (int k = 0; k < (design.variant == 0 ? 3 : 6); ++k) {
+                PlaceOptions sp;
+                sp.matrix = Matrix::translate(25 + k * 60, 20 + (k % 2) * 250);
+                root.place(static_cast<uint16_t>(20 + k), sparkle, sp);
+            }
+        root.showFrame();
+    }
+    return movie.finish();
+}
+
+std::vector<OutroDesign> StandardOutros() {
+    return {{QStringLiteral("温馨回忆"), 0, 150}, {QStringLiteral("星光谢幕"), 1, 175}};
+}
+
+}  // namespace moviemaker

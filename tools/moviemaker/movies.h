@@ -1,0 +1,103 @@
+#pragma once
+// The movies of the album system, authored with swfwriter:
+//   - the shipped movies of the work folder (welcome, empty slot, browse,
+//     crop, lyric preview, no outro),
+//   - effects movies of templates (several effect styles and group tables),
+//   - outro movies.
+//
+// Every movie is 25 frames a second. Movies read their pictures and texts
+// from their own folder by relative names (loadMovie / loadVariables); the
+// host writes those files before it loads the movie.
+
+#include "shell/albumstate.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <vector>
+
+namespace moviemaker {
+
+inline constexpr double kFrameRate = 25.0;
+// Stage of the effects, lyric preview and outro movies: the coordinate frame
+// of the lyric position variables "LRC_x" (1..352) and "LRC_y" (1..288).
+inline constexpr int kStageWidth = 352;
+inline constexpr int kStageHeight = 288;
+// Size of the picture files "tupianN.jpg" the effects movies are laid out for.
+inline constexpr int kPictureWidth = 468;
+inline constexpr int kPictureHeight = 531;
+// Stage of the crop movie: the crop editor's control at its reset size.
+inline constexpr int kCropStageWidth = 1252;
+inline constexpr int kCropStageHeight = 1416;
+
+// The variable the lyric line is drawn from, the variable of the drawn text
+// field, and the command the crop movie sends when its picture has loaded.
+inline const QString LyricLineVariable = QStringLiteral("LRC_geci");
+inline const QString LyricFieldVariable = QStringLiteral("lrc_txt1");
+inline const QString CropReadyCommand = QStringLiteral("wan_cheng");
+inline const QString PictureRequestPrefix = QStringLiteral("tupian=");
+
+QByteArray WelcomeMovie();       // "xtsz/rjjj.swf"
+QByteArray EmptySlotMovie();     // "xtsz/wzpyl.swf"
+QByteArray BrowseMovie();        // "llzp/zpjj1.swf" and "zpjj2.swf": shows "zpjj.jpg" fitted
+QByteArray CropMovie();          // "jjzp/zpjj1.swf" and "zpjj2.swf": "zpjj.jpg" at stage size, then "wan_cheng"
+QByteArray LyricPreviewMovie();  // "xtsz/LRC_yulan.swf"
+QByteArray NoOutroMovie();       // "pwwjj/wu_pwwj.swf"
+
+enum class EffectStyle {
+    PanZoomFade,    // slow zoom and pan, each photo fading in over the last
+    SlidePush,      // each photo slides in and pushes the last one out
+    RotateInFrame,  // each photo spins and grows into a picture frame
+    MaskWipe,       // each photo revealed by a moving mask (wipes and iris)
+};
+
+struct EffectsDesign {
+    QString name;  // the template's name, also its file name without ".avi"
+    EffectStyle style = EffectStyle::PanZoomFade;
+    int totalFrames = 250;
+    std::vector<int> groupPhotoCounts;  // group 1 first; each at most the first
+    std::vector<int> groupEndFrames;    // ascending; the last equals totalFrames
+    unsigned backgroundTop = 0x203050;  // 0xRRGGBB
+    unsigned backgroundBottom = 0x101820;
+    unsigned accent = 0xE0C080;
+};
+
+// One photo of the schedule: picture file `picture` of group `group` (both
+// 1-based) stands fully shown, alone, at frame `frame` (0-based).
+struct PhotoShow {
+    int group;
+    int picture;
+    int frame;
+};
+
+struct EffectsMovie {
+    QByteArray swf;
+    QList<album::GroupRow> groups;  // for the template's trailer
+    // (frame, count): the movie sends "tupian=" + count at that 0-based frame.
+    std::vector<std::pair<int, int>> requests;
+    std::vector<PhotoShow> shows;
+};
+
+// The effects movie of a design. The group table: group g shows
+// groupPhotoCounts[g] photos and ends at groupEndFrames[g] (a frame count).
+// At the first frame of every group after the first the movie asks for that
+// group's photos with "tupian=N" and loads them one frame later.
+EffectsMovie BuildEffectsMovie(const EffectsDesign& design);
+
+// The templates the installation ships: the sample template first, then the
+// others. Their lengths run from 10 to 40 seconds.
+std::vector<EffectsDesign> StandardDesigns();
+
+struct OutroDesign {
+    QString name;  // also its file name without ".mpg"
+    int variant = 0;  // 0: texts rise over a warm veil; 1: texts zoom in under stars
+    int totalFrames = 150;
+};
+
+// The outro movie: "pwtp.jpg" stretched over the stage as background, the
+// texts "txt1" and "txt2" read from "txt_1.txt" and "txt_2.txt", animated.
+QByteArray BuildOutroMovie(const OutroDesign& design);
+std::vector<OutroDesign> StandardOutros();
+
+}  // namespace moviemaker

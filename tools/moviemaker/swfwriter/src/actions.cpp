@@ -1,0 +1,272 @@
+#include "swfwriter/actions.h"
+
+#include "bitwriter.h"
+
+#include <QHash>
+#include <QStringList>
+
+namespace swfw {
+
+using namespace detail;
+
+namespace {
+constexpr int kBindMarker = -1;
+}
+
+void Actions::op(int code, QByteArray payload) {
+    Op o;
+    o.code = code;
+    o.payload = std::move(payload);
+    ops_.push_back(std::move(o));
+}
+
+void Actions::push(const QString& s) {
+    Op o;
+    o.code = 0x96;
+    o.pushes.push_back(PushString{s});
+    ops_.push_back(std::move(o));
+}
+void Actions::push(double d) {
+    Op o;
+    o.code = 0x96;
+    o.pushes.push_back(d);
+    ops_.push_back(std::move(o));
+}
+void Actions::push(int i) {
+    Op o;
+    o.code = 0x96;
+    o.pushes.push_back(i);
+    ops_.push_back(std::move(o));
+}
+void Actions::push(bool b) {
+    Op o;
+    o.code = 0x96;
+    o.pushes.push_back(b);
+    ops_.push_back(std::move(o));
+}
+void Actions::pushNull() {
+    Op o;
+    o.code = 0x96;
+    o.pushes.push_back(std::monostate{});
+    ops_.push_back(std::move(o));
+}
+void Actions::pushUndefined() {
+    Op o;
+    o.code = 0x96;
+    o.pushes.push_back(nullptr);
+    ops_.push_back(std::move(o));
+}
+void Actions::pushRegister(int r) {
+    Op o;
+    o.code = 0x96;
+    o.pushes.push_back(static_cast<uint8_t>(r));
+    ops_.push_back(std::move(o));
+}
+
+void Actions::getVariable() { op(0x1C); }
+void Actions::setVariable() { op(0x1D); }
+void Actions::getMember() { op(0x4E); }
+void Actions::setMember() { op(0x4F); }
+void Actions::getProperty() { op(0x22); }
+void Actions::setProperty() { op(0x23); }
+void Actions::callFunction() { op(0x3D); }
+void Actions::callMethod() { op(0x52); }
+void Actions::add2() { op(0x47); }
+void Actions::subtract() { op(0x0B); }
+void Actions::multiply() { op(0x0C); }
+void Actions::divide() { op(0x0D); }
+void Actions::modulo() { op(0x3F); }
+void Actions::equals2() { op(0x49); }
+void Actions::less2() { op(0x48); }
+void Actions::greater() { op(0x67); }
+void Actions::logicalNot() { op(0x12); }
+void Actions::stringAdd() { op(0x21); }
+void Actions::stringEquals() { op(0x13); }
+void Actions::stringExtract() { op(0x15); }
+void Actions::toNumber() { op(0x4A); }
+void Actions::toString() { op(0x4B); }
+void Actions::pop() { op(0x17); }
+void Actions::pushDuplicate() { op(0x4C); }
+void Actions::play() { op(0x06); }
+void Actions::stop() { op(0x07); }
+void Actions::nextFrame() { op(0x04); }
+void Actions::trace() { op(0x26); }
+
+void Actions::storeRegister(int r) {
+    QByteArray p;
+    u8(p, static_cast<unsigned>(r));
+    op(0x87, p);
+}
+
+void Actions::gotoFrame(int frame) {
+    QByteArray p;
+    u16(p, static_cast<unsigned>(frame));
+    op(0x81, p);
+}
+
+void Actions::getUrl(const QString& url, const QString& target) {
+    QByteArray p;
+    str(p, url);
+    str(p, target);
+    op(0x83, p);
+}
+
+void Actions::getUrl2(bool loadTarget, bool loadVariables) {
+    QByteArray p;
+    u8(p, (loadTarget ? 0x02 : 0) | (loadVariables ? 0x01 : 0));
+    op(0x9A, p);
+}
+
+void Actions::fscommand(const QString& command, const QString& arguments) {
+    getUrl(QStringLiteral("FSCommand:") + command, arguments);
+}
+
+void Actions::loadMovie(const QString& url, const QString& targetClip) {
+    push(url);
+    push(targetClip);
+    getUrl2(true, false);
+}
+
+void Actions::loadVariables(const QString& url, const QString& targetClip) {
+    push(url);
+    push(targetClip);
+    getUrl2(true, true);
+}
+
+void Actions::setVar(const QString& name, const QString& value) {
+    push(name);
+    push(value);
+    setVariable();
+}
+
+void Actions::setVar(const QString& name, double value) {
+    push(name);
+    push(value);
+    setVariable();
+}
+
+Actions::Label Actions::newLabel() { return Label{labels_++}; }
+
+void Actions::bind(Label label) {
+    Op o;
+    o.code = kBindMarker;
+    o.boundLabel = label.index;
+    ops_.push_back(std::move(o));
+}
+
+void Actions::jump(Label label) {
+    Op o;
+    o.code = 0x99;
+    o.label = label.index;
+    ops_.push_back(std::move(o));
+}
+
+void Actions::ifTrue(Label label) {
+    Op o;
+    o.code = 0x9D;
+    o.label = label.index;
+    ops_.push_back(std::move(o));
+}
+
+QByteArray Actions::finish() const {
+    // The constant pool: every pushed string, in order of first use, while the
+    // pool's payload fits its 16-bit length.
+    QStringList pool;
+    QHash<QString, int> poolIndex;
+    int poolBytes = 2;
+    for (const Op& o : ops_)
+        for (const PushValue& v : o.pushes)
+            if (const auto* s = std::get_if<PushString>(&v)) {
+                if (poolIndex.contains(s->value)) continue;
+                const int size = static_cast<int>(s->value.toUtf8().size()) + 1;
+                if (poolBytes + size > 0xFFFF || pool.size() >= 0xFFFF) continue;
+                poolIndex.insert(s->value, static_cast<int>(pool.size()));
+                pool.append(s->value);
+                poolBytes += size;
+            }
+
+    // Encode every action; jumps get a placeholder offset.
+    std::vector<QByteArray> encoded(ops_.size());
+    for (std::size_t i = 0; i < ops_.size(); ++i) {
+        const Op& o = ops_[i];
+        if (o.code == kBindMarker) continue;
+        QByteArray payload = o.payload;
+        if (o.code == 0x96) {
+            payload.clear();
+            for (const PushValue& v : o.pushes) {
+                if (const auto* s = std::get_if<PushString>(&v)) {
+                    const auto it = poolIndex.constFind(s->value);
+                    if (it == poolIndex.cend()) {
+                        u8(payload, 0);
+                        str(payload, s->value);
+                    } else if (*it < 256) {
+                        u8(payload, 8);
+                        u8(payload, static_cast<unsigned>(*it));
+                    } else {
+                        u8(payload, 9);
+                        u16(payload, static_cast<unsigned>(*it));
+                    }
+                } else if (const auto* d = std::get_if<double>(&v)) {
+                    u8(payload, 6);
+                    f64(payload, *d);
+                } else if (const auto* n = std::get_if<int>(&v)) {
+                    u8(payload, 7);
+                    u32(payload, static_cast<uint32_t>(*n));
+                } else if (const auto* b = std::get_if<bool>(&v)) {
+                    u8(payload, 5);
+                    u8(payload, *b ? 1 : 0);
+                } else if (std::holds_alternative<std::monostate>(v)) {
+                    u8(payload, 2);
+                } else if (std::holds_alternative<std::nullptr_t>(v)) {
+                    u8(payload, 3);
+                } else {
+                    u8(payload, 4);
+                    u8(payload, std::get<uint8_t>(v));
+                }
+            }
+        } else if (o.label >= 0) {
+            payload = QByteArray(2, '\0');
+        }
+        QByteArray bytes;
+        u8(bytes, static_cast<unsigned>(o.code));
+        if (o.code >= 0x80) {
+            u16(bytes, static_cast<unsigned>(payload.size()));
+            bytes.append(payload);
+        }
+        encoded[i] = bytes;
+    }
+
+    // Positions of actions and labels, then the branch offsets (relative to
+    // the end of the branch action).
+    std::vector<int> start(ops_.size() + 1, 0);
+    std::vector<int> labelAt(static_cast<std::size_t>(labels_), -1);
+    int pos = 0;
+    for (std::size_t i = 0; i < ops_.size(); ++i) {
+        start[i] = pos;
+        if (ops_[i].code == kBindMarker) labelAt[static_cast<std::size_t>(ops_[i].boundLabel)] = pos;
+        pos += static_cast<int>(encoded[i].size());
+    }
+    for (std::size_t i = 0; i < ops_.size(); ++i) {
+        if (ops_[i].label < 0) continue;
+        const int target = labelAt[static_cast<std::size_t>(ops_[i].label)];
+        Q_ASSERT_X(target >= 0, "Actions::finish", "jump to a label never bound");
+        const int offset = (target < 0 ? start[i] + 5 : target) - (start[i] + 5);
+        encoded[i][3] = static_cast<char>(offset & 0xFF);
+        encoded[i][4] = static_cast<char>((offset >> 8) & 0xFF);
+    }
+
+    QByteArray out;
+    if (!pool.isEmpty()) {
+        QByteArray payload;
+        u16(payload, static_cast<unsigned>(pool.size()));
+        for (const QString& s : pool) str(payload, s);
+        u8(out, 0x88);
+        u16(out, static_cast<unsigned>(payload.size()));
+        out.append(payload);
+    }
+    for (const QByteArray& bytes : encoded) out.append(bytes);
+    u8(out, 0);  // End
+    return out;
+}
+
+}  // namespace swfw
