@@ -126,7 +126,6 @@ void PlayerImpl::advance(Clip& clip) {
         runFrameTags(clip, clip.currentFrame - 1, false, false);
     } else if (clip.timeline->loops() && count > 1) {
         gotoFrame(clip, 1, false);
-        clip.playing = true;
     }
 }
 
@@ -358,7 +357,9 @@ void PlayerImpl::queueActions(Clip& clip, std::shared_ptr<const QByteArray> code
         budgetExceeded = true;
         return;
     }
-    queue.push_back({clip.weak_from_this(), std::move(code), isUnload});
+    // An unload handler runs after its clip has left the display list; the
+    // queue keeps the clip alive until then.
+    queue.push_back({clip.weak_from_this(), std::move(code), isUnload, isUnload ? clip.shared_from_this() : nullptr});
 }
 
 void PlayerImpl::runActionQueue() {

@@ -131,6 +131,7 @@ struct QueuedAction {
     std::weak_ptr<Clip> clip;
     std::shared_ptr<const QByteArray> code;
     bool isUnload = false;
+    std::shared_ptr<Clip> keepAlive;
 };
 
 class PlayerImpl {

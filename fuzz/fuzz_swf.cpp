@@ -1,0 +1,45 @@
+// Arbitrary bytes as a SWF movie: load it, play 100 frames and paint each
+// one at a small size. Nothing may crash, hang or grow without bound.
+
+#include "swf/player.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace {
+
+void ensureApplication() {
+    static std::unique_ptr<QGuiApplication> app;
+    if (app || QCoreApplication::instance()) return;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "fuzz_swf";
+    static char* argv[] = {name, nullptr};
+    app = std::make_unique<QGuiApplication>(argc, argv);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    ensureApplication();
+    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    swf::Player player;
+    player.setTraceHandler([](const QString&) {});
+    player.setWarningHandler([](const QString&) {});
+    player.setFsCommandHandler([](const QString&, const QString&) {});
+    if (!player.loadBytes(bytes)) return 0;
+    player.setVariable(QStringLiteral("/:lyric"), QStringLiteral("text"));
+    QImage image(40, 30, QImage::Format_ARGB32_Premultiplied);
+    for (int frame = 0; frame < 100; ++frame) {
+        if (frame == 50) player.gotoFrame(1);
+        player.tick();
+        QPainter painter(&image);
+        player.render(painter, image.rect(), frame % 2 ? swf::Quality::High : swf::Quality::Low);
+    }
+    return 0;
+}

@@ -1,0 +1,400 @@
+// The player engine headless: loading and refusing movies, scripts and
+// their conversions, variable paths, clip properties and events, host files,
+// and hostile input.
+
+#include "swfbuilder.h"
+
+#include "swf/hostfiles.h"
+#include "swf/player.h"
+
+#include "pm/jpegcodec.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace swfbuild;
+
+namespace {
+
+struct Outcome {
+    QStringList trace;
+    QStringList warnings;
+    QStringList commands;
+};
+
+// Plays `frames` frames of a movie made of `tags` and collects what it said.
+Outcome play(const QByteArray& tags, int frames = 1, int version = 10, const QString& folder = QString(),
+         swf::Player* keep = nullptr) {
+    Outcome run;
+    swf::Player local;
+    swf::Player& player = keep ? *keep : local;
+    player.setTraceHandler([&](const QString& t) { run.trace << t; });
+    player.setWarningHandler([&](const QString& t) { run.warnings << t; });
+    player.setFsCommandHandler([&](const QString& c, const QString& a) { run.commands << c + QLatin1Char('|') + a; });
+    const pm::Status status = player.loadBytes(movie(tags, version), folder);
+    EXPECT_TRUE(status.ok()) << status.error().toStdString();
+    for (int i = 0; i < frames; ++i) player.tick();
+    player.setTraceHandler({});
+    player.setWarningHandler({});
+    player.setFsCommandHandler({});
+    return run;
+}
+
+QStringList runActions(const Actions& actions, int version = 10) {
+    return play(doAction(actions.code()) + showFrame() + end(), 1, version).trace;
+}
+
+// A sprite (id 2) placed at depth 1 as "kid", with three frames that trace
+// "kid 1".."kid 3" and stop on the first.
+QByteArray kidSprite() {
+    const QByteArray sprite = defineSprite(
+        2, doAction(Actions().say("kid 1").stop().code()) + showFrame() + doAction(Actions().say("kid 2").code()) +
+               showFrame() + doAction(Actions().say("kid 3").code()) + showFrame() + end());
+    Place place;
+    place.depth = 1;
+    place.characterId = 2;
+    place.name = QStringLiteral("kid");
+    return sprite + placeObject2(place);
+}
+
+// ---- loading -------------------------------------------------------------------
+
+TEST(SwfLoading, RefusesWhatIsNotAPlayableMovie) {
+    const QByteArray good = movie(doAction(Actions().say("hi").code()) + showFrame() + end());
+    QByteArray badCws = good;
+    badCws[0] = 'C';  // claims compression, holds plain tags
+    QByteArray zws = good;
+    zws[0] = 'Z';
+    QByteArray badLength = good;
+    badLength[4] = 2;  // file length 2
+    badLength[5] = badLength[6] = badLength[7] = 0;
+    const QByteArray as3 = movie(fileAttributes(true) + tag(82, QByteArray(10, '\0')) + showFrame() + end());
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"empty", {}},
+        {"text", "hello world, not a movie"},
+        {"header only", good.left(8)},
+        {"corrupt zlib", badCws},
+        {"lzma", zws},
+        {"length below header", badLength},
+        {"ActionScript 3", as3},
+    };
+    for (const auto& c : cases) {
+        swf::Player player;
+        const pm::Status status = player.loadBytes(c.bytes);
+        EXPECT_FALSE(status.ok()) << c.name;
+        EXPECT_FALSE(status.error().isEmpty()) << c.name;
+        EXPECT_FALSE(player.isLoaded()) << c.name;
+    }
+}
+
+TEST(SwfLoading, PlaysCompressedMoviesAndIgnoresTrailers) {
+    const QByteArray tags = doAction(Actions().say("hi").code()) + showFrame() + end();
+    // The ActionScript 3 flag alone (no ABC code) is an ordinary movie.
+    for (const QByteArray& bytes : {movie(tags, 10, 100, 100, 1, true), movie(fileAttributes(true) + tags),
+                                    movie(tags) + QByteArray("TRAILER: outro settings\x01\x02", 25)}) {
+        swf::Player player;
+        QStringList trace;
+        player.setTraceHandler([&](const QString& t) { trace << t; });
+        ASSERT_TRUE(player.loadBytes(bytes).ok());
+        player.tick();
+        EXPECT_EQ(trace, QStringList{QStringLiteral("hi")});
+    }
+}
+
+// ---- scripts -------------------------------------------------------------------
+
+TEST(SwfScripts, ConvertValuesAsTheMovieVersionSays) {
+    const struct {
+        const char* name;
+        int version;
+        Actions actions;
+        QStringList expected;
+    } cases[] = {
+        {"typed push and Add2", 10, Actions().push({"a", 1.5}).op(0x47).trace().push({2, 3}).op(0x47).trace(), {"a1.5", "5"}},
+        {"number text", 10,
+         Actions().push({0.1, 0.2}).op(0x47).trace().push({1e21}).trace().push({1.0, 3.0}).op(0x0D).trace().push({-1e-7}).trace(),
+         {"0.3", "1e+21", "0.333333333333333", "-1e-7"}},
+        {"undefined joins as nothing before 7", 6, Actions().push({"x", Undefined{}}).op(0x21).trace(), {"x"}},
+        {"undefined joins as text from 7", 7, Actions().push({"x", Undefined{}}).op(0x21).trace(), {"xundefined"}},
+        {"trace of undefined", 5, Actions().push({Undefined{}}).trace(), {"undefined"}},
+        {"SWF 4 text is 0 in sums", 4, Actions().push({"3", "abc"}).op(0x0A).trace(), {"3"}},
+        {"SWF 5 text is NaN in sums", 5, Actions().push({"3", "abc"}).op(0x0A).trace(), {"NaN"}},
+        {"loose equality", 6,
+         Actions().push({Undefined{}, Null{}}).op(0x49).trace().push({"1", 1}).op(0x49).trace().push({"a", "b"}).op(0x48).trace(),
+         {"true", "true", "true"}},
+        {"booleans from text before and from 7", 6, Actions().push({"abc"}).op(0x12).trace(), {"true"}},
+        {"booleans from text from 7", 7, Actions().push({"abc"}).op(0x12).trace(), {"false"}},
+        {"constant pool and registers", 10,
+         Actions().constantPool({"first", "second"}).push({Const{1}}).storeRegister(2).op(0x17).push({Reg{2}}).trace(),
+         {"second"}},
+        {"unknown actions are skipped", 10, Actions().op(0x77).push({"after"}).trace(), {"after"}},
+        {"string methods", 10,
+         Actions().push({0, "Hello", "toUpperCase"}).op(0x52).trace().push({3, 1, 2, "Hello", "substr"}).op(0x52).trace(),
+         {"HELLO", "ell"}},
+        {"arrays and objects", 10,
+         Actions()
+             .push({"list", 3, 2, 1, 3}).op(0x42).op(0x1D)                        // list = [1,2,3]
+             .push({"list"}).op(0x1C).push({"length"}).op(0x4E).trace()           // 3
+             .push({"o", 0, "Object"}).op(0x40).op(0x1D)                          // o = new Object()
+             .push({"o"}).op(0x1C).push({"k", "v"}).op(0x4F)                       // o.k = "v"
+             .push({"o"}).op(0x1C).push({"k"}).op(0x4E).trace()                    // v
+             .push({"list"}).op(0x1C).trace(),                                   // 1,2,3
+         {"3", "v", "1,2,3"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(runActions(c.actions, c.version), c.expected) << c.name;
+}
+
+TEST(SwfScripts, FunctionsTakeArgumentsAndReturn) {
+    Actions add;
+    add.push({"a"}).getVariable().push({"b"}).getVariable().op(0x47).op(0x3E);
+    Actions twice;
+    twice.push({Reg{1}, 2}).op(0x0C).op(0x3E);
+    Actions recurse;  // calls itself for ever
+    recurse.push({0, "deep"}).op(0x3D).op(0x3E);
+    const QStringList trace =
+        runActions(Actions()
+                       .defineFunction("add", {"a", "b"}, add.body())
+                       .push({3, 2, 2, "add"}).op(0x3D).trace()
+                       .defineFunction2("twice", {"x"}, 2, 0, twice.body())
+                       .push({21, 1, "twice"}).op(0x3D).trace()
+                       .defineFunction("deep", {}, recurse.body())
+                       .push({0, "deep"}).op(0x3D).op(0x17)
+                       .say("still running"));
+    EXPECT_EQ(trace, (QStringList{"5", "42", "still running"}));
+}
+
+TEST(SwfScripts, VariablePathsAndClipProperties) {
+    const Actions root = Actions()
+                             .push({"/kid:v", "deep"}).setVariable()
+                             .push({"_root.kid.v"}).getVariable().trace()
+                             .push({"kid.v"}).getVariable().trace()
+                             .push({"kid", 0, 12.5}).op(0x23)  // setProperty(kid, _x, 12.5)
+                             .push({"kid", 0}).op(0x22).trace()
+                             .push({"kid"}).getVariable().push({"_xscale", 50}).op(0x4F)
+                             .push({"kid"}).getVariable().push({"_xscale"}).op(0x4E).trace()
+                             .push({"kid"}).getVariable().push({"_name"}).op(0x4E).trace()
+                             .push({"kid"}).getVariable().push({"_totalframes"}).op(0x4E).trace()
+                             .push({"kid", 7, false}).op(0x23)
+                             .push({"kid", 7}).op(0x22).trace()
+                             .push({"kid"}).getVariable().trace()
+                             .push({"/kid", 11}).op(0x22).trace()
+                             // kid.gotoAndStop(3)
+                             .push({3, 1, "kid"}).getVariable().push({"gotoAndStop"}).op(0x52).op(0x17)
+                             .push({"kid", 4}).op(0x22).trace();
+    const Outcome run = play(kidSprite() + doAction(root.code()) + showFrame() + end());
+    EXPECT_EQ(run.trace, (QStringList{"kid 1", "deep", "deep", "12.5", "50", "kid", "3", "false", "_level0.kid",
+                                      "/kid", "3", "kid 3"}));
+}
+
+TEST(SwfScripts, TellTargetAndParentPaths) {
+    // The kid reads a variable of its parent and drives the root's timeline.
+    const QByteArray sprite = defineSprite(
+        2, doAction(Actions().push({"_parent.word"}).getVariable().trace().setTarget("_root").gotoFrame(2).setTarget("").code()) +
+               showFrame() + end());
+    Place place;
+    place.characterId = 2;
+    place.name = QStringLiteral("kid");
+    const QByteArray tags = doAction(Actions().push({"word", "from root"}).setVariable().code()) + sprite +
+                            placeObject2(place) + showFrame() + doAction(Actions().say("root 2").code()) + showFrame() +
+                            doAction(Actions().say("root 3").code()) + showFrame() + end();
+    EXPECT_EQ(play(tags, 2).trace, (QStringList{"from root", "root 3"}));
+}
+
+TEST(SwfScripts, ClipEventsRunOnLoadEachFrameAndOnRemoval) {
+    Place place;
+    place.characterId = 2;
+    place.clipActions = {{swf::kEventLoad, Actions().say("load").code()},
+                         {swf::kEventEnterFrame, Actions().say("enter").code()},
+                         {swf::kEventUnload, Actions().say("unload").code()}};
+    const QByteArray tags = defineSprite(2, showFrame() + end()) + placeObject2(place) + showFrame() + showFrame() +
+                            removeObject2(1) + showFrame() + doAction(Actions().stop().code()) + showFrame() + end();
+    EXPECT_EQ(play(tags, 4).trace, (QStringList{"load", "enter", "unload"}));
+}
+
+TEST(SwfScripts, FsCommandsReachTheHostInAnyLetterCase) {
+    const Outcome run = play(doAction(Actions()
+                                      .getUrl("FSCommand:tupian=3", "x")
+                                      .getUrl("fscommand:wan_cheng", "")
+                                      .push({"FsCommand:lin_shi", "arg"}).getUrl2(0)
+                                      .getUrl("http://example.com/", "_blank")
+                                      .code()) +
+                         showFrame() + end());
+    EXPECT_EQ(run.commands, (QStringList{"tupian=3|x", "wan_cheng|", "lin_shi|arg"}));
+}
+
+// ---- host files ------------------------------------------------------------------
+
+TEST(SwfHostFiles, OnlyFilesBesideTheMovieAreRead) {
+    const QString base = QStringLiteral("/movies/album");
+    const struct {
+        const char* url;
+        const char* expected;  // nullptr: refused
+    } cases[] = {
+        {"pic.jpg", "/movies/album/pic.jpg"},
+        {"sub/pic.jpg", "/movies/album/sub/pic.jpg"},
+        {"sub\\pic.jpg", "/movies/album/sub/pic.jpg"},
+        {"vars.txt?nocache=1", "/movies/album/vars.txt"},
+        {"", nullptr},
+        {"../secret.txt", nullptr},
+        {"sub/../../secret.txt", nullptr},
+        {"..\\secret.txt", nullptr},
+        {"/etc/passwd", nullptr},
+        {"\\\\server\\share\\x.jpg", nullptr},
+        {"C:\\photos\\x.jpg", nullptr},
+        {"file:///etc/passwd", nullptr},
+        {"http://example.com/x.jpg", nullptr},
+    };
+    for (const auto& c : cases) {
+        const auto path = swf::resolveMovieFile(base, QString::fromUtf8(c.url));
+        if (c.expected) {
+            ASSERT_TRUE(path.ok()) << c.url;
+            EXPECT_EQ(path.value(), QString::fromUtf8(c.expected)) << c.url;
+        } else {
+            EXPECT_FALSE(path.ok()) << c.url;
+        }
+    }
+    EXPECT_FALSE(swf::resolveMovieFile(QString(), QStringLiteral("pic.jpg")).ok());
+}
+
+TEST(SwfHostFiles, UrlVariablesAreDecoded) {
+    const auto vars = swf::parseUrlVariables("txt1=Hello%20world+again&empty=&&flag&txt2=%E4%BD%A0%E5%A5%BD\r\n", 8);
+    ASSERT_EQ(vars.size(), 4u);
+    EXPECT_EQ(vars[0], (std::pair<QString, QString>{"txt1", "Hello world again"}));
+    EXPECT_EQ(vars[1], (std::pair<QString, QString>{"empty", ""}));
+    EXPECT_EQ(vars[2], (std::pair<QString, QString>{"flag", ""}));
+    EXPECT_EQ(vars[3], (std::pair<QString, QString>{"txt2", QStringLiteral("你好\r\n")}));
+    // Before SWF 6 the bytes are the local code page.
+    EXPECT_EQ(swf::parseUrlVariables("a=%C4%E3%BA%C3", 5).at(0).second, QStringLiteral("你好"));
+}
+
+class SwfLoads : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        QImage picture(30, 20, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        ASSERT_TRUE(pm::writeJpegFile(picture, dir.filePath("pic.jpg")).ok());
+        QFile vars(dir.filePath("vars.txt"));
+        ASSERT_TRUE(vars.open(QIODevice::WriteOnly));
+        vars.write("txt1=first%20line&txt2=two");
+    }
+
+    // A movie with an empty sprite "holder" whose first frame asks for `url`.
+    QByteArray loader(const QString& url, int flags, const QString& target) {
+        Place place;
+        place.characterId = 2;
+        place.name = QStringLiteral("holder");
+        return defineSprite(2, showFrame() + end()) + placeObject2(place) +
+               doAction(Actions().push({url, target}).getUrl2(flags).code()) + showFrame() + end();
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(SwfLoads, LoadMoviePutsAPictureIntoTheTargetClip) {
+    swf::Player player;
+    play(loader("pic.jpg", 0x40, "holder"), 1, 10, dir.path(), &player);
+    const swf::RenderNode tree = player.renderTree();
+    ASSERT_EQ(tree.children.size(), 1u);
+    const swf::CharacterDef* picture = tree.children[0].character;
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->kind(), swf::CharacterKind::Bitmap);
+    EXPECT_EQ(picture->bounds().xMax, 30 * 20);
+}
+
+TEST_F(SwfLoads, RefusedPathsLoadNothing) {
+    const QString outside = QDir(dir.path()).filePath("pic.jpg");
+    for (const QString& url : {QStringLiteral("../pic.jpg"), outside, QStringLiteral("file://") + outside,
+                               QStringLiteral("http://example.com/pic.jpg"), QStringLiteral("missing.jpg")}) {
+        QTemporaryDir inner(dir.filePath("inner-XXXXXX"));
+        swf::Player player;
+        const Outcome run = play(loader(url, 0x40, "holder"), 2, 10, inner.path(), &player);
+        const swf::RenderNode tree = player.renderTree();
+        ASSERT_EQ(tree.children.size(), 1u);
+        EXPECT_EQ(tree.children[0].character, nullptr) << url.toStdString();
+        EXPECT_FALSE(run.warnings.isEmpty()) << url.toStdString();
+    }
+}
+
+TEST_F(SwfLoads, LoadVariablesSetsDecodedTextOnTheTarget) {
+    swf::Player player;
+    play(loader("vars.txt", 0xC0, "_root"), 1, 10, dir.path(), &player);
+    EXPECT_EQ(player.getVariable("txt1"), QStringLiteral("first line"));
+    EXPECT_EQ(player.getVariable("/:txt2"), QStringLiteral("two"));
+    swf::Player refused;
+    play(loader("../vars.txt", 0xC0, "_root"), 1, 10, QDir(dir.path()).filePath("sub"), &refused);
+    EXPECT_EQ(refused.getVariable("txt1"), QString());
+}
+
+// ---- hostile input --------------------------------------------------------------
+
+TEST(SwfHostile, EndlessLoopsAndRecursionAreStopped) {
+    // frame 1: a jump to itself; frame 2 still runs.
+    const QByteArray tags = doAction(Actions().say("frame 1").jump(-5).code()) + showFrame() +
+                            doAction(Actions().say("frame 2").stop().code()) + showFrame() + end();
+    const Outcome run = play(tags, 2);
+    EXPECT_EQ(run.trace, (QStringList{"frame 1", "frame 2"}));
+    EXPECT_FALSE(run.warnings.isEmpty());
+}
+
+TEST(SwfHostile, SelfNestingSpritesAreCapped) {
+    // Sprite 2 places itself inside itself; each copy would do the same.
+    Place place;
+    place.characterId = 2;
+    const QByteArray tags = defineSprite(2, placeObject2(place) + showFrame() + end()) + placeObject2(place) +
+                            showFrame() + end();
+    swf::Player player;
+    const Outcome run = play(tags, 3, 10, QString(), &player);
+    EXPECT_FALSE(run.warnings.isEmpty());
+    int depth = 0;
+    const swf::RenderNode tree = player.renderTree();
+    for (const swf::RenderNode* node = &tree; !node->children.empty(); node = &node->children[0]) ++depth;
+    EXPECT_GT(depth, 10);
+    EXPECT_LE(depth, 65);
+}
+
+TEST(SwfHostile, TruncatedAndCorruptMoviesNeverCrash) {
+    // A movie using most of what the player reads, cut at every length, and
+    // with lengths and counts inside it made huge.
+    Place clip;
+    clip.characterId = 2;
+    clip.name = QStringLiteral("kid");
+    clip.matrix = matrix(2, 0.5, 100, -40);
+    clip.colorTransform = std::array<int, 8>{256, 128, 64, 200, 10, -20, 30, 0};
+    clip.clipActions = {{swf::kEventEnterFrame, Actions().say("enter").code()}};
+    Actions fn;
+    fn.push({"x"}).getVariable().op(0x3E);
+    const QByteArray tags =
+        setBackground(1, 2, 3) + defineRect(1, 200, 100, 255, 0, 0) + defineEditText(3, 400, 200, "lyric", "hi") +
+        defineSprite(2, placeObject2(at(1, 1)) + showFrame() + doAction(Actions().say("kid").code()) + showFrame() + end()) +
+        placeObject2(clip) + placeObject2(at(3, 3)) + frameLabel("start") +
+        doAction(Actions().constantPool({"a", "b"}).defineFunction("f", {"x"}, fn.body()).push({1, 1, "f"}).op(0x3D).trace().code()) +
+        showFrame() + removeObject2(1) + doAction(Actions().gotoLabel("start").play().code()) + showFrame() + end();
+    const QByteArray whole = movie(tags);
+    auto exercise = [](const QByteArray& bytes) {
+        swf::Player player;
+        if (!player.loadBytes(bytes).ok()) return;
+        for (int i = 0; i < 6; ++i) player.tick();
+        player.gotoFrame(1);
+        (void)player.renderImage(QSize(20, 20), swf::Quality::Low);
+    };
+    for (qsizetype cut = 0; cut <= whole.size(); ++cut) exercise(whole.left(cut));
+    for (qsizetype at = 8; at < whole.size(); ++at) {
+        QByteArray bent = whole;
+        bent[at] = static_cast<char>(0xFF);
+        exercise(bent);
+    }
+    // A compressed header that promises 4 GB.
+    QByteArray huge = movie(tags, 10, 100, 100, 1, true);
+    huge[4] = huge[5] = huge[6] = huge[7] = static_cast<char>(0xFF);
+    exercise(huge);
+    SUCCEED();
+}
+
+}  // namespace
