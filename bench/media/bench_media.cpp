@@ -44,7 +44,9 @@ void waitMs(int ms) {
     }
 }
 
-void timePlayback(const char* label, const QString& path) {
+// `blockAtMs` >= 0: the GUI thread is kept busy for a second at that time,
+// as the album windows do while they render photos.
+void timePlayback(const char* label, const QString& path, int blockAtMs = -1) {
     TWindowsMediaPlayer player;
     player.setMute(true);
     bool ended = false;
@@ -56,12 +58,17 @@ void timePlayback(const char* label, const QString& path) {
     player.setURL(path);
     double worst = 0;
     double firstMove = -1;
+    int blocked = -1;
     while (!ended && t.elapsed() < 30000) {
         waitMs(5);
+        if (blocked < 0 && blockAtMs >= 0 && t.elapsed() >= blockAtMs) {
+            QThread::msleep(1000);
+            blocked = 1;
+        }
         const double wall = t.elapsed() / 1000.0;
         const double pos = player.currentPosition();
         if (firstMove < 0 && pos > 0) firstMove = wall;
-        if (firstMove >= 0 && pos < player.currentMedia().duration - 0.1)
+        if (firstMove >= 0 && blocked < 0 && pos < player.currentMedia().duration - 0.1)
             worst = std::max(worst, std::abs((wall - firstMove) - pos));
     }
     const double late = t.elapsed() / 1000.0 - firstMove - player.currentMedia().duration;
@@ -99,5 +106,6 @@ int main(int argc, char** argv) {
     timeProbe("WAV 3 s", wav);
     timePlayback("WAV 3 s", wav);
     timePlayback("MPEG-1 video 3 s", mpg);
+    timePlayback("WAV 3 s, GUI busy 1 s", wav, 1000);
     return 0;
 }

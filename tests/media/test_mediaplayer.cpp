@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
@@ -45,6 +46,9 @@ protected:
         make("red.mpg", {"-f", "lavfi", "-i", "color=c=red:s=160x120:r=25:d=2", "-f", "lavfi", "-i",
                          "sine=frequency=440:duration=2", "-c:v", "mpeg1video", "-q:v", "2", "-c:a", "mp2",
                          "-f", "mpeg"});
+        // Sound for 1 s of a 2 s picture: the end is the picture's.
+        make("shortsound.mpg", {"-f", "lavfi", "-i", "color=c=green:s=160x120:r=25:d=2", "-f", "lavfi", "-i",
+                                "sine=frequency=440:duration=1", "-c:v", "mpeg1video", "-c:a", "mp2", "-f", "mpeg"});
         // MPEG-2 picture without sound.
         make("silent.mpg", {"-f", "lavfi", "-i", "color=c=blue:s=176x144:r=25:d=1", "-c:v", "mpeg2video",
                             "-f", "mpeg"});
@@ -170,12 +174,16 @@ TEST_F(MediaFiles, FileRemovedAfterOpeningFailsOnPlay) {
 }
 
 TEST_F(MediaFiles, AutoStartPlaysToTheEndThenStops) {
-    for (const char* file : {"tone.wav", "red.mpg"}) {
+    for (const char* file : {"tone.wav", "red.mpg", "shortsound.mpg"}) {
         TWindowsMediaPlayer player;
         StateLog log(player);
+        QElapsedTimer clock;
+        clock.start();
         player.setURL(path(file));
         EXPECT_EQ(player.playState(), TWindowsMediaPlayer::Playing) << file;
-        ASSERT_TRUE(waitUntil([&] { return player.playState() == TWindowsMediaPlayer::Stopped; }, 6000)) << file;
+        ASSERT_TRUE(waitUntil([&] { return player.playState() == TWindowsMediaPlayer::Stopped; }, 8000)) << file;
+        // Not a timing check: the end must not come before the media played.
+        EXPECT_GE(clock.elapsed(), qint64(player.currentMedia().duration * 1000) - 200) << file;
         const QList<int> expected{TWindowsMediaPlayer::Transitioning, TWindowsMediaPlayer::Ready,
                                   TWindowsMediaPlayer::Playing, TWindowsMediaPlayer::MediaEnded,
                                   TWindowsMediaPlayer::Stopped};

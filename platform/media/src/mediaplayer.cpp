@@ -28,6 +28,8 @@ namespace {
 // for the end.
 constexpr int kTickMs = 10;
 constexpr int kBarHeight = 28;
+// Sound that has not moved for this long while pictures wait has ended.
+constexpr qint64 kSoundStarvedMs = 500;
 }  // namespace
 
 struct TWindowsMediaPlayer::Impl {
@@ -59,6 +61,8 @@ struct TWindowsMediaPlayer::Impl {
     bool running = false;
     double wallBase = 0;
     QElapsedTimer wall;
+    double lastPlayed = -1;     // the sound device's count at the last change
+    QElapsedTimer soundIdle;    // since then
     double startPosition = 0;  // where the current or next run starts
     double position = 0;       // last reported position, seconds
 
@@ -138,6 +142,8 @@ struct TWindowsMediaPlayer::Impl {
         if (sound) o.sound = sound->format();
         session = std::make_unique<Session>(o);
         soundClock = sound != nullptr;
+        lastPlayed = -1;
+        soundIdle.start();
         applyVolume();
         wallBase = from;
         wall.start();
@@ -254,13 +260,25 @@ struct TWindowsMediaPlayer::Impl {
             fail(QStringLiteral("%1: %2").arg(url, session->error()));
             return;
         }
-        if (soundClock && state == Playing) {
+        if (sound && state == Playing) {
+            // Sound is fed on the wall clock too: after a switch the device
+            // plays out what remains.
             sound->feed(*session);
-            // Once all sound is in the device, its remaining play time is the
-            // wall clock's; and when the device stops playing, the clock goes
-            // on without it.
+        }
+        if (soundClock && state == Playing) {
+            const double played = sound->playedSeconds();
+            if (played != lastPlayed) {
+                lastPlayed = played;
+                soundIdle.restart();
+            }
+            // The clock goes on without the device when it stops playing,
+            // when all sound is in it (its remaining play time is the wall
+            // clock's), and when the sound has ended before the pictures
+            // (nothing to play, pictures waiting).
+            const bool starved = session->queuedSound() == 0 && session->hasQueuedFrames() &&
+                                 soundIdle.elapsed() > kSoundStarvedMs;
             if (sound->failed()) switchToWallClock(false);
-            else if (session->finished() && session->queuedSound() == 0) switchToWallClock(true);
+            else if ((session->finished() && session->queuedSound() == 0) || starved) switchToWallClock(true);
         }
         const double now = clockNow();
         VideoFrame next;

@@ -318,8 +318,15 @@ void Session::decodeLoop(Decoders& d) {
             const int got = swr_convert(d.swr.get(), outPlanes, maxOut,
                                         const_cast<const uint8_t**>(f->extended_data), f->nb_samples);
             av_frame_unref(f);
-            if (got > 0 && !pushSound(d.soundBuf.data(), qint64(got) * frameBytes,
-                                      std::isnan(t) ? std::max(from, 0.0) : t))
+            // The first sound after a seek starts exactly at the position.
+            qint64 skip = 0;
+            double when = std::isnan(t) ? std::max(from, 0.0) : t;
+            if (when < from) {
+                skip = std::min<qint64>(got, qint64((from - when) * opt_.sound.sampleRate));
+                when = from;
+            }
+            if (got > skip && !pushSound(d.soundBuf.data() + skip * frameBytes, (qint64(got) - skip) * frameBytes,
+                                         when))
                 return false;
         }
     };

@@ -1,7 +1,5 @@
 #include "soundoutput.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
 #include <QAudioSink>
 #include <QMediaDevices>
 
@@ -23,7 +21,9 @@ AVSampleFormat toAv(QAudioFormat::SampleFormat f) {
 
 constexpr double kDeviceBufferSeconds = 0.5;
 // Sound queued before the device starts; kept below the decoder's low mark
-// (see Session) so that the decoder always gets there.
+// (see Session) so that the decoder always gets there. The wait is bounded:
+// a file whose sound is stored far behind its pictures must not hold the
+// clock.
 constexpr double kStartSeconds = 0.2;
 constexpr qint64 kStartWaitMs = 1000;
 constexpr qint64 kStallMs = 2500;
@@ -45,15 +45,26 @@ std::unique_ptr<SoundOutput> SoundOutput::open(int sampleRate, int channels) {
     if (!fmt.isValid() || toAv(fmt.sampleFormat()) == AV_SAMPLE_FMT_NONE) return nullptr;
 
     std::unique_ptr<SoundOutput> out(new SoundOutput);
+    out->device_ = device;
+    out->qtFormat_ = fmt;
     out->format_.sampleRate = fmt.sampleRate();
     out->format_.channels = fmt.channelCount();
     out->format_.sampleFormat = toAv(fmt.sampleFormat());
-    out->sink_ = std::make_unique<QAudioSink>(device, fmt);
-    const qint64 bufferBytes = qint64(out->format_.bytesPerSecond() * kDeviceBufferSeconds);
-    out->sink_->setBufferSize(bufferBytes - bufferBytes % out->format_.bytesPerFrame());
-    out->bufferBytes_ = out->sink_->bufferSize();
-    out->stall_.start();
+    out->makeSink();
     return out;
+}
+
+void SoundOutput::makeSink() {
+    if (sink_) sink_->stop();
+    sink_ = std::make_unique<QAudioSink>(device_, qtFormat_);
+    const qint64 bytes = qint64(format_.bytesPerSecond() * kDeviceBufferSeconds);
+    sink_->setBufferSize(bytes - bytes % format_.bytesPerFrame());
+    sink_->setVolume(gain_);
+    bufferBytes_ = sink_->bufferSize();
+    io_ = nullptr;
+    written_ = 0;
+    lastPlayedUs_ = -1;
+    stall_.start();
 }
 
 SoundOutput::~SoundOutput() {
@@ -62,11 +73,13 @@ SoundOutput::~SoundOutput() {
 
 void SoundOutput::feed(Session& session) {
     if (suspended_ || startFailed_) return;
+    if (io_ && written_ > 0 && sink_->state() == QAudio::IdleState && session.queuedSound() > 0) {
+        // Ran dry while sound was waiting. Some servers stop asking for data
+        // after that, so a fresh sink takes over.
+        playedBefore_ += written_ / format_.bytesPerSecond();
+        makeSink();
+    }
     if (!io_) {
-        // Start with a full buffer: a device that starts on a trickle runs
-        // dry at once, and some servers then stop asking for more.
-        // Waits at most a moment: a file whose sound is stored far behind its
-        // pictures must not hold the clock.
         const qint64 enough = std::min<qint64>(bufferBytes_, qint64(format_.bytesPerSecond() * kStartSeconds));
         if (session.queuedSound() < enough && !session.finished() && stall_.elapsed() < kStartWaitMs) return;
         io_ = sink_->start();
@@ -87,14 +100,13 @@ void SoundOutput::feed(Session& session) {
 }
 
 double SoundOutput::playedSeconds() const {
-    if (!io_) return 0;
-    qint64 us = sink_->processedUSecs();
-    const double fed = written_ / format_.bytesPerSecond();
+    if (!io_) return playedBefore_;
+    const qint64 us = sink_->processedUSecs();
     if (us != lastPlayedUs_) {
         lastPlayedUs_ = us;
         stall_.restart();
     }
-    return std::min(us / 1e6, fed);
+    return playedBefore_ + std::min(us / 1e6, written_ / format_.bytesPerSecond());
 }
 
 bool SoundOutput::failed() const {
@@ -118,6 +130,9 @@ void SoundOutput::resume() {
     stall_.restart();
 }
 
-void SoundOutput::setVolume(double gain) { sink_->setVolume(std::clamp(gain, 0.0, 1.0)); }
+void SoundOutput::setVolume(double gain) {
+    gain_ = std::clamp(gain, 0.0, 1.0);
+    sink_->setVolume(gain_);
+}
 
 }  // namespace media::detail

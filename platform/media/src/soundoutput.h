@@ -4,9 +4,12 @@
 
 #include "session.h"
 
+#include <QAudioDevice>
+#include <QAudioFormat>
 #include <QElapsedTimer>
 
 #include <memory>
+#include <vector>
 
 class QAudioSink;
 class QIODevice;
@@ -17,17 +20,19 @@ class SoundOutput {
 public:
     // An output for a source of `sampleRate` and `channels`, or null when
     // there is no sound device (no sound server, a null default device) or
-    // no usable format. The device starts with the first feed that can fill
-    // its buffer; a device that refuses to start reports failed().
+    // no usable format. The device starts with the first feed that has a
+    // little sound to give; a device that refuses to start reports failed().
     static std::unique_ptr<SoundOutput> open(int sampleRate, int channels);
     ~SoundOutput();
 
     // The format the session must deliver.
     const SoundFormat& format() const { return format_; }
 
-    // Moves as much queued sound into the device as it takes.
+    // Moves as much queued sound into the device as it takes. A device that
+    // ran dry (the GUI thread was busy) is started afresh: what it still held
+    // is skipped and the clock moves past it.
     void feed(Session& session);
-    // Seconds of sound the device has played since it started.
+    // Seconds of sound played (or skipped) since the output was opened.
     double playedSeconds() const;
     // The device would not start, stopped with an error, or has not played
     // anything for a few seconds while holding sound: the sound clock cannot
@@ -41,13 +46,18 @@ public:
 
 private:
     SoundOutput() = default;
+    void makeSink();
 
-    std::unique_ptr<QAudioSink> sink_;
-    QIODevice* io_ = nullptr;
+    QAudioDevice device_;
+    QAudioFormat qtFormat_;
     SoundFormat format_;
+    std::unique_ptr<QAudioSink> sink_;
+    QIODevice* io_ = nullptr;      // null until the sink is started
     qint64 bufferBytes_ = 0;       // the device buffer
     bool startFailed_ = false;
-    qint64 written_ = 0;           // bytes fed since start
+    double gain_ = 1.0;
+    double playedBefore_ = 0;      // seconds passed on earlier sinks
+    qint64 written_ = 0;           // bytes fed to the current sink
     mutable qint64 lastPlayedUs_ = -1;
     mutable QElapsedTimer stall_;  // since the played count last moved
     bool suspended_ = false;
