@@ -447,3 +447,23 @@ TEST(MclConvertTool, FillsTheListsFromTheCommandLine)
     const ToolResult bad = runTool(MCL_CONVERT_TOOL, {"--preset", "vhs", "-o", out});
     EXPECT_EQ(bad.exitCode, 2);
 }
+
+TEST(MclConvert, SoundCanGoToAFileOfItsOwn)
+{
+    QTemporaryDir dir;
+    const QString frame = dir.filePath("frame.bmp");
+    ASSERT_TRUE(numberedPicture(5).save(frame, "BMP"));
+    makeTone(dir.filePath("tone.wav"), 5.0);
+    Session s;
+    s.addVideo(frame, 50);
+    s.addAudio(dir.filePath("tone.wav"));
+    MclVideoSetFileName(s.converter, dir.filePath("pictures.avi").toUtf8());
+    MclAudioSetFileName(s.converter, dir.filePath("sound.mp3").toUtf8());
+    ASSERT_EQ(MclConvert(s.converter), MCL_OK) << MclGetErrorStr();
+    const QJsonObject pictures = probe(dir.filePath("pictures.avi"));
+    EXPECT_TRUE(firstStream(pictures, "audio").isEmpty());
+    EXPECT_EQ(firstStream(pictures, "video")["codec_name"].toString(), "mpeg4");
+    const QJsonObject sound = probe(dir.filePath("sound.mp3"));
+    EXPECT_EQ(firstStream(sound, "audio")["codec_name"].toString(), "mp3");
+    EXPECT_NEAR(number(sound["format"].toObject(), "duration"), 2.0, 0.1);
+}

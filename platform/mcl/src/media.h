@@ -179,8 +179,6 @@ private:
     Failure failure_;
     bool listEnded_ = false;
     bool stopped_ = false;
-    std::string pendingFile_;
-    bool havePending_ = false;
 
     AVFormatContext *format_ = nullptr;
     AVCodecContext *decoder_ = nullptr;
