@@ -164,6 +164,22 @@ TEST(RemoverWindow, RefusesWhileTheAlbumMakerRuns) {
     for (const QString& shortcut : world.shortcuts) EXPECT_TRUE(exists(shortcut)) << shortcut.toStdString();
 }
 
+TEST(RemoverWindow, WithoutASystemFolderOnlyCancelIsLeft) {
+    QTemporaryDir tmp;
+    ScopedEnv a("ALBUMSTUDIO_SYSTEM_DIR", "");
+    ScopedEnv b("XDG_DATA_HOME", "");
+    ScopedEnv c("HOME", "");
+    ScopedEnv d("XDG_RUNTIME_DIR", tmp.path());
+    MessageCatcher catcher;
+    TForm1 window(tmp.filePath("albumremover"));
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return !catcher.messages().isEmpty(); }));
+    EXPECT_TRUE(catcher.messages()[0].text.contains("HOME"));
+    EXPECT_EQ(catcher.messages()[0].caption, QStringLiteral("卸载  Pelmaro"));
+    EXPECT_FALSE(window.findChild<QPushButton*>("suiButton1")->isEnabled());
+    EXPECT_TRUE(window.findChild<QPushButton*>("suiButton2")->isEnabled());
+}
+
 TEST(RemoverWindow, CancelDeletesNothing) {
     Installation world;
     TForm1 window(world.uninstaller);
