@@ -52,6 +52,12 @@ protected:
         // MPEG-2 picture without sound.
         make("silent.mpg", {"-f", "lavfi", "-i", "color=c=blue:s=176x144:r=25:d=1", "-c:v", "mpeg2video",
                             "-f", "mpeg"});
+        // A song name as users write them: Chinese characters and a space.
+        ASSERT_TRUE(QFile::copy(path("tone.wav"), path("歌曲 1 副本.wav")));
+        // The middle third of the video overwritten with noise.
+        QByteArray damaged = testing_support::readFile(path("red.mpg"));
+        for (qsizetype i = damaged.size() / 3; i < 2 * damaged.size() / 3; ++i) damaged[i] = char((i * 31) ^ 0x5a);
+        testing_support::writeFile(path("damaged.mpg"), damaged);
         QByteArray garbage;
         for (int i = 0; i < 20000; ++i) garbage.append(char((i * 7919 + 13) % 251));
         testing_support::writeFile(path("garbage.mp3"), garbage);
@@ -119,6 +125,7 @@ TEST_F(MediaFiles, DurationIsKnownWhenUrlIsSet) {
         {"tone.mp3", 2.0, 0.1, "00:02", false},
         {"noxing.mp3", 6.0, 0.1, "00:06", false},
         {"tone.wav", 1.5, 0.01, "00:01", false},
+        {"歌曲 1 副本.wav", 1.5, 0.01, "00:01", false},
         {"red.mpg", 2.0, 0.15, "00:02", true},
         {"silent.mpg", 1.0, 0.1, "00:01", true},
     };
@@ -174,7 +181,7 @@ TEST_F(MediaFiles, FileRemovedAfterOpeningFailsOnPlay) {
 }
 
 TEST_F(MediaFiles, AutoStartPlaysToTheEndThenStops) {
-    for (const char* file : {"tone.wav", "red.mpg", "shortsound.mpg"}) {
+    for (const char* file : {"tone.wav", "red.mpg", "shortsound.mpg", "damaged.mpg"}) {
         TWindowsMediaPlayer player;
         StateLog log(player);
         QElapsedTimer clock;

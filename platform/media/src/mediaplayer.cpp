@@ -6,6 +6,7 @@
 
 #include <QAudio>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -257,7 +258,7 @@ struct TWindowsMediaPlayer::Impl {
     void onTick() {
         if (!session) return;
         if (session->finished() && !session->error().isEmpty()) {
-            fail(QStringLiteral("%1: %2").arg(url, session->error()));
+            fail(QStringLiteral("%1: %2").arg(QFileInfo(url).fileName(), session->error()));
             return;
         }
         if (sound && state == Playing) {
