@@ -1,0 +1,566 @@
+// The renderer on tag bodies built here: shapes with their fill assembly,
+// gradients, bitmap fills and bitmap tags, colour transforms, masks, ShowAll
+// scaling, text fields, and malformed bodies.
+
+#include "swfbuilder.h"
+
+#include "pm/jpegcodec.h"
+#include "swf/character.h"
+#include "swf/render.h"
+
+#include "../../platform/flash/src/render/htmltext.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+
+#include <zlib.h>
+
+#include <functional>
+
+using namespace swfbuild;
+
+namespace {
+
+// ---- building shape bodies --------------------------------------------------
+
+// Shape records with 4-bit style indices and 16-bit coordinates.
+class Records {
+public:
+    Records& style(int fill0, int fill1, int line) {
+        w_.bits(0, 1);
+        w_.bits(0b01110, 5);  // line, fill1, fill0
+        w_.bits(fill0, 4);
+        w_.bits(fill1, 4);
+        w_.bits(line, 4);
+        return *this;
+    }
+    Records& move(int x, int y, int fill0 = -1, int fill1 = -1, int line = -1) {
+        w_.bits(0, 1);
+        const int flags = 1 | (fill0 >= 0 ? 2 : 0) | (fill1 >= 0 ? 4 : 0) | (line >= 0 ? 8 : 0);
+        w_.bits(flags, 5);
+        w_.bits(17, 5);
+        w_.sbits(x, 17);
+        w_.sbits(y, 17);
+        if (fill0 >= 0) w_.bits(fill0, 4);
+        if (fill1 >= 0) w_.bits(fill1, 4);
+        if (line >= 0) w_.bits(line, 4);
+        return *this;
+    }
+    Records& line(int dx, int dy) {
+        w_.bits(0b11, 2);  // edge, straight
+        w_.bits(15, 4);    // 17 bits
+        w_.bits(1, 1);     // general line
+        w_.sbits(dx, 17);
+        w_.sbits(dy, 17);
+        return *this;
+    }
+    Records& curve(int cdx, int cdy, int adx, int ady) {
+        w_.bits(0b10, 2);  // edge, curved
+        w_.bits(15, 4);
+        w_.sbits(cdx, 17);
+        w_.sbits(cdy, 17);
+        w_.sbits(adx, 17);
+        w_.sbits(ady, 17);
+        return *this;
+    }
+    // A style-change record with new style arrays (`arrays` ends with the
+    // byte of fill and line index bits, which must stay 4 and 4).
+    Records& newStyles(const QByteArray& arrays) {
+        w_.bits(0, 1);
+        w_.bits(0b10000, 5);
+        done_ += w_.finish() + arrays;
+        w_ = BitWriter();
+        return *this;
+    }
+    QByteArray finish() {
+        w_.bits(0, 6);  // end of shape
+        return done_ + w_.finish();
+    }
+
+private:
+    QByteArray done_;
+    BitWriter w_;
+};
+
+QByteArray solidFill(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) {
+    return QByteArray(1, '\0') + QByteArray(1, char(r)) + char(g) + char(b) + char(a);
+}
+
+QByteArray gradientFill(int type, const QByteArray& gradientMatrix, std::vector<std::pair<int, QColor>> stops) {
+    QByteArray out(1, char(type));
+    out += gradientMatrix;
+    out += char(stops.size());
+    for (const auto& [ratio, c] : stops) out += QByteArray(1, char(ratio)) + char(c.red()) + char(c.green()) + char(c.blue()) + char(c.alpha());
+    return out;
+}
+
+QByteArray bitmapFill(int type, int bitmapId, const QByteArray& bitmapMatrix) {
+    return QByteArray(1, char(type)) + u16(bitmapId) + bitmapMatrix;
+}
+
+// A DefineShape3 body (RGBA colours) with the given fill styles, line styles
+// (width, colour) and records.
+QByteArray shape3(int id, int w, int h, const std::vector<QByteArray>& fills,
+                  const std::vector<std::pair<int, QColor>>& lines, const QByteArray& records) {
+    QByteArray body = u16(id) + rect(0, w, 0, h);
+    body += char(fills.size());
+    for (const QByteArray& f : fills) body += f;
+    body += char(lines.size());
+    for (const auto& [width, c] : lines) body += u16(width) + char(c.red()) + char(c.green()) + char(c.blue()) + char(c.alpha());
+    body += char(0x44);  // 4 fill bits, 4 line bits
+    return body + records;
+}
+
+// A rectangle (x, y, w, h twips) filled with style 1 on its inside.
+Records& rectangle(Records& r, int x, int y, int w, int h) {
+    return r.move(x, y, 0, 1, 0).line(w, 0).line(0, h).line(-w, 0).line(0, -h);
+}
+
+QByteArray filledRect(int id, int w, int h, const QByteArray& fill) {
+    Records r;
+    rectangle(r, 0, 0, w, h);
+    return shape3(id, w, h, {fill}, {}, r.finish());
+}
+
+QByteArray zlib(const QByteArray& data) {
+    uLongf size = compressBound(static_cast<uLong>(data.size()));
+    QByteArray out(static_cast<qsizetype>(size), '\0');
+    compress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.constData()),
+             static_cast<uLong>(data.size()));
+    out.resize(static_cast<qsizetype>(size));
+    return out;
+}
+
+// DefineBitsLossless(2) format 5 from ARGB values (premultiplied for Lossless2).
+QByteArray lossless5(int id, int w, int h, const std::vector<QRgb>& pixels) {
+    QByteArray raw;
+    for (QRgb p : pixels) raw += QByteArray(1, char(qAlpha(p))) + char(qRed(p)) + char(qGreen(p)) + char(qBlue(p));
+    return u16(id) + QByteArray(1, 5) + u16(w) + u16(h) + zlib(raw);
+}
+
+// ---- parsing and drawing --------------------------------------------------
+
+struct Movie {
+    swf::Dictionary dictionary;
+
+    void add(int tagCode, const QByteArray& body) {
+        const pm::Status st = swf::parseDrawableDefinition(tagCode, swf::Reader(body), dictionary);
+        ASSERT_TRUE(st.ok()) << st.error().toStdString();
+    }
+    swf::RenderNode node(int id, int depth = 1) const {
+        swf::RenderNode n;
+        n.character = dictionary.find(static_cast<uint16_t>(id));
+        EXPECT_NE(n.character, nullptr) << "character " << id;
+        n.depth = depth;
+        return n;
+    }
+};
+
+swf::Matrix translate(double x, double y) { return {1, 0, 0, 1, x, y}; }
+
+QImage render(const swf::RenderNode& root, int widthPx, int heightPx, swf::Quality quality = swf::Quality::Low,
+              QSize target = QSize(), swf::Rgba background = {255, 255, 255, 255}) {
+    if (!target.isValid()) target = QSize(widthPx, heightPx);
+    QImage image(target, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    swf::Stage stage;
+    stage.frame = {0, widthPx * 20.0, 0, heightPx * 20.0};
+    stage.background = background;
+    swf::renderStage(painter, image.rect(), stage, root, quality);
+    painter.end();
+    return image;
+}
+
+swf::RenderNode sprite(std::vector<swf::RenderNode> children) {
+    swf::RenderNode root;
+    root.children = std::move(children);
+    return root;
+}
+
+::testing::AssertionResult near(QRgb actual, QRgb expected, int tolerance = 0) {
+    const int d = std::max({std::abs(qRed(actual) - qRed(expected)), std::abs(qGreen(actual) - qGreen(expected)),
+                            std::abs(qBlue(actual) - qBlue(expected)), std::abs(qAlpha(actual) - qAlpha(expected))});
+    if (d <= tolerance) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << QColor::fromRgba(actual).name(QColor::HexArgb).toStdString() << " vs "
+                                         << QColor::fromRgba(expected).name(QColor::HexArgb).toStdString();
+}
+
+const QRgb kWhite = qRgb(255, 255, 255), kRed = qRgb(255, 0, 0), kBlue = qRgb(0, 0, 255), kGreen = qRgb(0, 255, 0);
+
+}  // namespace
+
+// Two squares sharing an edge whose sides carry different styles, written
+// the way authoring tools do: the right square's edges with the style on the
+// left (fill0), so they must be reversed and chained to close the contour.
+TEST(RenderShape, AssemblesFillsFromBothSidesOfEdges) {
+    Records r;
+    r.move(0, 0, 0, 1, 0).line(400, 0);      // top of red
+    r.style(2, 1, 0).line(0, 400);           // shared edge: blue on one side, red on the other
+    r.style(0, 1, 0).line(-400, 0).line(0, -400);
+    // Blue, counter-clockwise with the style on the left (fill0) only.
+    r.move(400, 400, 2, 0, 0).line(400, 0).line(0, -400).line(-400, 0);
+    // Green, one edge at a time in scrambled order, with the style on
+    // whichever side the edge's direction gives: top, bottom, left, right.
+    r.move(0, 400, 0, 3, 0).line(400, 0);
+    r.move(0, 800, 3, 0, 0).line(400, 0);
+    r.move(0, 400, 3, 0, 0).line(0, 400);
+    r.move(400, 400, 0, 3, 0).line(0, 400);
+    Movie m;
+    m.add(32, shape3(1, 800, 800, {solidFill(255, 0, 0), solidFill(0, 0, 255), solidFill(0, 255, 0)}, {},
+                     r.finish()));
+    const QImage image = render(sprite({m.node(1)}), 40, 40);
+    EXPECT_TRUE(near(image.pixel(5, 5), kRed));
+    EXPECT_TRUE(near(image.pixel(19, 19), kRed));
+    EXPECT_TRUE(near(image.pixel(20, 0), kBlue));
+    EXPECT_TRUE(near(image.pixel(35, 15), kBlue));
+    for (QPoint p : {QPoint(1, 21), QPoint(18, 22), QPoint(2, 38), QPoint(18, 38)})
+        EXPECT_TRUE(near(image.pixel(p), kGreen)) << p.x() << "," << p.y();
+    EXPECT_TRUE(near(image.pixel(25, 25), kWhite));  // nothing there
+}
+
+TEST(RenderShape, HolesCurvesAndLines) {
+    Records r;
+    rectangle(r, 0, 0, 600, 600);
+    rectangle(r, 200, 200, 200, 200);
+    r.move(800, 0, 0, 1, 0).curve(400, 300, -400, 300).line(0, -600);  // bulges right to x = 1000
+    r.move(0, 700, 0, 0, 1).line(1000, 0);  // a 2 px line at y = 35 px
+    Movie m;
+    m.add(32, shape3(1, 1200, 800, {solidFill(0, 255, 0)}, {{40, QColor(0, 0, 255)}}, r.finish()));
+    const QImage image = render(sprite({m.node(1)}), 60, 40);
+    EXPECT_TRUE(near(image.pixel(5, 5), kGreen));
+    EXPECT_TRUE(near(image.pixel(15, 15), kWhite)) << "hole";
+    EXPECT_TRUE(near(image.pixel(47, 15), kGreen)) << "inside the bulge";
+    EXPECT_TRUE(near(image.pixel(47, 2), kWhite)) << "outside the bulge near its end";
+    EXPECT_TRUE(near(image.pixel(25, 35), kBlue)) << "line";
+    EXPECT_TRUE(near(image.pixel(25, 38), kWhite));
+}
+
+TEST(RenderShape, NewStylesStartALayerDrawnOnTop) {
+    // DefineShape2+ records may bring fresh style arrays; the new group is
+    // drawn after (over) the first, and its index 1 is its own first style.
+    Records r;
+    rectangle(r, 0, 0, 400, 400);
+    r.newStyles(QByteArray(1, 1) + solidFill(0, 0, 255) + QByteArray(1, 0) + QByteArray(1, char(0x44)));
+    rectangle(r, 200, 0, 400, 400);
+    Movie m;
+    m.add(32, shape3(1, 600, 400, {solidFill(255, 0, 0)}, {}, r.finish()));
+    const QImage image = render(sprite({m.node(1)}), 30, 20);
+    EXPECT_TRUE(near(image.pixel(5, 10), kRed));
+    EXPECT_TRUE(near(image.pixel(15, 10), kBlue)) << "the second group covers the overlap";
+    EXPECT_TRUE(near(image.pixel(25, 10), kBlue));
+}
+
+TEST(RenderShape, LinearAndRadialGradients) {
+    Movie m;
+    // A 256 px wide linear gradient, red to blue: the gradient square
+    // (32768 twips) scaled to 5120 twips, centred on the rectangle.
+    m.add(32, filledRect(1, 5120, 200,
+                         gradientFill(0x10, matrix(5120 / 32768.0, 1, 2560, 100),
+                                      {{0, QColor(255, 0, 0)}, {255, QColor(0, 0, 255)}})));
+    m.add(32, filledRect(2, 2000, 2000,
+                         gradientFill(0x12, matrix(2000 / 32768.0, 2000 / 32768.0, 1000, 1000),
+                                      {{0, QColor(0, 255, 0)}, {255, QColor(0, 0, 0)}})));
+    swf::RenderNode radial = m.node(2, 2);
+    radial.matrix = translate(0, 400);
+    const QImage image = render(sprite({m.node(1), radial}), 256, 120);
+    EXPECT_TRUE(near(image.pixel(0, 5), kRed, 2));
+    EXPECT_TRUE(near(image.pixel(255, 5), kBlue, 2));
+    EXPECT_TRUE(near(image.pixel(128, 5), qRgb(127, 0, 128), 2));
+    EXPECT_TRUE(near(image.pixel(50, 70), kGreen, 3)) << "radial centre";
+    EXPECT_TRUE(near(image.pixel(1, 21), qRgb(0, 0, 0), 3)) << "radial corner is past the last stop";
+    EXPECT_TRUE(near(image.pixel(50 + 25, 70), qRgb(0, 128, 0), 4)) << "half way out";
+
+    // A colour transform changes the stops themselves.
+    swf::RenderNode tinted = m.node(1);
+    tinted.colorTransform.rMult = 0;
+    tinted.colorTransform.gAdd = 255;
+    const QImage image2 = render(sprite({tinted}), 256, 10);
+    EXPECT_TRUE(near(image2.pixel(0, 5), kGreen, 2));
+    EXPECT_TRUE(near(image2.pixel(255, 5), qRgb(0, 255, 255), 2));
+}
+
+TEST(RenderBitmap, RepeatingAndClippedFills) {
+    Movie m;
+    m.add(36, lossless5(1, 2, 2, {qRgba(255, 0, 0, 255), qRgba(0, 255, 0, 255), qRgba(0, 0, 255, 255),
+                                  qRgba(0, 0, 0, 255)}));
+    // The bitmap matrix maps bitmap pixels to twips: 20 twips a pixel.
+    m.add(32, filledRect(2, 160, 80, bitmapFill(0x42, 1, matrix(20, 20, 0, 0))));  // repeating, not smoothed
+    m.add(32, filledRect(3, 160, 80, bitmapFill(0x43, 1, matrix(20, 20, 0, 0))));  // clipped
+    swf::RenderNode clipped = m.node(3, 2);
+    clipped.matrix = translate(0, 200);
+    const QImage image = render(sprite({m.node(2), clipped}), 10, 15);
+    EXPECT_TRUE(near(image.pixel(0, 0), kRed));
+    EXPECT_TRUE(near(image.pixel(1, 0), kGreen));
+    EXPECT_TRUE(near(image.pixel(0, 1), kBlue));
+    EXPECT_TRUE(near(image.pixel(2, 0), kRed)) << "repeats";
+    EXPECT_TRUE(near(image.pixel(7, 3), qRgb(0, 0, 0)));
+    EXPECT_TRUE(near(image.pixel(0, 11), kBlue));
+    EXPECT_FALSE(near(image.pixel(2, 10), kRed)) << "a clipped fill does not repeat";
+}
+
+TEST(RenderBitmap, JpegAndLosslessTags) {
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(qRgb(200, 40, 40));
+    const QByteArray jpeg = pm::encodeJpeg(picture).value();
+
+    Movie m;
+    // DefineBitsJPEG2 with the erroneous header some encoders write first.
+    m.add(21, u16(1) + QByteArray("\xFF\xD9\xFF\xD8", 4) + jpeg);
+    // DefineBits with JPEGTables (here tables without content of their own).
+    m.add(8, QByteArray("\xFF\xD8\xFF\xD9", 4));
+    m.add(6, u16(2) + jpeg);
+    // DefineBitsJPEG3: JPEG plus a zlib alpha plane at half opacity.
+    m.add(35, u16(3) + u32(static_cast<uint32_t>(jpeg.size())) + jpeg + zlib(QByteArray(64, char(128))));
+    // DefineBitsLossless format 3: a 3-pixel wide colour-mapped picture, rows
+    // padded to 4 bytes.
+    const QByteArray table = QByteArray("\x00\x00\xFF" "\x00\xFF\x00", 6);
+    const QByteArray rows = QByteArray("\x00\x01\x00\x00" "\x01\x01\x00\x00", 8);
+    m.add(20, u16(4) + QByteArray(1, 3) + u16(3) + u16(2) + QByteArray(1, 1) + zlib(table + rows));
+    // DefineBitsLossless2 format 5: premultiplied ARGB.
+    m.add(36, lossless5(5, 1, 1, {qRgba(0, 64, 0, 128)}));
+    // DefineBitsLossless format 4: 15-bit colour, rows padded to 4 bytes.
+    m.add(20, u16(6) + QByteArray(1, 4) + u16(1) + u16(1) + zlib(QByteArray("\x7C\x00\x00\x00", 4)));
+
+    auto image = [&](int id) {
+        const auto* c = m.dictionary.find(static_cast<uint16_t>(id));
+        EXPECT_NE(c, nullptr);
+        EXPECT_EQ(c->kind(), swf::CharacterKind::Bitmap);
+        // Bitmaps are drawn through a shape filling their bounds.
+        swf::RenderNode n;
+        n.character = c;
+        return render(sprite({n}), static_cast<int>(c->bounds().xMax / 20), static_cast<int>(c->bounds().yMax / 20),
+                      swf::Quality::Low, QSize(), {0, 0, 0, 255});
+    };
+    EXPECT_TRUE(near(image(1).pixel(4, 4), qRgb(200, 40, 40), 6));
+    EXPECT_TRUE(near(image(2).pixel(4, 4), qRgb(200, 40, 40), 6));
+    EXPECT_TRUE(near(image(3).pixel(4, 4), qRgb(100, 20, 20), 6)) << "half alpha over black";
+    const QImage mapped = image(4);
+    EXPECT_EQ(mapped.size(), QSize(3, 2));
+    EXPECT_TRUE(near(mapped.pixel(0, 0), kBlue));
+    EXPECT_TRUE(near(mapped.pixel(1, 0), kGreen));
+    EXPECT_TRUE(near(mapped.pixel(0, 1), kGreen)) << "second row starts after the padding";
+    EXPECT_TRUE(near(image(5).pixel(0, 0), qRgb(0, 64, 0), 1)) << "premultiplied colour over black";
+    EXPECT_TRUE(near(image(6).pixel(0, 0), kRed));
+}
+
+TEST(RenderBitmap, ColourTransformAppliesToEveryPixel) {
+    Movie m;
+    m.add(36, lossless5(1, 2, 1, {qRgba(255, 0, 0, 255), qRgba(0, 0, 0, 255)}));
+    m.add(32, filledRect(2, 40, 20, bitmapFill(0x42, 1, matrix(20, 20, 0, 0))));
+    for (bool direct : {false, true}) {
+        swf::RenderNode n = direct ? m.node(1) : m.node(2);
+        n.colorTransform.rMult = 0.5;
+        n.colorTransform.bAdd = 255;
+        QImage image = render(sprite({n}), 2, 1);
+        EXPECT_TRUE(near(image.pixel(0, 0), qRgb(127, 0, 255), 1)) << "direct " << direct;
+        EXPECT_TRUE(near(image.pixel(1, 0), qRgb(0, 0, 255), 1));
+        // Alpha alone: the bitmap is blended over the white background.
+        n.colorTransform = {};
+        n.colorTransform.aMult = 0.5;
+        image = render(sprite({n}), 2, 1);
+        EXPECT_TRUE(near(image.pixel(0, 0), qRgb(255, 127, 127), 1));
+        EXPECT_TRUE(near(image.pixel(1, 0), qRgb(127, 127, 127), 1));
+    }
+}
+
+TEST(RenderMask, ClipDepthMasksLaterSiblingsUpToTheDepth) {
+    Movie m;
+    m.add(32, filledRect(1, 200, 200, solidFill(255, 0, 0)));  // 10 x 10 px
+    m.add(32, filledRect(2, 400, 400, solidFill(0, 0, 255)));  // 20 x 20 px
+    swf::RenderNode mask = m.node(1, 1);
+    mask.clipDepth = 3;
+    swf::RenderNode masked = m.node(2, 2);
+    swf::RenderNode above = m.node(1, 4);
+    above.matrix = translate(200, 200);
+    QImage image = render(sprite({mask, masked, above}), 20, 20);
+    EXPECT_TRUE(near(image.pixel(5, 5), kBlue)) << "inside the mask";
+    EXPECT_TRUE(near(image.pixel(15, 5), kWhite)) << "masked away; the mask itself is not drawn";
+    EXPECT_TRUE(near(image.pixel(15, 15), kRed)) << "depth 4 is above the mask's range";
+
+    // Nested masks intersect: a second mask (shifted right by 5 px) inside
+    // the first's range leaves their overlap only.
+    swf::RenderNode inner = m.node(1, 2);
+    inner.clipDepth = 3;
+    inner.matrix = translate(100, 0);
+    swf::RenderNode content = m.node(2, 3);
+    image = render(sprite({mask, inner, content}), 20, 20);
+    EXPECT_TRUE(near(image.pixel(2, 5), kWhite));
+    EXPECT_TRUE(near(image.pixel(7, 5), kBlue));
+    EXPECT_TRUE(near(image.pixel(12, 5), kWhite));
+
+    // A sprite as the mask: its children's shapes make the area.
+    swf::RenderNode spriteMask = sprite({m.node(1)});
+    spriteMask.depth = 1;
+    spriteMask.clipDepth = 2;
+    spriteMask.matrix = translate(200, 200);
+    image = render(sprite({spriteMask, masked}), 20, 20);
+    EXPECT_TRUE(near(image.pixel(5, 5), kWhite));
+    EXPECT_TRUE(near(image.pixel(15, 15), kBlue));
+}
+
+TEST(RenderStage, ShowAllScalesUniformlyAndFillsTheBands) {
+    Movie m;
+    m.add(32, filledRect(1, 2000, 1000, solidFill(255, 0, 0)));  // the whole 100 x 50 stage
+    const QImage image = render(sprite({m.node(1)}), 100, 50, swf::Quality::High, QSize(200, 200), {0, 255, 0, 255});
+    EXPECT_TRUE(near(image.pixel(100, 10), kGreen)) << "band above";
+    EXPECT_TRUE(near(image.pixel(100, 190), kGreen)) << "band below";
+    EXPECT_TRUE(near(image.pixel(1, 51), kRed));
+    EXPECT_TRUE(near(image.pixel(198, 148), kRed));
+    EXPECT_TRUE(near(image.pixel(100, 48), kGreen));
+    EXPECT_TRUE(near(image.pixel(100, 151), kGreen));
+}
+
+TEST(RenderBounds, NodeBoundsFollowMatricesThroughSprites) {
+    Movie m;
+    m.add(32, filledRect(1, 200, 100, solidFill(255, 0, 0)));
+    swf::RenderNode a = m.node(1);
+    a.matrix = {2, 0, 0, 1, 100, 0};  // 400 wide at x = 100
+    swf::RenderNode b = m.node(1, 2);
+    b.matrix = translate(-50, 300);
+    swf::RenderNode clip = sprite({a, b});
+    clip.matrix = translate(1000, 1000);
+    const swf::Rect r = swf::nodeBounds(clip);
+    EXPECT_DOUBLE_EQ(r.xMin, 950);
+    EXPECT_DOUBLE_EQ(r.xMax, 1500);
+    EXPECT_DOUBLE_EQ(r.yMin, 1000);
+    EXPECT_DOUBLE_EQ(r.yMax, 1400);
+    EXPECT_TRUE(swf::nodeBounds(sprite({})).isEmpty());
+}
+
+// ---- text -------------------------------------------------------------------
+
+namespace {
+
+// A DefineEditText body: bounds in twips, flags, device font height, colour,
+// alignment and margins, the variable and the first text.
+QByteArray editText(int id, int w, int h, bool html, bool border, bool wrap, const QString& text,
+                    QColor color = Qt::black, int fontHeight = 240) {
+    QByteArray body = u16(id) + rect(0, w, 0, h);
+    uint8_t f1 = 0x80 | 0x04 | 0x20 | 0x08;  // text, colour, multiline, read-only
+    if (wrap) f1 |= 0x40;
+    uint8_t f2 = 0;
+    if (border) f2 |= 0x08;
+    if (html) f2 |= 0x02;
+    body += char(f1);
+    body += char(f2);
+    // No font id: a device font of the default height is used; give the
+    // height through a font class instead.
+    body[body.size() - 1] = char(f2 | 0x80);
+    body += cstr(QString());
+    body += u16(fontHeight);
+    body += QByteArray(1, char(color.red())) + char(color.green()) + char(color.blue()) + char(255);
+    body += cstr(QStringLiteral("v"));
+    body += cstr(text);
+    return body;
+}
+
+// Pixels of a colour (within a tolerance) in a region.
+int countPixels(const QImage& image, const QRect& region, const std::function<bool(QRgb)>& pick) {
+    int n = 0;
+    for (int y = region.top(); y <= region.bottom(); ++y)
+        for (int x = region.left(); x <= region.right(); ++x)
+            if (pick(image.pixel(x, y))) ++n;
+    return n;
+}
+
+bool reddish(QRgb p) { return qRed(p) > 150 && qGreen(p) < 100 && qBlue(p) < 100; }
+bool dark(QRgb p) { return qGray(p) < 128; }
+
+}  // namespace
+
+TEST(RenderText, HtmlSubsetParsesIntoFormattedParagraphs) {
+    swf::render::TextFormat base;
+    const auto paras = swf::render::parseHtmlText(
+        QStringLiteral("<p align=\"center\"><font color=\"#FF0000\" size=\"20\">A&amp;B</font> <b>c</b></p>"
+                       "<p>x<br>y<i>z</i><u>w</u></p><unknown>t</unknown>"),
+        base, 0);
+    ASSERT_EQ(paras.size(), 4u);
+    EXPECT_EQ(paras[0].text, QStringLiteral("A&B c"));
+    EXPECT_EQ(paras[0].align, 2);
+    EXPECT_EQ(paras[0].formatAt(0).color, (swf::Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(paras[0].formatAt(0).size, 400);
+    EXPECT_FALSE(paras[0].formatAt(3).bold);
+    EXPECT_TRUE(paras[0].formatAt(4).bold);
+    EXPECT_EQ(paras[0].formatAt(4).color, base.color) << "the font tag closed";
+    EXPECT_EQ(paras[1].text, QStringLiteral("x"));
+    EXPECT_EQ(paras[2].text, QStringLiteral("yzw"));
+    EXPECT_TRUE(paras[2].formatAt(1).italic);
+    EXPECT_TRUE(paras[2].formatAt(2).underline);
+    EXPECT_FALSE(paras[2].formatAt(2).italic);
+    EXPECT_EQ(paras[3].text, QStringLiteral("t")) << "unknown tags keep their text";
+}
+
+TEST(RenderText, EditTextDrawsHtmlWithAlignmentColourAndBorder) {
+    Movie m;
+    m.add(37, editText(1, 4000, 1000, true, true, false, QString()));
+    swf::RenderNode field = m.node(1);
+    field.text = QStringLiteral("<p align=\"right\"><font color=\"#FF0000\" size=\"30\">HH</font></p>");
+    const QImage image = render(sprite({field}), 220, 60, swf::Quality::High, QSize(), {0, 0, 255, 255});
+    EXPECT_TRUE(near(image.pixel(0, 0), qRgb(0, 0, 0))) << "border";
+    EXPECT_TRUE(near(image.pixel(200, 25), qRgb(0, 0, 0))) << "border";
+    EXPECT_TRUE(near(image.pixel(100, 50), qRgb(0, 0, 0))) << "border";
+    EXPECT_TRUE(near(image.pixel(5, 25), kWhite)) << "background inside";
+    EXPECT_TRUE(near(image.pixel(210, 25), qRgb(0, 0, 255))) << "stage outside";
+    const int left = countPixels(image, QRect(2, 2, 98, 46), reddish);
+    const int right = countPixels(image, QRect(100, 2, 98, 46), reddish);
+    EXPECT_EQ(left, 0);
+    EXPECT_GT(right, 60) << "right-aligned red text";
+    // Nothing drawn in the 2 px gutter.
+    EXPECT_EQ(countPixels(image, QRect(198, 2, 2, 46), reddish), 0);
+
+    // The bound variable's value replaces the text; wrapping breaks long lines.
+    m.add(37, editText(2, 2000, 2000, false, false, true, QStringLiteral("first")));
+    swf::RenderNode wrapped = m.node(2);
+    wrapped.text = QStringLiteral("MMMM MMMM MMMM MMMM MMMM MMMM MMMM MMMM MMMM MMMM");
+    const QImage image2 = render(sprite({wrapped}), 100, 100);
+    EXPECT_GT(countPixels(image2, QRect(0, 40, 100, 60), dark), 20) << "wrapped onto later lines";
+}
+
+TEST(RenderText, ChineseDeviceTextIsDrawn) {
+    Movie m;
+    m.add(37, editText(1, 3000, 800, false, false, false, QString(), Qt::black, 480));
+    swf::RenderNode field = m.node(1);
+    field.text = QString::fromUtf8("中文字幕");
+    const QImage image = render(sprite({field}), 150, 40, swf::Quality::High);
+    // Four 24 px CJK glyphs cover a good share of their boxes.
+    EXPECT_GT(countPixels(image, QRect(0, 0, 150, 40), dark), 150);
+    EXPECT_EQ(countPixels(image, QRect(110, 0, 40, 40), dark), 0) << "four glyphs end near x = 98";
+}
+
+// ---- malformed bodies ------------------------------------------------------------
+
+TEST(RenderMalformed, BadBodiesGiveErrorsAndLeaveTheDictionaryUnchanged) {
+    Records r;
+    rectangle(r, 0, 0, 400, 400);
+    const QByteArray shape = shape3(1, 400, 400, {solidFill(1, 2, 3)}, {}, r.finish());
+    const QByteArray huge = u16(1) + QByteArray(1, 5) + u16(65535) + u16(65535) + zlib(QByteArray(100, '\0'));
+    struct Case {
+        const char* what;
+        int tag;
+        QByteArray body;
+    };
+    const std::vector<Case> cases = {
+        {"truncated shape records", 32, shape.left(shape.size() - 6)},
+        {"shape header only", 2, u16(1)},
+        {"unknown fill style type", 32, shape3(1, 10, 10, {QByteArray(1, char(0x77))}, {}, Records().finish())},
+        {"lossless with bad zlib data", 20, u16(1) + QByteArray(1, 5) + u16(4) + u16(4) + QByteArray("garbage!", 8)},
+        {"lossless with too little data", 36, lossless5(1, 4, 4, {qRgb(1, 2, 3)})},
+        {"huge declared bitmap", 36, huge},
+        {"unknown lossless format", 20, u16(1) + QByteArray(1, 7) + u16(1) + u16(1) + zlib(QByteArray(4, '\0'))},
+        {"jpeg that is not one", 21, u16(1) + QByteArray("\xFF\xD8 not a jpeg", 13)},
+        {"jpeg3 alpha offset past the end", 35, u16(1) + u32(1000) + QByteArray(10, 'x')},
+        {"static text records cut short", 11, u16(1) + rect(0, 10, 0, 10) + matrix(1, 1, 0, 0) + QByteArray("\x08\x08\x8F", 3)},
+        {"edit text cut short", 37, u16(1) + rect(0, 10, 0, 10) + QByteArray(1, char(0x81))},
+        {"font offsets past the end", 48, u16(1) + QByteArray(3, '\0') + u16(2) + u16(4000) + u16(4000)},
+    };
+    for (const Case& c : cases) {
+        swf::Dictionary dictionary;
+        const pm::Status st = swf::parseDrawableDefinition(c.tag, swf::Reader(c.body), dictionary);
+        EXPECT_FALSE(st.ok()) << c.what;
+        EXPECT_FALSE(st.error().isEmpty()) << c.what;
+        EXPECT_TRUE(dictionary.characters.empty()) << c.what;
+    }
+}
