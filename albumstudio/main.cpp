@@ -1,8 +1,9 @@
 // The album maker: applies the skin, holds the single-instance marker that the
-// uninstaller looks for, and shows the main window.
+// uninstaller looks for, creates every window and shows the main window.
 
 #include "pm/instance.h"
 #include "pm/skin.h"
+#include "shell/albumwindows.h"
 #include "shell/mainwindow.h"
 
 #include <QApplication>
@@ -12,7 +13,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Pelmaro2012"));
     pm::applySkin(app);
     pm::InstanceMarker marker(QStringLiteral("Pelmaro2012"));
-    TForm1 mainWindow;
-    mainWindow.show();
+    AlbumWindows windows;
+    windows.mainWindow()->show();
     return app.exec();
 }

@@ -71,13 +71,4 @@ std::optional<int> PictureRequest(const QString& command) {
     return match.captured(1).toInt();
 }
 
-void DealRequestedPictures(AlbumState& state, int count) {
-    for (int i = 1; i <= count; ++i) {
-        ++state.photoCursor;
-        if (!QFileInfo::exists(state.workDir + workfiles::photoFile(state.photoCursor))) state.photoCursor = 1;
-        copyReplacing(state.workDir + workfiles::photoFile(state.photoCursor),
-                      state.workDir + workfiles::pictureFile(i));
-    }
-}
-
 }  // namespace album

@@ -50,8 +50,4 @@ QString PrepareBrowse(AlbumState& state, int n);
 // N = 1 ... 15; nothing for any other command.
 std::optional<int> PictureRequest(const QString& command);
 
-// Fills picture files 1 ... count with the next photos in turn, advancing
-// state.photoCursor and starting again at photo 1 after the last one.
-void DealRequestedPictures(AlbumState& state, int count);
-
 }  // namespace album

@@ -1,34 +1,316 @@
 #pragma once
-// The album maker's main window.
+// The album maker's main window: every command starts from one of its buttons,
+// its lists show the album's photos and songs, its preview area shows the
+// movies, and it keeps the album's tables (album::AlbumState) on show.
 
 #include "shell/albumstate.h"
+#include "shell/filechooser.h"
 
+#include <QFrame>
+#include <QGroupBox>
+#include <QList>
 #include <QWidget>
 
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
 class QPushButton;
+class QSlider;
 class QTimer;
+class QTreeWidget;
+class TShockwaveFlash;
+class TWindowsMediaPlayer;
+
+class TForm3;
+class TForm4;
+class TForm5;
+class TForm6;
+class TForm7;
+class TForm8;
+class TForm9;
+class TForm10;
+class TForm11;
+class TForm12;
+class TForm14;
+class TForm15;
+class TForm16;
+class TForm17;
+class TMainForm;
+class TfrmMain;
+class HelpWindow;
+
+namespace album {
+
+// A group box that reports clicks and double-clicks (the page strip's slots).
+class ClickableGroupBox : public QGroupBox {
+    Q_OBJECT
+public:
+    using QGroupBox::QGroupBox;
+signals:
+    void clicked();
+    void doubleClicked();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+};
+
+// A borderless panel that sizes itself to its one content control.
+class ScrollBox : public QFrame {
+    Q_OBJECT
+public:
+    explicit ScrollBox(QWidget* parent = nullptr);
+    // Puts the panel at `topLeft` of its parent and fits it to `content`.
+    void placeAt(const QPoint& topLeft);
+    void fitToContent();
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+}  // namespace album
 
 class TForm1 : public QWidget {
     Q_OBJECT
 public:
     explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
 
     album::AlbumState& state() { return state_; }
     // True once the start-up sequence has run and found a usable work folder.
     bool started() const { return started_; }
 
-    QPushButton* suiButton17 = nullptr;
+    // The windows created after this one; set once at start-up.
+    struct OtherWindows {
+        TForm3* Form3 = nullptr;
+        TForm5* Form5 = nullptr;
+        TForm6* Form6 = nullptr;
+        TForm7* Form7 = nullptr;
+        TForm8* Form8 = nullptr;
+        TForm9* Form9 = nullptr;
+        TForm11* Form11 = nullptr;
+        TForm14* Form14 = nullptr;
+        TForm17* Form17 = nullptr;
+        TMainForm* MainForm = nullptr;
+    };
+    void setOtherWindows(const OtherWindows& windows) { windows_ = windows; }
+
+    // --- the preview area and the command sets ---------------------------
+    // Shows the panel the album state calls for (welcome, effects or
+    // background video) in front and hides the other two, the browse and the
+    // intro panel.
+    void ShowPreviewPanel();
+    // Switches the 22 editing controls off or on together.
+    void SetEditCommandSet(bool enabled);
+    // Template import's smaller set, and the stop and production buttons.
+    void SetTemplateImportCommandSet(bool enabled);
+    void SetProductionCommands(bool enabled);
+    // The controls of those sets, in their order.
+    QList<QWidget*> EditCommandSet() const;
+    QList<QWidget*> TemplateImportCommandSet() const;
+    QList<QWidget*> ProductionCommands() const;
+
+    // Reloads the seven thumbnails of the page `PageIndex`; with reload every
+    // photo slot is pointed at another file first, so it loads afresh.
+    void RefreshPageStrip(bool reload);
+    // Album length label by the sync mode (needs a valid template).
+    void RefreshAlbumLength();
+    bool hasValidTemplate() const;
+
+    // Shows every table of the album state in its list, and the hidden cells
+    // in their edits. The photo list keeps its selected row where it can.
+    void ShowAlbumTables();
+    // Selected row of the photo list, or -1.
+    int selectedPhotoRow() const;
+    void selectPhotoRow(int row);
+
+    // The folder of the program (sample template, "Photo" copies).
+    static QString programFolder();
+
+    // --- controls (designer names, also their objectName) ----------------
+    QPushButton* suiButton1 = nullptr;   // 播放
+    QPushButton* suiButton2 = nullptr;   // AVI
+    QPushButton* suiButton3 = nullptr;   // 停止
+    QPushButton* suiButton4 = nullptr;   // 导入照片
+    QPushButton* suiButton5 = nullptr;   // 播放音乐
+    QPushButton* suiButton6 = nullptr;   // 停止播放
+    QPushButton* suiButton7 = nullptr;   // 导入模板
+    QPushButton* suiButton8 = nullptr;   // 浏览照片
+    QPushButton* suiButton9 = nullptr;   // 动态效果预览
+    QPushButton* suiButton10 = nullptr;  // 导入音乐
+    QPushButton* suiButton11 = nullptr;  // 同步效果
+    QPushButton* suiButton12 = nullptr;  // VCD
+    QPushButton* suiButton13 = nullptr;  // SVCD
+    QPushButton* suiButton14 = nullptr;  // DVD
+    QPushButton* suiButton16 = nullptr;  // 电视制式
+    QPushButton* suiButton17 = nullptr;  // date and time
+    QPushButton* suiButton18 = nullptr;  // 照片剪辑
+    QPushButton* suiButton19 = nullptr;  // 片头片尾
+    QPushButton* suiButton20 = nullptr;  // MPEG-4
+    QPushButton* suiButton21 = nullptr;  // 上一页
+    QPushButton* suiButton22 = nullptr;  // 下一页
+    QPushButton* suiButton23 = nullptr;  // 全部删除
+    QPushButton* suiButton24 = nullptr;  // 删除
+    QPushButton* suiButton25 = nullptr;  // 使用帮助
+    QPushButton* suiButton26 = nullptr;  // 画面清晰度
+    QPushButton* suiButton27 = nullptr;  // 删除音乐
+    QPushButton* suiButton28 = nullptr;  // 删除全部音乐
+    QPushButton* suiButton29 = nullptr;  // 删除照片
+    QPushButton* suiButton30 = nullptr;  // 删除全部照片
+    QPushButton* suiButton31 = nullptr;  // 导入歌词
+    QPushButton* suiButton83 = nullptr;  // 浏览照片 (page strip)
+
+    QWidget* suiForm1 = nullptr;
+    QGroupBox* suiGroupBox1 = nullptr;  // music list
+    QGroupBox* suiGroupBox2 = nullptr;  // preview area
+    QGroupBox* suiGroupBox3 = nullptr;  // photo list
+    QGroupBox* suiGroupBox7 = nullptr;  // PageStrip
+    QPushButton* PageStripBackground = nullptr;
+    album::ClickableGroupBox* suiGroupBox8 = nullptr;
+    album::ClickableGroupBox* suiGroupBox9 = nullptr;
+    album::ClickableGroupBox* suiGroupBox10 = nullptr;
+    album::ClickableGroupBox* suiGroupBox11 = nullptr;
+    album::ClickableGroupBox* suiGroupBox12 = nullptr;
+    album::ClickableGroupBox* suiGroupBox13 = nullptr;
+    album::ClickableGroupBox* suiGroupBox14 = nullptr;
+    QGroupBox* suiGroupBox15 = nullptr;  // LRC 歌词处理 (hidden)
+
+    QTreeWidget* suiListView1 = nullptr;  // PhotoList
+    QTreeWidget* suiListView2 = nullptr;  // music list
+    QTreeWidget* suiListView3 = nullptr;  // crop table (hidden)
+    QTreeWidget* suiListView4 = nullptr;  // lyric timeline (hidden)
+    QTreeWidget* suiListView5 = nullptr;  // lyric list (hidden)
+    QTreeWidget* suiListView6 = nullptr;  // LRC working list (hidden)
+    QListWidget* ListBox1 = nullptr;      // group first numbers (hidden)
+    QListWidget* ListBox2 = nullptr;      // GroupEndFrame (hidden)
+    QListWidget* ListBox3 = nullptr;      // GroupPhotoCount (hidden)
+    QListWidget* suiListBox1 = nullptr;
+    QListWidget* suiListBox2 = nullptr;
+    QListWidget* suiListBox3 = nullptr;
+
+    QLineEdit* Edit1 = nullptr;        // FramePoll
+    QLineEdit* Edit2 = nullptr;        // PreviewFrameCount
+    QLineEdit* Edit3 = nullptr;        // lyric clock
+    QLineEdit* LRC_text = nullptr;     // lyric key
+    QLineEdit* Z_P_J_J_Edit = nullptr; // PhotoWindowMode
+
+    QSlider* TrackBar1 = nullptr;
+    QLabel* Label5 = nullptr;  // ElapsedLabel
+    QFrame* suiImagePanel1 = nullptr;
+    QLabel* Label2 = nullptr;  // AlbumLengthLabel
+    QLabel* Label1 = nullptr;  // music length
+    QLabel* Label3 = nullptr;  // intro length
+    QLabel* Label6 = nullptr;  // outro length
+
+    // The preview area's seven panels and their content.
+    album::ScrollBox* ScrollBox13 = nullptr;  // WelcomePanel
+    album::ScrollBox* ScrollBox1 = nullptr;   // BrowsePanel
+    album::ScrollBox* ScrollBox9 = nullptr;   // BackgroundVideoPanel
+    album::ScrollBox* ScrollBox10 = nullptr;  // EffectsPanel
+    album::ScrollBox* ScrollBox11 = nullptr;  // IntroPanel
+    album::ScrollBox* ScrollBox12 = nullptr;  // OutroPanel
+    album::ScrollBox* ScrollBox14 = nullptr;  // StillPanel
+    TShockwaveFlash* jian_jie = nullptr;
+    TShockwaveFlash* liu_lan_zhao_pian = nullptr;
+    TWindowsMediaPlayer* WindowsMediaPlayer1 = nullptr;  // background player
+    TShockwaveFlash* xiao_guo_Flash = nullptr;
+    TWindowsMediaPlayer* WindowsMediaPlayer3 = nullptr;  // intro player
+    TShockwaveFlash* Pian_Wei_FLASH = nullptr;
+    QLabel* Image2 = nullptr;
+    TWindowsMediaPlayer* WindowsMediaPlayer2 = nullptr;  // music player (hidden)
+
+    // The page strip's slots: panel ScrollBox (k + 1) with ShockwaveFlash k.
+    album::ScrollBox* ScrollBox2 = nullptr;
+    album::ScrollBox* ScrollBox3 = nullptr;
+    album::ScrollBox* ScrollBox4 = nullptr;
+    album::ScrollBox* ScrollBox5 = nullptr;
+    album::ScrollBox* ScrollBox6 = nullptr;
+    album::ScrollBox* ScrollBox7 = nullptr;
+    album::ScrollBox* ScrollBox8 = nullptr;
+    TShockwaveFlash* ShockwaveFlash1 = nullptr;
+    TShockwaveFlash* ShockwaveFlash2 = nullptr;
+    TShockwaveFlash* ShockwaveFlash3 = nullptr;
+    TShockwaveFlash* ShockwaveFlash4 = nullptr;
+    TShockwaveFlash* ShockwaveFlash5 = nullptr;
+    TShockwaveFlash* ShockwaveFlash6 = nullptr;
+    TShockwaveFlash* ShockwaveFlash7 = nullptr;
+    // Slot k (1 ... 7) at index k - 1.
+    QList<album::ClickableGroupBox*> slotBoxes() const;
+    QList<album::ScrollBox*> slotPanels() const;
+    QList<TShockwaveFlash*> slotMovies() const;
+
+    album::OpenDialog OpenDialog1;  // photos
+    album::OpenDialog OpenDialog2;  // music
+    album::OpenDialog OpenDialog3;  // templates
+    album::OpenDialog SaveDialog1;  // output file
+
+    QTimer* Timer1 = nullptr;
+    QTimer* Timer2 = nullptr;
+    QTimer* Timer3 = nullptr;
     QTimer* Timer4 = nullptr;
+    QTimer* Timer6 = nullptr;
 
 public slots:
+    void FormCreate();
     void FormShow();
+    bool FormCloseQuery();
+    void FormClose();
     void Timer4Timer();
+
+    void suiButton7Click();   // import a template
+    void suiButton4Click();   // import photos
+    void suiButton18Click();  // crop editor
+    void suiButton8Click();   // browse the selected row
+    void suiButton83Click();  // browse the selected slot
+    void suiListView1DblClick();
+    void suiButton21Click();  // previous page
+    void suiButton22Click();  // next page
+    void suiButton29Click();  // delete the selected row
+    void suiButton30Click();  // delete all (list)
+    void suiButton24Click();  // delete the selected slot
+    void suiButton23Click();  // delete all (strip)
+    void suiButton25Click();  // help
+    void suiButton1Click();   // play
+    void suiButton3Click();   // stop
+    void suiGroupBox8Click();
+    void suiGroupBox9Click();
+    void suiGroupBox10Click();
+    void suiGroupBox11Click();
+    void suiGroupBox12Click();
+    void suiGroupBox13Click();
+    void suiGroupBox14Click();
+    void suiGroupBox8DblClick();
+    void suiGroupBox9DblClick();
+    void suiGroupBox10DblClick();
+    void suiGroupBox11DblClick();
+    void suiGroupBox12DblClick();
+    void suiGroupBox13DblClick();
+    void suiGroupBox14DblClick();
+    void liu_lan_zhao_pianFSCommand(const QString& command, const QString& args);
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
+    void buildLayout();
+    void selectSlot(int slot);
+    void browseSlot(int slot);
+    // Browses photo n in the preview area; `stopPlayers` stops the effects
+    // movie and pauses the background player as well.
+    void browsePhoto(int n, bool stopPlayers);
+    // The common ending of the two single deletions.
+    void finishSingleDeletion();
+    void deleteAllPhotos(bool fromStrip);
+    void showPanelInFront(album::ScrollBox* panel);
+    void placePreviewContent(QWidget* content, album::ScrollBox* panel);
+
     album::AlbumState state_;
+    OtherWindows windows_;
+    std::unique_ptr<HelpWindow> help_;
     bool shown_ = false;
     bool started_ = false;
 };

@@ -20,3 +20,12 @@ QString writePhoto(const QString& path, const QSize& size = QSize(400, 300),
                    const QColor& left = Qt::red, const QColor& right = Qt::blue);
 
 }  // namespace albumtest
+
+namespace albumtest {
+
+// A minimal uncompressed SWF movie of `frames` frames at 25 a second on a
+// stage of `stage` pixels; `fsCommand`, when given, is sent from frame 1 as
+// "FSCommand:" + fsCommand.
+QByteArray minimalSwf(int frames, const QString& fsCommand = QString(), const QSize& stage = QSize(252, 188));
+
+}  // namespace albumtest

@@ -11,6 +11,7 @@
 #include "pm/photorender.h"
 #include "shell/filechooser.h"
 #include "shell/workfiles.h"
+#include "templates/dealphotos.h"
 #include "tempdirs.h"
 
 #include <gtest/gtest.h>
@@ -142,7 +143,7 @@ TEST_F(WorkFolderTest, BrowseAlternatesCopiesAndKeepsTheLastPictureForAMissingPh
     EXPECT_EQ(readFile(work("llzp/zpjj.jpg")), "photo 9");
 }
 
-TEST_F(WorkFolderTest, PictureRequestsDealPhotosInTurn) {
+TEST_F(WorkFolderTest, PictureRequestsAreParsedStrictly) {
     struct {
         const char* command;
         std::optional<int> count;
@@ -151,11 +152,11 @@ TEST_F(WorkFolderTest, PictureRequestsDealPhotosInTurn) {
     for (const auto& c : commands) EXPECT_EQ(PictureRequest(c.command), c.count) << c.command;
 
     addPhotos(3);
-    DealRequestedPictures(state_, 5);
+    DealPhotos(state_.workDir, 5, state_.photoCursor);
     QStringList dealt;
     for (int i = 1; i <= 5; ++i) dealt << QString::fromUtf8(readFile(work(workfiles::pictureFile(i))));
     EXPECT_EQ(dealt.join(u','), "photo 1,photo 2,photo 3,photo 1,photo 2");
-    DealRequestedPictures(state_, 2);
+    DealPhotos(state_.workDir, 2, state_.photoCursor);
     EXPECT_EQ(readFile(work(workfiles::pictureFile(1))), "photo 3");
     EXPECT_EQ(readFile(work(workfiles::pictureFile(2))), "photo 1");
 }

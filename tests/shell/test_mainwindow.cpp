@@ -21,7 +21,7 @@ TEST(MainWindow, CaptionSizeAndClock) {
     TForm1 window;
     window.show();
     EXPECT_EQ(window.windowTitle(), QStringLiteral("《Pelmaro》2012 －V8.0"));
-    EXPECT_EQ(window.size(), QSize(647, 511));
+    EXPECT_EQ(window.size(), QSize(657, 694));
     EXPECT_EQ(window.minimumSize(), window.maximumSize()) << "not resizable";
     ASSERT_TRUE(waitUntil([&] { return window.started(); }));
     EXPECT_EQ(window.state().workDir, system.path() + "/qorvix_1/");

@@ -1,0 +1,19 @@
+#pragma once
+// Windows of the lyrics: the lyric import dialog (TForm15) and the lyric style dialog (TForm16).
+// The windows are created once at start-up and carry their captions; their
+// controls and handlers come with the features they serve.
+
+#include <QDialog>
+
+class TForm15 : public QDialog {
+    Q_OBJECT
+public:
+    explicit TForm15(QWidget* parent = nullptr);
+};
+
+class TForm16 : public QDialog {
+    Q_OBJECT
+public:
+    explicit TForm16(QWidget* parent = nullptr);
+};
+

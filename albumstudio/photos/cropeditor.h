@@ -1,0 +1,92 @@
+#pragma once
+// TForm3: the photo crop editor. The user picks a photo, moves and zooms it
+// under a red frame, and saves the framed area as the photo's work file, or
+// resets it to the default centred crop. The photo is shown by the crop movie,
+// which displays "jjzp/zpjj.jpg" and reports "wan_cheng" once loaded.
+
+#include "photos/crop.h"
+
+#include <QDialog>
+
+class QFrame;
+class QGroupBox;
+class QPushButton;
+class QSlider;
+class QTreeWidget;
+class TForm1;
+class TShockwaveFlash;
+
+namespace album {
+class ScrollBox;
+}
+
+class TForm3 : public QDialog {
+    Q_OBJECT
+public:
+    explicit TForm3(TForm1* mainWindow);
+
+    // How long a load waits for the crop movie's "wan_cheng".
+    static constexpr int kMovieWaitMs = 5000;
+
+    int CropPhotoIndex = 0;
+    QString CropMovieName;
+    QString CropMovieReady;
+
+    QFrame* suiImagePanel1 = nullptr;  // stage
+    album::ScrollBox* ScrollBox1 = nullptr;
+    TShockwaveFlash* ShockwaveFlash1 = nullptr;
+    QFrame* suiImagePanel2 = nullptr;  // frame: left edge
+    QFrame* suiImagePanel3 = nullptr;  // top edge
+    QFrame* suiImagePanel4 = nullptr;  // right edge
+    QFrame* suiImagePanel5 = nullptr;  // bottom edge
+    QGroupBox* suiGroupBox1 = nullptr;  // photo list
+    QGroupBox* suiGroupBox2 = nullptr;  // 左右移动
+    QGroupBox* suiGroupBox3 = nullptr;  // 上下移动
+    QGroupBox* suiGroupBox4 = nullptr;  // 放大缩小
+    QGroupBox* suiGroupBox5 = nullptr;  // buttons
+    QTreeWidget* suiListView1 = nullptr;
+    QSlider* suiTrackBar1 = nullptr;
+    QSlider* suiTrackBar2 = nullptr;
+    QSlider* suiTrackBar3 = nullptr;
+    QPushButton* suiButton1 = nullptr;  // 保存剪辑
+    QPushButton* suiButton2 = nullptr;  // 清除剪辑
+    QPushButton* suiButton3 = nullptr;  // 返回
+
+    // The crop frame's inside on the stage.
+    QRect frameRect() const;
+
+public slots:
+    void FormShow();
+    void FormResize();
+    void suiListView1Click();
+    void suiListView1DblClick();
+    void suiTrackBar1Change(int position);
+    void suiTrackBar2Change(int position);
+    void suiTrackBar3Change(int position);
+    void suiButton1Click();  // save
+    void suiButton2Click();  // clear
+    void suiButton3Click();  // close
+    void ShockwaveFlash1FSCommand(const QString& command, const QString& args);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void setEditing(bool enabled);
+    // Loads photo `row`: its source into the crop movie at the stored
+    // placement, then re-renders its work file from what the frame shows.
+    void loadPhoto(int row);
+    // Points the crop movie at the next copy and waits for its report; false
+    // (after telling the user) when it does not come in time.
+    bool loadCropMovie();
+    // Paints the crop movie into a picture of `size` with the control at
+    // `offset` and stores it as the work file of `row`.
+    bool writeWorkFile(int row, const QSize& size, const QPoint& offset, const QString& caption);
+    void resetSliders();
+    void placeControl(const QPoint& stagePosition, const QSize& size);
+
+    TForm1* main_;
+    bool busy_ = false;
+    bool loadPending_ = false;
+};

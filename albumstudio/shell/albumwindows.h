@@ -1,0 +1,24 @@
+#pragma once
+// Every window of the album maker, created once at start-up in a fixed order;
+// they live until the program ends and are shown or hidden, never recreated.
+
+#include <QList>
+
+#include <memory>
+
+class QWidget;
+class TForm1;
+
+class AlbumWindows {
+public:
+    AlbumWindows();
+    ~AlbumWindows();
+
+    TForm1* mainWindow() const { return main_.get(); }
+    // All windows in creation order, the main window first.
+    QList<QWidget*> windows() const { return windows_; }
+
+private:
+    std::unique_ptr<TForm1> main_;
+    QList<QWidget*> windows_;
+};

@@ -1,0 +1,49 @@
+#include "templates/templateimport.h"
+
+#include "shell/workfiles.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace album {
+namespace {
+
+pm::Status writeWhole(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        return pm::makeError(QStringLiteral("无法写入 %1: %2").arg(path, file.errorString()));
+    return pm::Status::success();
+}
+
+}  // namespace
+
+pm::Result<LoadedTemplate> LoadTemplate(const QString& path) {
+    auto info = templateformat::ReadTemplateFile(path);
+    if (!info) return pm::makeError(info.error());
+    auto movie = templateformat::ReadEffectsMovie(path, *info);
+    if (!movie) return pm::makeError(movie.error());
+    return LoadedTemplate{path, std::move(*info), std::move(*movie)};
+}
+
+pm::Status InstallTemplate(AlbumState& state, const LoadedTemplate& loaded) {
+    // Both copies are written before the album takes the template, so a full
+    // disk leaves the album with its earlier template and lists.
+    for (int copy : {1, 2}) {
+        const pm::Status written = writeWhole(state.workDir + workfiles::effectsMovieCopy(copy), loaded.effectsMovie);
+        if (!written) return written;
+    }
+    state.templateFile = loaded.path;
+    state.templateSignature = loaded.info.signature;
+    state.groups = loaded.info.groups;
+    return pm::Status::success();
+}
+
+QString NormaliseTvStandard(const QString& standard) {
+    return standard == QStringLiteral("PAL") ? standard : QStringLiteral("NTSC");
+}
+
+QString FlipEffectsMovieCopy(const QString& copy) {
+    return copy == QStringLiteral("1") ? QStringLiteral("2") : QStringLiteral("1");
+}
+
+}  // namespace album
