@@ -143,6 +143,19 @@ QPen penFor(const LineStyle& style, const QTransform& world, const ColorTransfor
     return pen;
 }
 
+// True when the path lies within the bitmap's picture (its matrix maps
+// picture pixels to the path's twips), so a repeating brush draws the same as
+// a clipped fill.
+bool insideBitmap(const QPainterPath& path, const Matrix& bitmapMatrix, QSize size) {
+    bool invertible = false;
+    const QTransform toPixels = bitmapMatrix.toQTransform().inverted(&invertible);
+    if (!invertible) return false;
+    const QRectF area = toPixels.mapRect(path.controlPointRect());
+    constexpr double kSlack = 0.01;
+    return area.left() >= -kSlack && area.top() >= -kSlack && area.right() <= size.width() + kSlack &&
+           area.bottom() <= size.height() + kSlack;
+}
+
 // The path mapped to device pixels with every point moved to the nearest
 // quarter pixel. A Flash player anti-aliases with 4 x 4 samples a pixel, so an
 // edge covers a pixel in steps of a quarter; Qt computes exact coverage, which
@@ -184,22 +197,24 @@ void drawShape(Context& ctx, const ShapeDef& shape, const QTransform& world, con
                     if (!style.bitmap) continue;
                     const auto* bitmap = static_cast<const BitmapDef*>(style.bitmap.get());
                     p.setRenderHint(QPainter::SmoothPixmapTransform, style.smooth && ctx.quality == Quality::High);
-                    if (!style.repeat || alphaOnly(cx)) {
-                        // Clipped bitmaps, and bitmaps whose colour transform is
-                        // an opacity, are drawn as an image clipped to the path.
+                    if (!style.repeat && !insideBitmap(path, style.matrix, bitmap->image.size())) {
+                        // A clipped bitmap that does not cover the whole path:
+                        // the picture clipped to the path, nothing around it.
                         p.save();
+                        p.setTransform(world);
                         p.setClipPath(path, Qt::IntersectClip);
-                        if (style.repeat) {
-                            const double old = p.opacity();
-                            p.setOpacity(old * cx.aMult);
-                            p.setBrush(brushFor(style, ColorTransform{}));
-                            p.drawPath(path);
-                            p.setOpacity(old);
-                        } else {
-                            drawImage(ctx, *bitmap, style.matrix.toQTransform() * world, cx, style.smooth);
-                        }
+                        drawImage(ctx, *bitmap, style.matrix.toQTransform() * world, cx, style.smooth);
                         p.restore();
                         p.setPen(Qt::NoPen);
+                        continue;
+                    }
+                    if (alphaOnly(cx)) {
+                        // Fades are the painter's opacity over the untouched picture.
+                        if (cx.aMult <= 0) continue;
+                        const double old = p.opacity();
+                        p.setOpacity(old * cx.aMult);
+                        fillPath(ctx, path, world, style, ColorTransform{});
+                        p.setOpacity(old);
                         continue;
                     }
                 }
