@@ -260,6 +260,16 @@ TEST_F(MediaFiles, PlayStartsWhereThePositionWasSet) {
     EXPECT_GE(player.currentPosition(), 1.2);
     player.setCurrentPosition(99);  // clamped to the end
     EXPECT_LE(player.currentPosition(), player.currentMedia().duration);
+
+    // Paused, a new position is held there.
+    player.setCurrentPosition(0.2);
+    player.pause();
+    player.setCurrentPosition(1.0);
+    EXPECT_EQ(player.playState(), TWindowsMediaPlayer::Paused);
+    QTest::qWait(200);
+    EXPECT_NEAR(player.currentPosition(), 1.0, 0.05);
+    player.play();
+    EXPECT_TRUE(waitUntil([&] { return player.currentPosition() > 1.1; }, 3000));
 }
 
 TEST_F(MediaFiles, NewUrlWhilePlayingStopsTheOldMedia) {

@@ -76,6 +76,7 @@ struct TWindowsMediaPlayer::Impl {
     QToolButton* stopButton = nullptr;
     QSlider* slider = nullptr;
     QLabel* timeLabel = nullptr;
+    bool barShowsPause = false;
 
     double clockNow() const {
         if (!session) return position;
@@ -350,8 +351,11 @@ struct TWindowsMediaPlayer::Impl {
     void updateTransport() {
         if (!bar) return;
         const bool playing = state == Playing;
-        playPause->setIcon(q->style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
-        playPause->setToolTip(playing ? QStringLiteral("暂停") : QStringLiteral("播放"));
+        if (playing != barShowsPause || playPause->icon().isNull()) {
+            barShowsPause = playing;
+            playPause->setIcon(q->style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
+            playPause->setToolTip(playing ? QStringLiteral("暂停") : QStringLiteral("播放"));
+        }
         playPause->setEnabled(opened);
         stopButton->setEnabled(opened);
         slider->setEnabled(opened);

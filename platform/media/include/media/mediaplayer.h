@@ -64,23 +64,28 @@ public:
     // settings.*
     void setMute(bool mute);
     bool mute() const;
-    void setVolume(int volume);  // 0..100
+    void setVolume(int volume);  // 0..100, clamped; 100 by default
     int volume() const;
     void setAutoStart(bool autoStart);
     bool autoStart() const;
 
-    // "none": the picture only; "full": the picture and simple transport
-    // controls.
+    // "none": the picture only; "full" (the default): the picture and a bar
+    // of transport controls along the bottom, named "transportBar",
+    // "playPauseButton", "stopButton", "positionSlider" and "timeLabel"
+    // ("MM:SS / MM:SS"). Other values are ignored. The picture keeps its
+    // display shape, centred, with black around it.
     void setUiMode(const QString& mode);
     QString uiMode() const;
 
     int playState() const;
 
-    // Why the current URL could not be opened or played; empty otherwise.
+    // Why the current URL could not be opened or played ("name: reason");
+    // empty otherwise. Set before MediaError is emitted.
     QString errorString() const;
 
-    // Moves the playback position (seconds, clamped to the media). While
-    // stopped it sets where the next play starts.
+    // Moves the playback position (seconds, clamped to the media). Playing
+    // or paused, the player goes on from there (paused, it shows the
+    // picture there); otherwise it sets where the next play starts.
     void setCurrentPosition(double seconds);
 
     // The current media has a picture stream.
@@ -88,7 +93,9 @@ public:
 
 signals:
     void PlayStateChange(int newState);
-    // A file that cannot be opened or decoded.
+    // A file that cannot be opened (emitted inside setURL, the state then
+    // Undefined) or that fails when playback starts (emitted later, the state
+    // then Stopped). The duration stays 0 in the first case.
     void MediaError(const QString& reason);
 
 protected:
