@@ -4,7 +4,8 @@
 // with the same settings. Prints seconds of video made per second of wall
 // time for both.
 //
-// usage: bench_mcl [seconds]   (default 60)
+// usage: bench_mcl [seconds [repeats]]   (default 60 seconds, best of 3 runs
+// each, since the machine may be shared)
 
 #include "mcl/mcl.h"
 
@@ -106,6 +107,7 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 60;
     const int frames = seconds * MCL_FRAME_RATE;
+    const int repeats = argc > 2 ? std::max(1, atoi(argv[2])) : 3;
     QTemporaryDir dir;
     captureFile = dir.filePath("lswj.bmp");
     for (int n = 0; n < kDistinctFrames; ++n)
@@ -146,57 +148,67 @@ int main(int argc, char **argv)
           "libmp3lame", "-b:a", "192k", "-ar", "44100", "-ac", "2"}},
     };
 
-    std::printf("Seconds of video made per second of wall time, %d s album of %dx%d frames.\n"
+    std::printf("Seconds of video made per second of wall time (best of %d runs), %d s album of %dx%d frames.\n"
                 "'library' leaves out the capture-file rewrites, which are the album program's work\n"
                 "(the ffmpeg tool reads files written beforehand); 'with rewrites' counts them.\n",
-                seconds, kWidth, kHeight);
+                repeats, seconds, kWidth, kHeight);
     std::printf("%-6s %10s %14s %10s %8s\n", "preset", "library", "with rewrites", "ffmpeg", "ratio");
     for (const Preset &p : presets) {
         // The library, driven as the album program drives it.
-        QFile::remove(captureFile);
-        {
-            QFile file(captureFile);
-            file.open(QIODevice::WriteOnly);
-            file.write(pictures[0]);
-        }
-        const int32_t converter = MclCreate();
-        videoList = MclListCreate();
-        audioList = MclListCreate();
-        MclAssignVideoSource(converter, onVideoSource);
-        MclAssignAudioSource(converter, onAudioSource);
-        MclAssignVideoFunc(converter, onVideoFrame);
-        MclAssignError(converter, onError);
-        QElapsedTimer timer;
-        timer.start();
-        for (int n = 0; n < frames; ++n)
-            MclListAdd(videoList, captureFile.toUtf8().constData(), MCL_KIND_VIDEO, 0, 0);
-        MclListAdd(audioList, song.toUtf8().constData(), MCL_KIND_AUDIO, 0, 0);
-        if (p.preset != MCL_PRESET_NONE)
-            MclSetFormatPreset(converter, p.preset, MCL_TV_PAL);
-        const QString libraryOut = dir.filePath(QString("library.") + p.extension);
-        MclVideoSetFileName(converter, libraryOut.toUtf8().constData());
-        MclAudioSetFileName(converter, libraryOut.toUtf8().constData());
-        callbackNanoseconds = 0;
-        const int32_t result = MclConvert(converter);
-        const double libraryTime = timer.nsecsElapsed() / 1e9;
-        MclListFree(videoList);
-        MclListFree(audioList);
-        MclFree(converter);
-        if (result != MCL_OK) {
-            std::fprintf(stderr, "%s: conversion failed (%d)\n", p.name, result);
-            continue;
-        }
+        double ownTime = 1e30, libraryTime = 1e30, toolTime = 1e30;
+        bool ok = true;
+        for (int attempt = 0; attempt < repeats && ok; ++attempt) {
+            QFile::remove(captureFile);
+            {
+                QFile file(captureFile);
+                file.open(QIODevice::WriteOnly);
+                file.write(pictures[0]);
+            }
+            const int32_t converter = MclCreate();
+            videoList = MclListCreate();
+            audioList = MclListCreate();
+            MclAssignVideoSource(converter, onVideoSource);
+            MclAssignAudioSource(converter, onAudioSource);
+            MclAssignVideoFunc(converter, onVideoFrame);
+            MclAssignError(converter, onError);
+            QElapsedTimer timer;
+            timer.start();
+            for (int n = 0; n < frames; ++n)
+                MclListAdd(videoList, captureFile.toUtf8().constData(), MCL_KIND_VIDEO, 0, 0);
+            MclListAdd(audioList, song.toUtf8().constData(), MCL_KIND_AUDIO, 0, 0);
+            if (p.preset != MCL_PRESET_NONE)
+                MclSetFormatPreset(converter, p.preset, MCL_TV_PAL);
+            const QString libraryOut = dir.filePath(QString("library.") + p.extension);
+            MclVideoSetFileName(converter, libraryOut.toUtf8().constData());
+            MclAudioSetFileName(converter, libraryOut.toUtf8().constData());
+            callbackNanoseconds = 0;
+            const int32_t result = MclConvert(converter);
+            const double total = timer.nsecsElapsed() / 1e9;
+            MclListFree(videoList);
+            MclListFree(audioList);
+            MclFree(converter);
+            if (result != MCL_OK) {
+                std::fprintf(stderr, "%s: conversion failed (%d)\n", p.name, result);
+                ok = false;
+                break;
+            }
+            libraryTime = std::min(libraryTime, total);
+            ownTime = std::min(ownTime, total - callbackNanoseconds / 1e9);
 
-        // The command-line tool on the image sequence.
-        QStringList arguments = {"-v", "error", "-y", "-framerate", "25", "-i", dir.filePath("seq/%05d.bmp"),
-                                 "-i", song};
-        arguments << p.ffmpegArguments << "-t" << QString::number(seconds)
-                  << dir.filePath(QString("ffmpeg.") + p.extension);
-        timer.restart();
-        if (!run("ffmpeg", arguments))
+            // The command-line tool on the image sequence.
+            QStringList arguments = {"-v", "error", "-y", "-framerate", "25", "-i",
+                                     dir.filePath("seq/%05d.bmp"), "-i", song};
+            arguments << p.ffmpegArguments << "-t" << QString::number(seconds)
+                      << dir.filePath(QString("ffmpeg.") + p.extension);
+            timer.restart();
+            if (!run("ffmpeg", arguments)) {
+                ok = false;
+                break;
+            }
+            toolTime = std::min(toolTime, timer.nsecsElapsed() / 1e9);
+        }
+        if (!ok)
             continue;
-        const double toolTime = timer.nsecsElapsed() / 1e9;
-        const double ownTime = libraryTime - callbackNanoseconds / 1e9;
         std::printf("%-6s %10.2f %14.2f %10.2f %8.2f\n", p.name, seconds / ownTime,
                     seconds / libraryTime, seconds / toolTime, toolTime / ownTime);
         std::fflush(stdout);

@@ -2,10 +2,110 @@
 #include "media.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <thread>
 
 namespace mcl {
 
 namespace {
+
+// Encodes and muxes on a thread of its own, so that reading and composing
+// the next frame (and the caller's frame callback) overlap with encoding the
+// last one. Frames are queued as new references; the queue is short, so the
+// caller waits when the encoders fall behind.
+class EncodeWorker {
+public:
+    explicit EncodeWorker(OutputWriter &output) : output_(output)
+    {
+        thread_ = std::thread([this] { loop(); });
+    }
+    ~EncodeWorker()
+    {
+        std::string ignored;
+        stop(ignored);
+    }
+    EncodeWorker(const EncodeWorker &) = delete;
+    EncodeWorker &operator=(const EncodeWorker &) = delete;
+
+    // Queues `frame` for the video (or sound) encoder. MCL_OK, or the
+    // failure of an earlier frame.
+    int32_t push(bool video, const AVFrame *frame, std::string &error)
+    {
+        AVFrame *copy = av_frame_clone(frame);
+        std::unique_lock lock(mutex_);
+        if (!copy && status_ == MCL_OK) {
+            status_ = MCL_ENOMEM;
+            error_ = "out of memory";
+        }
+        if (status_ != MCL_OK) {
+            av_frame_free(&copy);
+            error = error_;
+            return status_;
+        }
+        spaceFree_.wait(lock, [this] { return queue_.size() < kQueueLength; });
+        queue_.push_back({video, copy});
+        work_.notify_one();
+        return MCL_OK;
+    }
+
+    // Waits for every queued frame and ends the thread; the first failure.
+    int32_t stop(std::string &error)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            closing_ = true;
+            work_.notify_one();
+        }
+        if (thread_.joinable())
+            thread_.join();
+        error = error_;
+        return status_;
+    }
+
+private:
+    struct Item {
+        bool video;
+        AVFrame *frame;
+    };
+    static constexpr size_t kQueueLength = 6;
+
+    void loop()
+    {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            work_.wait(lock, [this] { return closing_ || !queue_.empty(); });
+            if (queue_.empty())
+                return;
+            Item item = queue_.front();
+            queue_.pop_front();
+            spaceFree_.notify_one();
+            const bool failed = status_ != MCL_OK;
+            lock.unlock();
+            std::string error;
+            int32_t status = MCL_OK;
+            if (!failed)
+                status = item.video ? output_.writeVideo(item.frame, error)
+                                    : output_.writeAudio(item.frame, error);
+            av_frame_free(&item.frame);
+            lock.lock();
+            if (status != MCL_OK && status_ == MCL_OK) {
+                status_ = status;
+                error_ = error;
+            }
+        }
+    }
+
+    OutputWriter &output_;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable work_;
+    std::condition_variable spaceFree_;
+    std::deque<Item> queue_;
+    bool closing_ = false;
+    int32_t status_ = MCL_OK;
+    std::string error_;
+};
 
 // Number of output frames that the first `frames` input frames of 0.04 s
 // fill at `rate`: frame i is shown on output frames [n(i), n(i + 1)).
@@ -49,6 +149,7 @@ private:
     VideoReader reader_;
     FrameComposer composer_;
     OutputWriter output_;
+    std::unique_ptr<EncodeWorker> worker_;  // after output_: ends before the output closes
     std::unique_ptr<AudioJoiner> audio_;
     bool haveSound_ = false;
 
@@ -146,13 +247,14 @@ bool Conversion::openOutput(int width, int height)
     }
     if (width > 0)
         composer_.configure(width, height, output_.sampleAspect());
+    worker_ = std::make_unique<EncodeWorker>(output_);
     return true;
 }
 
 bool Conversion::writeVideo(AVFrame *frame)
 {
     std::string error;
-    const int32_t status = output_.writeVideo(frame, error);
+    const int32_t status = worker_->push(true, frame, error);
     if (status != MCL_OK) {
         fatal(status, error);
         return false;
@@ -188,7 +290,7 @@ bool Conversion::writeAudioUntil(int64_t samples, bool last)
             return false;
         }
         frame->pts = samplesWritten_;
-        const int32_t status = output_.writeAudio(frame, error);
+        const int32_t status = worker_->push(false, frame, error);
         if (status != MCL_OK) {
             fatal(status, error);
             return false;
@@ -300,6 +402,12 @@ int32_t Conversion::run()
         writeAudioUntil(videoEndSamples(), true);
     }
 
+    if (worker_) {
+        const int32_t status = worker_->stop(error);
+        if (status != MCL_OK)
+            fatal(status, error);
+        worker_.reset();
+    }
     if (output_.isOpen()) {
         const int32_t status = output_.finish(error);
         if (status != MCL_OK)

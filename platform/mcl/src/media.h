@@ -43,7 +43,8 @@ private:
     int32_t decodeMovieFrame(AVFrame *into, std::string &error);
 
     std::string file_;
-    std::vector<uint8_t> bytes_;
+    AVBufferRef *bytes_ = nullptr;  // the whole file, while it is read
+    int size_ = 0;
     AVPacket *packet_ = nullptr;
     std::map<AVCodecID, AVCodecContext *> pictureDecoders_;
     AVFrame *picture_ = nullptr;

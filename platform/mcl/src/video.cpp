@@ -16,35 +16,43 @@ namespace {
 
 // Codec of a picture file recognised by its first bytes; NONE for anything
 // else (which goes through libavformat).
-AVCodecID pictureCodec(const std::vector<uint8_t> &bytes)
+AVCodecID pictureCodec(const uint8_t *bytes, int size)
 {
-    if (bytes.size() >= 14 && bytes[0] == 'B' && bytes[1] == 'M')
+    if (size >= 14 && bytes[0] == 'B' && bytes[1] == 'M')
         return AV_CODEC_ID_BMP;
-    if (bytes.size() >= 4 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF)
+    if (size >= 4 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF)
         return AV_CODEC_ID_MJPEG;
     static const uint8_t png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (bytes.size() >= 8 && std::memcmp(bytes.data(), png, 8) == 0)
+    if (size >= 8 && std::memcmp(bytes, png, 8) == 0)
         return AV_CODEC_ID_PNG;
     return AV_CODEC_ID_NONE;
 }
 
-// Reads a whole file; false when it cannot be opened or read.
-bool readFile(const std::string &file, std::vector<uint8_t> &bytes)
+// Reads a whole file into a padded, reference-counted buffer that a packet
+// can hand to a decoder without a copy. False when it cannot be read.
+bool readFile(const std::string &file, AVBufferRef *&buffer, int &size)
 {
+    av_buffer_unref(&buffer);
+    size = 0;
     FILE *f = std::fopen(file.c_str(), "rb");
     if (!f)
         return false;
-    bytes.clear();
     bool ok = std::fseek(f, 0, SEEK_END) == 0;
-    const long size = ok ? std::ftell(f) : -1;
-    ok = ok && size >= 0 && std::fseek(f, 0, SEEK_SET) == 0;
+    const long length = ok ? std::ftell(f) : -1;
+    ok = ok && length >= 0 && length < INT32_MAX - AV_INPUT_BUFFER_PADDING_SIZE
+         && std::fseek(f, 0, SEEK_SET) == 0;
     if (ok) {
-        bytes.resize(static_cast<size_t>(size) + AV_INPUT_BUFFER_PADDING_SIZE);
-        ok = std::fread(bytes.data(), 1, static_cast<size_t>(size), f) == static_cast<size_t>(size);
-        std::memset(bytes.data() + size, 0, AV_INPUT_BUFFER_PADDING_SIZE);
-        bytes.resize(static_cast<size_t>(size));
+        buffer = av_buffer_alloc(static_cast<size_t>(length) + AV_INPUT_BUFFER_PADDING_SIZE);
+        ok = buffer && std::fread(buffer->data, 1, static_cast<size_t>(length), f)
+                           == static_cast<size_t>(length);
+        if (ok) {
+            std::memset(buffer->data + length, 0, AV_INPUT_BUFFER_PADDING_SIZE);
+            size = static_cast<int>(length);
+        }
     }
     std::fclose(f);
+    if (!ok)
+        av_buffer_unref(&buffer);
     return ok;
 }
 
@@ -78,6 +86,7 @@ VideoReader::~VideoReader()
     for (auto &[codec, context] : pictureDecoders_)
         avcodec_free_context(&context);
     av_packet_free(&packet_);
+    av_buffer_unref(&bytes_);
     av_frame_free(&picture_);
     av_frame_free(&shown_);
     av_frame_free(&ahead_);
@@ -101,18 +110,18 @@ int32_t VideoReader::open(const std::string &file, std::string &error)
 {
     close();
     file_ = file;
-    if (!readFile(file, bytes_)) {
+    if (!readFile(file, bytes_, size_)) {
         error = "cannot read \"" + file + "\"";
         return MCL_EOPEN;
     }
-    const AVCodecID codec = pictureCodec(bytes_);
+    const AVCodecID codec = pictureCodec(bytes_->data, size_);
     if (codec != AV_CODEC_ID_NONE) {
         const int32_t status = openPicture(codec, error);
         if (status == MCL_OK)
             return status;
         // A picture the fast path cannot read may still be one libavformat can.
     }
-    bytes_.clear();
+    av_buffer_unref(&bytes_);
     return openMovie(error);
 }
 
@@ -134,8 +143,10 @@ int32_t VideoReader::openPicture(AVCodecID codec, std::string &error)
         }
     }
     av_packet_unref(packet_);
-    packet_->data = bytes_.data();
-    packet_->size = static_cast<int>(bytes_.size());
+    packet_->buf = bytes_;  // the packet takes the file's buffer over
+    bytes_ = nullptr;
+    packet_->data = packet_->buf->data;
+    packet_->size = size_;
     int ret = avcodec_send_packet(decoder, packet_);
     av_packet_unref(packet_);
     if (ret >= 0)

@@ -101,7 +101,7 @@ extern "C" {
  *   callback returns. When the output runs at another rate, the encoder
  *   repeats frames; this callback still comes once per input frame.
  * MclAudioFunc(converter, sample, count): `count` samples starting at sample
- *   number `sample` (in MCL_SAMPLE_RATE units) have been encoded.
+ *   number `sample` (in MCL_SAMPLE_RATE units) have gone to the encoder.
  * MclProgressFunc(converter, status, frame, sample): status
  *   MCL_STATUS_PREPARING once at the start, MCL_STATUS_FRAME before every
  *   MclVideoFunc with the same frame number and the samples encoded so far,
