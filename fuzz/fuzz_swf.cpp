@@ -1,5 +1,6 @@
-// Arbitrary bytes as a SWF movie: load it, play 100 frames and paint each
-// one at a small size. Nothing may crash, hang or grow without bound.
+// Arbitrary bytes as a SWF movie: load it, play 100 frames and paint some
+// of them at a small size (painting every frame would spend the time on the
+// same shapes again). Nothing may crash, hang or grow without bound.
 
 #include "swf/player.h"
 
@@ -9,18 +10,19 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 
 namespace {
 
+// The application lives until the process ends (destroying it at exit, after
+// Qt's own globals, is not safe).
 void ensureApplication() {
-    static std::unique_ptr<QGuiApplication> app;
+    static QGuiApplication* app = nullptr;
     if (app || QCoreApplication::instance()) return;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
     static char name[] = "fuzz_swf";
     static char* argv[] = {name, nullptr};
-    app = std::make_unique<QGuiApplication>(argc, argv);
+    app = new QGuiApplication(argc, argv);
 }
 
 }  // namespace
@@ -38,8 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int frame = 0; frame < 100; ++frame) {
         if (frame == 50) player.gotoFrame(1);
         player.tick();
-        QPainter painter(&image);
-        player.render(painter, image.rect(), frame % 2 ? swf::Quality::High : swf::Quality::Low);
+        if (frame == 0 || frame == 1 || frame == 50 || frame == 99) {
+            QPainter painter(&image);
+            player.render(painter, image.rect(), frame % 2 ? swf::Quality::High : swf::Quality::Low);
+        }
     }
     return 0;
 }
