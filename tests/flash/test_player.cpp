@@ -169,6 +169,30 @@ TEST(SwfScripts, FunctionsTakeArgumentsAndReturn) {
     EXPECT_EQ(trace, (QStringList{"5", "42", "still running"}));
 }
 
+TEST(SwfScripts, ObjectsInUseSurviveTheGarbageOfManyFrames) {
+    Actions fn;
+    fn.push({"fn ok"}).op(0x3E);
+    const Actions setup = Actions()
+                              .push({"keep", 0, "Object"}).op(0x40).setVariable()
+                              .push({"keep"}).getVariable().push({"v", "kept"}).op(0x4F)
+                              .defineFunction("f", {}, fn.body());
+    // for (i = 0; i < 10000; i++) new Array();
+    const Actions condition = Actions().push({"i"}).getVariable().push({10000}).op(0x48).op(0x12);
+    const Actions body = Actions().push({0, "Array"}).op(0x40).op(0x17).push({"i", "i"}).getVariable().op(0x50).setVariable();
+    const int16_t bodySize = static_cast<int16_t>(body.body().size());
+    const int16_t loopSize = static_cast<int16_t>(condition.body().size() + 5 + bodySize + 5);
+    Actions garbage = Actions().push({"i", 0}).setVariable();
+    garbage = Actions(garbage);
+    QByteArray loop = garbage.body() + condition.body() + Actions().ifTrue(static_cast<int16_t>(bodySize + 5)).body() +
+                      body.body() + Actions().jump(static_cast<int16_t>(-loopSize)).body();
+    const QByteArray report = Actions().push({"keep.v"}).getVariable().trace().push({0, "f"}).op(0x3D).trace().code();
+    const QByteArray tags = doAction(setup.code()) + showFrame() + doAction(loop + QByteArray(1, '\0')) + showFrame() +
+                            doAction(loop + QByteArray(1, '\0')) + doAction(report) + showFrame() + end();
+    const Outcome run = play(tags, 12);
+    EXPECT_TRUE(run.warnings.isEmpty()) << run.warnings.join("\n").toStdString();
+    EXPECT_EQ(run.trace, (QStringList{"kept", "fn ok", "kept", "fn ok", "kept", "fn ok", "kept", "fn ok"}));
+}
+
 TEST(SwfScripts, VariablePathsAndClipProperties) {
     const Actions root = Actions()
                              .push({"/kid:v", "deep"}).setVariable()

@@ -53,6 +53,8 @@ void PlayerImpl::clear() {
     global = objectProto = arrayProto = functionProto = clipProto = stringProto = nullptr;
     movie.reset();
     clipCount = 0;
+    liveClips.clear();
+    gcThreshold = 20000;
     quit = false;
     quitPending = false;
 }
@@ -74,12 +76,14 @@ void PlayerImpl::load(std::shared_ptr<Movie> m, const QString& folder) {
     root->object->clip = root;
     clipCount = 1;
     execList.push_front(root);
+    liveClips.push_back(root);
 }
 
 // ---- frames -----------------------------------------------------------------
 
 void PlayerImpl::tick(bool forceRootAdvance) {
     if (!root) return;
+    if (heap.size() >= gcThreshold && callDepth == 0) collectGarbage();
     actionsThisFrame = 0;
     budgetExceeded = false;
     quitPending = false;
@@ -302,6 +306,7 @@ std::shared_ptr<Clip> PlayerImpl::instantiate(Clip& parent, const PlaceRecord& p
     applyPlace(*clip, place);
     clip->clipActions = place.clipActions;
     parent.children[place.depth] = clip;
+    liveClips.push_back(clip);
     ++clipCount;
 
     if (def->kind() == CharacterKind::EditText) {
@@ -436,18 +441,8 @@ RenderNode PlayerImpl::buildNode(const Clip& clip) const {
     }
     if (!clip.isSprite()) {
         node.character = clip.character;
-        if (clip.character && clip.character->kind() == CharacterKind::EditText) {
-            const auto* field = static_cast<const EditTextDef*>(clip.character);
-            if (field->variableName.isEmpty()) {
-                node.text = clip.text.has_value() ? *clip.text : field->initialText;
-            } else {
-                bool found = false;
-                Clip* owner = clip.parent();
-                const Value v = owner ? const_cast<PlayerImpl*>(this)->getVariablePath(owner, field->variableName, &found)
-                                      : Value();
-                node.text = v.isUndefined() ? QString() : const_cast<PlayerImpl*>(this)->toString(v);
-            }
-        }
+        if (clip.character && clip.character->kind() == CharacterKind::EditText)
+            node.text = const_cast<PlayerImpl*>(this)->fieldText(clip, *static_cast<const EditTextDef*>(clip.character));
         return node;
     }
     node.children.reserve(clip.children.size());

@@ -169,6 +169,7 @@ public:
     // Rendering.
     RenderNode buildNode(const Clip& clip) const;
     Rect clipBounds(const Clip& clip) const;  // in the parent's space
+    QString fieldText(const Clip& clip, const EditTextDef& field);  // what a text field shows
 
     // Scripts (avm1.cpp).
     void runActions(Clip& clip, const std::shared_ptr<const QByteArray>& code);
@@ -204,6 +205,11 @@ public:
     std::vector<Value> stack;  // shared by every block of a frame
     std::vector<QString> lastConstantPool;  // a block without its own pool uses the last one
     std::vector<std::unique_ptr<Object>> heap;
+    size_t gcThreshold = 20000;
+    std::vector<std::weak_ptr<Clip>> liveClips;  // every clip made, for the collector
+    // Frees the objects no clip, built-in or stacked value reaches. Only
+    // between frames: no script may be running.
+    void collectGarbage();
     Object* global = nullptr;
     Object* objectProto = nullptr;
     Object* arrayProto = nullptr;

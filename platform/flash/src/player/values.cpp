@@ -6,8 +6,10 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <unordered_set>
 
 namespace swf {
 
@@ -151,6 +153,36 @@ Object* PlayerImpl::newObject(Object::Kind kind, Object* proto) {
     return heap.back().get();
 }
 
+void PlayerImpl::collectGarbage() {
+    // Mark from the roots: built-ins, every clip still alive, the stack.
+    std::unordered_set<Object*> marked;
+    std::vector<Object*> work;
+    auto mark = [&](Object* o) {
+        if (o && marked.insert(o).second) work.push_back(o);
+    };
+    auto markValue = [&](const Value& v) {
+        if (v.isObject()) mark(v.o);
+    };
+    for (Object* o : {global, objectProto, arrayProto, functionProto, clipProto, stringProto}) mark(o);
+    liveClips.erase(std::remove_if(liveClips.begin(), liveClips.end(), [](const std::weak_ptr<Clip>& w) { return w.expired(); }),
+                    liveClips.end());
+    for (const auto& weak : liveClips)
+        if (auto clip = weak.lock()) mark(clip->object);
+    for (const Value& v : stack) markValue(v);
+    while (!work.empty()) {
+        Object* o = work.back();
+        work.pop_back();
+        mark(o->proto);
+        for (const auto& [k, v] : o->props) markValue(v);
+        for (const Value& v : o->elements) markValue(v);
+        if (o->function)
+            for (Object* scope : o->function->scope) mark(scope);
+    }
+    heap.erase(std::remove_if(heap.begin(), heap.end(), [&](const std::unique_ptr<Object>& o) { return !marked.count(o.get()); }),
+               heap.end());
+    gcThreshold = std::max<size_t>(20000, heap.size() * 2);
+}
+
 Object* PlayerImpl::newArray(std::vector<Value> elements) {
     Object* a = newObject(Object::Kind::Array, arrayProto);
     if (a) a->elements = std::move(elements);
@@ -175,7 +207,24 @@ bool arrayIndex(const QString& name, size_t& index) {
 
 constexpr size_t kMaxArrayLength = 1000000;
 
+const EditTextDef* textField(const Clip& clip) {
+    if (clip.ownCharacter || !clip.character || clip.character->kind() != CharacterKind::EditText) return nullptr;
+    return static_cast<const EditTextDef*>(clip.character);
+}
+
+bool isTextProperty(const QString& name) {
+    return name == QLatin1String("text") || name == QLatin1String("htmlText");
+}
+
 }  // namespace
+
+QString PlayerImpl::fieldText(const Clip& clip, const EditTextDef& field) {
+    if (field.variableName.isEmpty()) return clip.text.value_or(field.initialText);
+    Clip* owner = clip.parent();
+    if (!owner) return {};
+    const Value v = getVariablePath(owner, field.variableName);
+    return v.isUndefined() ? QString() : toString(v);
+}
 
 Value PlayerImpl::getMember(const Value& object, const QString& name) {
     if (object.type == Value::Type::String) {
@@ -196,6 +245,8 @@ Value PlayerImpl::getMember(const Value& object, const QString& name) {
         if (auto clip = o->clip.lock()) {
             const int property = propertyIndex(name);
             if (property >= 0) return getClipProperty(*clip, property);
+            if (const EditTextDef* field = textField(*clip); field && isTextProperty(name))
+                return Value::string(fieldText(*clip, *field));
             if (const Value* v = o->own(k)) return *v;
             if (Clip* child = clip->childByName(name, caseSensitive)) return Value::object(child->object);
             if (version >= 5 && name.compare(QLatin1String("_parent"), Qt::CaseInsensitive) == 0)
@@ -232,6 +283,13 @@ void PlayerImpl::setMember(const Value& object, const QString& name, const Value
             const int property = propertyIndex(name);
             if (property >= 0) {
                 setClipProperty(*clip, property, value);
+                return;
+            }
+            if (const EditTextDef* field = textField(*clip); field && isTextProperty(name)) {
+                // A bound field shows its variable: writing the text writes the variable.
+                if (!field->variableName.isEmpty() && clip->parent())
+                    setVariablePath(clip->parent(), field->variableName, Value::string(toString(value)));
+                else clip->text = toString(value);
                 return;
             }
         }
