@@ -25,6 +25,7 @@ struct Context {
     QPainter& painter;
     Quality quality;
     double stageScale;  // device pixels per stage pixel
+    double hairline = 1;  // device pixels of a one-pixel line
 };
 
 QColor colorOf(Rgba c, const ColorTransform& cx) { return (cx.isIdentity() ? c : cx.apply(c)).toQColor(); }
@@ -122,7 +123,7 @@ void drawImage(Context& ctx, const BitmapDef& bitmap, const QTransform& pixelsTo
 // least; one flag alone scales as a normal stroke. A stroke that would come
 // out thinner than one device pixel is drawn as a one-pixel line instead.
 QPen penFor(const LineStyle& style, const QTransform& world, const ColorTransform& cx, double stageScale,
-            bool& deviceSpace) {
+            double hairline, bool& deviceSpace) {
     // Singular values of the matrix: its largest and smallest scale.
     const double a = world.m11(), b = world.m12(), c = world.m21(), d = world.m22();
     const double e = a * a + b * b, f = a * c + b * d, g = c * c + d * d;
@@ -134,8 +135,8 @@ QPen penFor(const LineStyle& style, const QTransform& world, const ColorTransfor
     // only for the movie's own matrices.
     const double stage = stageScale / 20.0;
     if (style.noHScale && style.noVScale && minScale > 0) width *= stage / minScale;
-    deviceSpace = width * minScale < 1;
-    if (deviceSpace) width = 1;
+    deviceSpace = width * minScale < hairline;
+    if (deviceSpace) width = hairline;
     QPen pen(style.hasFill ? brushFor(style.fill, cx, deviceSpace ? world : QTransform())
                            : QBrush(colorOf(style.color, cx)),
              width, Qt::SolidLine, style.startCap, style.join);
@@ -185,7 +186,7 @@ void fillPath(Context& ctx, const QPainterPath& path, const QTransform& world, c
     p.drawPath(path);
 }
 
-void drawShape(Context& ctx, const ShapeDef& shape, const QTransform& world, const ColorTransform& cx) {
+void drawShapeDirect(Context& ctx, const ShapeDef& shape, const QTransform& world, const ColorTransform& cx) {
     QPainter& p = ctx.painter;
     for (const render::ShapeLayer& layer : shape.layers) {
         if (!layer.fills.empty()) {
@@ -225,7 +226,7 @@ void drawShape(Context& ctx, const ShapeDef& shape, const QTransform& world, con
             p.setBrush(Qt::NoBrush);
             for (const auto& [index, path] : layer.lines) {
                 bool deviceSpace = false;
-                p.setPen(penFor(layer.lineStyles[index], world, cx, ctx.stageScale, deviceSpace));
+                p.setPen(penFor(layer.lineStyles[index], world, cx, ctx.stageScale, ctx.hairline, deviceSpace));
                 if (deviceSpace) {
                     p.resetTransform();
                     p.drawPath(world.map(path));
@@ -237,6 +238,69 @@ void drawShape(Context& ctx, const ShapeDef& shape, const QTransform& world, con
             p.setPen(Qt::NoPen);
         }
     }
+}
+
+bool hasBitmapFill(const ShapeDef& shape) {
+    for (const render::ShapeLayer& layer : shape.layers)
+        for (const FillStyle& style : layer.fillStyles)
+            if (style.type == FillStyle::Bitmap) return true;
+    return false;
+}
+
+// Averages each 4 x 4 block of a premultiplied image into one pixel.
+QImage downsample4(const QImage& big, QSize size) {
+    QImage out(size, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < size.height(); ++y) {
+        const QRgb* rows[4];
+        for (int k = 0; k < 4; ++k) rows[k] = reinterpret_cast<const QRgb*>(big.constScanLine(4 * y + k));
+        auto* dst = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            uint32_t a = 0, r = 0, g = 0, b = 0;
+            for (int k = 0; k < 4; ++k) {
+                for (int i = 0; i < 4; ++i) {
+                    const QRgb v = rows[k][4 * x + i];
+                    a += qAlpha(v), r += qRed(v), g += qGreen(v), b += qBlue(v);
+                }
+            }
+            dst[x] = qRgba(static_cast<int>(r >> 4), static_cast<int>(g >> 4), static_cast<int>(b >> 4),
+                           static_cast<int>(a >> 4));
+        }
+    }
+    return out;
+}
+
+// Shapes drawn with anti-aliasing: a Flash player samples each pixel 4 x 4
+// times over the whole shape at once, so fills that share an edge show no
+// seam. Vector shapes up to a moderate size are drawn the same way: without
+// anti-aliasing at four times the resolution, then averaged. Larger shapes and
+// bitmap fills are drawn directly with Qt's anti-aliasing.
+void drawShape(Context& ctx, const ShapeDef& shape, const QTransform& world, const ColorTransform& cx) {
+    if (ctx.quality == Quality::High && !hasBitmapFill(shape)) {
+        QPainter& p = ctx.painter;
+        QRectF area = world.mapRect(shape.bounds().toQRectF()).adjusted(-1, -1, 1, 1);
+        if (p.hasClipping()) area &= p.clipBoundingRect();
+        area &= QRectF(QPointF(0, 0), QSizeF(p.device()->width(), p.device()->height()));
+        const QRect pixels = area.toAlignedRect();
+        constexpr qint64 kMaxPixels = 512 * 512;
+        if (pixels.isEmpty()) return;
+        if (static_cast<qint64>(pixels.width()) * pixels.height() <= kMaxPixels) {
+            QImage big(pixels.size() * 4, QImage::Format_ARGB32_Premultiplied);
+            big.fill(Qt::transparent);
+            {
+                QPainter bp(&big);
+                Context sub{bp, Quality::Low, ctx.stageScale * 4, 4};
+                const QTransform superWorld =
+                    world * QTransform::fromTranslate(-pixels.x(), -pixels.y()) * QTransform::fromScale(4, 4);
+                drawShapeDirect(sub, shape, superWorld, cx);
+            }
+            p.save();
+            p.resetTransform();
+            p.drawImage(pixels.topLeft(), downsample4(big, pixels.size()));
+            p.restore();
+            return;
+        }
+    }
+    drawShapeDirect(ctx, shape, world, cx);
 }
 
 // The area a mask node covers, in device pixels.
