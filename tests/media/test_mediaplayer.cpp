@@ -52,6 +52,13 @@ protected:
         // MPEG-2 picture without sound.
         make("silent.mpg", {"-f", "lavfi", "-i", "color=c=blue:s=176x144:r=25:d=1", "-c:v", "mpeg2video",
                             "-f", "mpeg"});
+        // An AVI like a template file: MPEG-4 picture and MP3 sound, with
+        // 2,000 bytes of other data appended.
+        make("template.avi", {"-f", "lavfi", "-i", "testsrc=s=320x240:r=25:d=2", "-f", "lavfi", "-i",
+                              "sine=duration=2", "-c:v", "mpeg4", "-c:a", "libmp3lame"});
+        QByteArray avi = testing_support::readFile(path("template.avi"));
+        avi.append(QByteArray(2000, 'Z'));
+        testing_support::writeFile(path("template.avi"), avi);
         // A song name as users write them: Chinese characters and a space.
         ASSERT_TRUE(QFile::copy(path("tone.wav"), path("歌曲 1 副本.wav")));
         // The middle third of the video overwritten with noise.
@@ -128,6 +135,7 @@ TEST_F(MediaFiles, DurationIsKnownWhenUrlIsSet) {
         {"歌曲 1 副本.wav", 1.5, 0.01, "00:01", false},
         {"red.mpg", 2.0, 0.15, "00:02", true},
         {"silent.mpg", 1.0, 0.1, "00:01", true},
+        {"template.avi", 2.0, 0.1, "00:02", true},
     };
     TWindowsMediaPlayer player;
     player.setAutoStart(false);
@@ -181,7 +189,7 @@ TEST_F(MediaFiles, FileRemovedAfterOpeningFailsOnPlay) {
 }
 
 TEST_F(MediaFiles, AutoStartPlaysToTheEndThenStops) {
-    for (const char* file : {"tone.wav", "red.mpg", "shortsound.mpg", "damaged.mpg"}) {
+    for (const char* file : {"tone.wav", "red.mpg", "shortsound.mpg", "damaged.mpg", "template.avi"}) {
         TWindowsMediaPlayer player;
         StateLog log(player);
         QElapsedTimer clock;

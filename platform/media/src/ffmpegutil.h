@@ -70,6 +70,8 @@ int bestAudioStream(AVFormatContext* ctx);
 int bestVideoStream(AVFormatContext* ctx);
 
 // A decoder opened for stream `index`; null (with `error`) when none exists.
-CodecPtr openDecoder(AVFormatContext* ctx, int index, QString* error);
+// `threads` 0 lets the decoder choose (pictures being played), 1 keeps it on
+// the calling thread (a quick check).
+CodecPtr openDecoder(AVFormatContext* ctx, int index, QString* error, int threads = 1);
 
 }  // namespace media::detail

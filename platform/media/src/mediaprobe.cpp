@@ -64,7 +64,7 @@ int bestVideoStream(AVFormatContext* ctx) {
     return best;
 }
 
-CodecPtr openDecoder(AVFormatContext* ctx, int index, QString* error) {
+CodecPtr openDecoder(AVFormatContext* ctx, int index, QString* error, int threads) {
     const AVCodecParameters* par = ctx->streams[index]->codecpar;
     const AVCodec* codec = avcodec_find_decoder(par->codec_id);
     if (!codec) {
@@ -79,6 +79,7 @@ CodecPtr openDecoder(AVFormatContext* ctx, int index, QString* error) {
     int rc = avcodec_parameters_to_context(dec.get(), par);
     if (rc >= 0) {
         dec->pkt_timebase = ctx->streams[index]->time_base;
+        dec->thread_count = threads;
         rc = avcodec_open2(dec.get(), codec, nullptr);
     }
     if (rc < 0) {

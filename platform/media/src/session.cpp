@@ -191,7 +191,7 @@ void Session::run() {
     if (d.ctx) {
         d.videoIndex = bestVideoStream(d.ctx.get());
         if (d.videoIndex >= 0) {
-            d.video = openDecoder(d.ctx.get(), d.videoIndex, &error);
+            d.video = openDecoder(d.ctx.get(), d.videoIndex, &error, 0);
             if (!d.video) d.videoIndex = -1;
         }
         d.audioIndex = bestAudioStream(d.ctx.get());
