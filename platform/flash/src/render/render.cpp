@@ -332,6 +332,14 @@ void collectMask(const RenderNode& node, const QTransform& parent, QPainterPath&
     }
 }
 
+struct Mask {
+    int clipDepth;
+    QPainterPath area;  // device pixels
+};
+
+void drawMasked(Context& ctx, const RenderNode& child, const QTransform& world, const ColorTransform& cx,
+                const std::vector<Mask>& masks, int nesting);
+
 void drawNode(Context& ctx, const RenderNode& node, const QTransform& parent, const ColorTransform& parentCx,
               int nesting) {
     if (!node.visible || nesting > kMaxNesting) return;
@@ -361,10 +369,6 @@ void drawNode(Context& ctx, const RenderNode& node, const QTransform& parent, co
     }
     // Children in order; a child with a clip depth masks the siblings after it
     // up to that depth.
-    struct Mask {
-        int clipDepth;
-        QPainterPath area;
-    };
     std::vector<Mask> masks;
     for (const RenderNode& child : node.children) {
         masks.erase(std::remove_if(masks.begin(), masks.end(), [&](const Mask& m) { return child.depth > m.clipDepth; }),
@@ -380,12 +384,60 @@ void drawNode(Context& ctx, const RenderNode& node, const QTransform& parent, co
             drawNode(ctx, child, world, cx, nesting + 1);
             continue;
         }
+        if (ctx.quality == Quality::High) {
+            drawMasked(ctx, child, world, cx, masks, nesting);
+            continue;
+        }
+        // Without anti-aliasing a clip to the masks' outlines is exact.
         ctx.painter.save();
         ctx.painter.resetTransform();
         for (const Mask& m : masks) ctx.painter.setClipPath(m.area, Qt::IntersectClip);
         drawNode(ctx, child, world, cx, nesting + 1);
         ctx.painter.restore();
     }
+}
+
+// Anti-aliased masking: the content is drawn into a layer over the masks'
+// common bounds, the layer keeps only what each mask covers (with partial
+// coverage on the masks' edges), and the layer is drawn.
+void drawMasked(Context& ctx, const RenderNode& child, const QTransform& world, const ColorTransform& cx,
+                const std::vector<Mask>& masks, int nesting) {
+    QPainter& p = ctx.painter;
+    QRectF area(QPointF(0, 0), QSizeF(p.device()->width(), p.device()->height()));
+    if (p.hasClipping()) area &= p.clipBoundingRect();
+    for (const Mask& m : masks) area &= m.area.boundingRect();
+    const QRect pixels = area.toAlignedRect();
+    if (pixels.isEmpty()) return;
+    QImage layer(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::transparent);
+    const QTransform shift = QTransform::fromTranslate(-pixels.x(), -pixels.y());
+    {
+        QPainter lp(&layer);
+        lp.setRenderHint(QPainter::Antialiasing);
+        lp.setRenderHint(QPainter::TextAntialiasing);
+        lp.setOpacity(p.opacity());
+        Context sub{lp, ctx.quality, ctx.stageScale, ctx.hairline};
+        drawNode(sub, child, world * shift, cx, nesting + 1);
+        lp.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        lp.setPen(Qt::NoPen);
+        lp.setBrush(Qt::black);
+        for (const Mask& m : masks) {
+            QImage cover(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+            cover.fill(Qt::transparent);
+            QPainter cp(&cover);
+            cp.setRenderHint(QPainter::Antialiasing);
+            cp.setPen(Qt::NoPen);
+            cp.setBrush(Qt::black);
+            cp.drawPath(shift.map(m.area));
+            cp.end();
+            lp.drawImage(0, 0, cover);
+        }
+    }
+    p.save();
+    p.resetTransform();
+    p.setOpacity(1);
+    p.drawImage(pixels.topLeft(), layer);
+    p.restore();
 }
 
 }  // namespace
