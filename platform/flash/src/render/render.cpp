@@ -7,6 +7,7 @@
 #include <QRadialGradient>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace swf {
@@ -62,6 +63,69 @@ QGradientStops gradientStops(const FillStyle& style, const ColorTransform& cx) {
     return stops;
 }
 
+// The 256 colours of a gradient, premultiplied, as a Flash player tabulates
+// them: entry i is the colour at ratio i, interpolated between the stops
+// around it (in RGB or, when the gradient asks, in linear RGB).
+std::array<QRgb, 256> gradientTable(const FillStyle& style, const ColorTransform& cx) {
+    std::array<QRgb, 256> table{};
+    std::vector<render::GradientStop> stops = style.stops;
+    std::stable_sort(stops.begin(), stops.end(), [](const auto& a, const auto& b) { return a.ratio < b.ratio; });
+    if (stops.empty()) return table;
+    for (auto& stop : stops)
+        if (!cx.isIdentity()) stop.color = cx.apply(stop.color);
+    size_t k = 0;
+    for (int i = 0; i < 256; ++i) {
+        const double ratio = i / 255.0;
+        while (k + 1 < stops.size() && stops[k + 1].ratio < ratio) ++k;
+        swf::Rgba c;
+        if (ratio <= stops.front().ratio) {
+            c = stops.front().color;
+        } else if (ratio >= stops.back().ratio) {
+            c = stops.back().color;
+        } else {
+            const auto& a = stops[k];
+            const auto& b = stops[std::min(k + 1, stops.size() - 1)];
+            const double span = b.ratio - a.ratio;
+            const double t = span > 0 ? (ratio - a.ratio) / span : 1;
+            auto mix = [&](uint8_t x, uint8_t y) {
+                if (style.interpolation == 1) {
+                    const double v = fromLinear(toLinear(x / 255.0) * (1 - t) + toLinear(y / 255.0) * t);
+                    return static_cast<uint8_t>(std::clamp(v * 255 + 0.5, 0.0, 255.0));
+                }
+                return static_cast<uint8_t>(x + (y - x) * t);
+            };
+            c = {mix(a.color.r, b.color.r), mix(a.color.g, b.color.g), mix(a.color.b, b.color.b),
+                 static_cast<uint8_t>(a.color.a + (b.color.a - a.color.a) * t)};
+        }
+        table[i] = qPremultiply(qRgba(c.r, c.g, c.b, c.a));
+    }
+    return table;
+}
+
+// A linear gradient as a texture of its 256 colours: a pixel takes entry
+// floor(t * 256) of the table for its position t (0..1) across the gradient
+// square, exactly as a Flash player picks it. Pad spread extends the end
+// colours 15 squares to each side; reflect and repeat repeat the texture.
+QBrush linearGradientBrush(const FillStyle& style, const ColorTransform& cx, const QTransform& toDevice) {
+    const std::array<QRgb, 256> table = gradientTable(style, cx);
+    constexpr int kPad = 15 * 256;
+    const int width = style.spread == 1 ? 512 : style.spread == 2 ? 256 : 256 + 2 * kPad;
+    const int offset = style.spread == 0 ? kPad : 0;
+    QImage ramp(width, 1, QImage::Format_ARGB32_Premultiplied);
+    auto* line = reinterpret_cast<QRgb*>(ramp.scanLine(0));
+    for (int x = 0; x < width; ++x) {
+        const int i = x - offset;
+        if (style.spread == 1) line[x] = x < 256 ? table[x] : table[511 - x];
+        else line[x] = table[std::clamp(i, 0, 255)];
+    }
+    QBrush brush(ramp);
+    // Texture pixels to gradient space: 128 twips a pixel, entry 0 at -16384;
+    // one texture row stretched over any height.
+    const QTransform toSquare(128, 0, 0, 1 << 20, -16384 - offset * 128.0, -(1 << 19));
+    brush.setTransform(toSquare * style.matrix.toQTransform() * toDevice);
+    return brush;
+}
+
 // The brush of a fill style; `toDevice` maps the shape's twips to where the
 // painter draws (identity when the painter already has the shape's transform).
 QBrush brushFor(const FillStyle& style, const ColorTransform& cx, const QTransform& toDevice = QTransform()) {
@@ -69,6 +133,7 @@ QBrush brushFor(const FillStyle& style, const ColorTransform& cx, const QTransfo
     case FillStyle::Solid:
         return QBrush(colorOf(style.color, cx));
     case FillStyle::Linear:
+        return linearGradientBrush(style, cx, toDevice);
     case FillStyle::Radial:
     case FillStyle::Focal: {
         QGradient gradient;
@@ -175,6 +240,8 @@ QPainterPath snappedToQuarterPixels(const QPainterPath& path, const QTransform& 
 void fillPath(Context& ctx, const QPainterPath& path, const QTransform& world, const FillStyle& style,
               const ColorTransform& cx) {
     QPainter& p = ctx.painter;
+    // Gradient tables are looked up, never blended between entries.
+    if (style.type == FillStyle::Linear) p.setRenderHint(QPainter::SmoothPixmapTransform, false);
     if (ctx.quality == Quality::High) {
         p.resetTransform();
         p.setBrush(brushFor(style, cx, world));
