@@ -1,11 +1,15 @@
 #include "content.h"
 
 #include "movies.h"
+#include "pm/jpegcodec.h"
+#include "samples.h"
+#include "templatepack.h"
 #include "shell/workfiles.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryDir>
 
 namespace moviemaker {
 
@@ -30,6 +34,53 @@ pm::Status WriteShippedMovies(const QString& root) {
     };
     for (const auto& [name, bytes] : files)
         if (auto status = WriteFileBytes(base + name, bytes); !status) return status;
+    return {};
+}
+
+pm::Status WriteInstallContent(const QString& root, const std::function<void(const QString&)>& log) {
+    namespace inst = album::installfiles;
+    const QString base = root + QLatin1Char('/');
+    if (auto status = WriteShippedMovies(root); !status) return status;
+    log(QStringLiteral("shipped movies"));
+
+    auto photos = WriteSamplePhotos(base + inst::SamplePhotosFolder);
+    if (!photos) return pm::makeError(photos.error());
+    if (!QDir().mkpath(base + inst::RootPhotoCopies))
+        return pm::makeError(QStringLiteral("cannot create %1").arg(base + inst::RootPhotoCopies));
+    log(QStringLiteral("%1 sample photos").arg(photos->size()));
+
+    if (auto status = WriteSongsAndLyrics(base + inst::SongsFolder, base + inst::LyricsFolder); !status) return status;
+    log(QStringLiteral("songs and lyrics"));
+
+    // Photos the templates' videos show: pictures of the picture-file size.
+    QTemporaryDir scratch;
+    if (!scratch.isValid()) return pm::makeError(QStringLiteral("cannot create a scratch folder"));
+    QStringList pictures;
+    for (int i = 0; i < 10; ++i) {
+        const QString path = scratch.filePath(QStringLiteral("photo%1.jpg").arg(i + 1));
+        if (auto status = pm::writeJpegFile(DrawSamplePhoto(kPictureWidth, kPictureHeight, 101 + 13 * i), path);
+            !status)
+            return status;
+        pictures << path;
+    }
+    const std::vector<SongDesign> songs = StandardSongs();
+    const QString soundtrack = scratch.filePath(QStringLiteral("soundtrack.wav"));
+    if (auto status = WriteFileBytes(soundtrack, EncodeWav(SynthesizeSong(songs.front()))); !status) return status;
+
+    const std::vector<EffectsDesign> designs = StandardDesigns();
+    for (std::size_t i = 0; i < designs.size(); ++i) {
+        const QString path = i == 0 ? base + inst::SampleTemplate
+                                    : base + inst::TemplatesFolder + QLatin1Char('/') + designs[i].name +
+                                          QStringLiteral(".avi");
+        if (auto status = PackTemplate(designs[i], pictures, soundtrack, path); !status) return status;
+        log(path);
+    }
+    const QImage outroBackground = DrawSamplePhoto(kStageWidth, kStageHeight, 977);
+    for (const OutroDesign& d : StandardOutros()) {
+        const QString path = base + inst::OutroTemplatesFolder + QLatin1Char('/') + d.name + QStringLiteral(".mpg");
+        if (auto status = PackOutro(d, outroBackground, path); !status) return status;
+        log(path);
+    }
     return {};
 }
 

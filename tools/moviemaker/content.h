@@ -7,6 +7,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 namespace moviemaker {
 
 // Writes `bytes` to `path`, creating its folder; an error naming the file.
@@ -15,6 +17,12 @@ pm::Status WriteFileBytes(const QString& path, const QByteArray& bytes);
 // The work folder's shipped movies under `root` + "/data/workfolder/", laid
 // out as in the work folder (both copies of the browse and crop movies).
 pm::Status WriteShippedMovies(const QString& root);
+
+// Everything the installation ships, under `root` laid out as the install
+// folder: the shipped movies (data folder), the sample template, the other
+// templates, the outro templates, songs with lyrics and sample photos.
+// `log` receives a line per file made.
+pm::Status WriteInstallContent(const QString& root, const std::function<void(const QString&)>& log);
 
 // Every movie as a plain ".swf" under `folder`: the shipped movies, each
 // template's effects movie and each outro movie (for inspection).

@@ -23,7 +23,8 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     const QString out = args.at(1);
-    if (auto status = moviemaker::WriteShippedMovies(out); !status) {
+    const auto log = [](const QString& line) { std::printf("moviemaker: %s\n", qPrintable(line)); };
+    if (auto status = moviemaker::WriteInstallContent(out, log); !status) {
         std::fprintf(stderr, "moviemaker: %s\n", qPrintable(status.error()));
         return 1;
     }

@@ -348,6 +348,74 @@ uint16_t defineSparkle(Movie& movie, unsigned colour) {
 
 // ---- effects movies --------------------------------------------------------
 
+// Scales the picture in `target` to fit kPictureWidth x kPictureHeight keeping
+// its aspect, and centres it on its parent's origin. Does nothing while the
+// clip is empty; repeating it changes nothing.
+void emitFitPicture(Actions& a, const QString& target) {
+    const auto done = a.newLabel();
+    for (const auto& [var, prop] : {std::pair{"w", Property::Width}, std::pair{"h", Property::Height}}) {
+        a.push(var);
+        a.push(target);
+        a.push(static_cast<int>(prop));
+        a.getProperty();
+        a.setVariable();
+        a.push(var);
+        a.getVariable();
+        a.push(0);
+        a.greater();
+        a.logicalNot();
+        a.ifTrue(done);
+    }
+    // r = min(width box / w, height box / h)
+    const auto keep = a.newLabel();
+    a.push("r");
+    a.push(static_cast<double>(kPictureWidth));
+    a.push("w");
+    a.getVariable();
+    a.divide();
+    a.setVariable();
+    a.push(static_cast<double>(kPictureHeight));
+    a.push("h");
+    a.getVariable();
+    a.divide();
+    a.push("r");
+    a.getVariable();
+    a.less2();
+    a.logicalNot();
+    a.ifTrue(keep);
+    a.push("r");
+    a.push(static_cast<double>(kPictureHeight));
+    a.push("h");
+    a.getVariable();
+    a.divide();
+    a.setVariable();
+    a.bind(keep);
+    for (const Property prop : {Property::XScale, Property::YScale}) {
+        a.push(target);
+        a.push(static_cast<int>(prop));
+        a.push(target);
+        a.push(static_cast<int>(prop));
+        a.getProperty();
+        a.push("r");
+        a.getVariable();
+        a.multiply();
+        a.setProperty();
+    }
+    for (const auto& [pos, size] : {std::pair{Property::X, Property::Width}, std::pair{Property::Y, Property::Height}}) {
+        a.push(target);
+        a.push(static_cast<int>(pos));
+        a.push(0);
+        a.push(target);
+        a.push(static_cast<int>(size));
+        a.getProperty();
+        a.push(2);
+        a.divide();
+        a.subtract();
+        a.setProperty();
+    }
+    a.bind(done);
+}
+
 struct PhotoSlot {
     int group = 0;    // 1-based
     int picture = 0;  // 1-based picture file
@@ -370,7 +438,6 @@ struct SlotState {
 const double kFitScale = static_cast<double>(kStageHeight) / kPictureHeight;
 const double kCoverScale =
     std::max(static_cast<double>(kStageWidth) / kPictureWidth, static_cast<double>(kStageHeight) / kPictureHeight);
-const Matrix kPictureCentre = Matrix::translate(-kPictureWidth / 2.0, -kPictureHeight / 2.0);
 constexpr double kCentreX = kStageWidth / 2.0, kCentreY = kStageHeight / 2.0;
 // Where a photo waits before its entry: off the stage, transparent.
 const SlotState kHidden{Matrix::transform(-2000, -2000, 0.05), 0, std::nullopt};
@@ -393,7 +460,7 @@ SlotState slotState(EffectStyle style, const PhotoSlot& slot, double frame) {
         const double zoom = kCoverScale * (1.02 + 0.14 * std::clamp(life, 0.0, 1.0));
         const double direction = (variant % 2) ? 1 : -1;
         const double pan = direction * (-14 + 28 * std::clamp(life, 0.0, 1.0));
-        s.matrix = Matrix::transform(kCentreX + pan, kCentreY + pan * 0.3, zoom) * kPictureCentre;
+        s.matrix = Matrix::transform(kCentreX + pan, kCentreY + pan * 0.3, zoom);
         s.alpha = in;
         break;
     }
@@ -401,7 +468,7 @@ SlotState slotState(EffectStyle style, const PhotoSlot& slot, double frame) {
         // Enter from the right (or the left on odd photos), leave the other way.
         const double side = (variant % 2) ? -1 : 1;
         const double x = kCentreX + side * kStageWidth * (1 - in) - side * kStageWidth * out;
-        s.matrix = Matrix::transform(x, kCentreY, kFitScale) * kPictureCentre;
+        s.matrix = Matrix::transform(x, kCentreY, kFitScale);
         break;
     }
     case EffectStyle::RotateInFrame: {
@@ -410,12 +477,12 @@ SlotState slotState(EffectStyle style, const PhotoSlot& slot, double frame) {
         const double wobble = 2.0 * std::sin(frame * 2 * kPi / 50);
         const double angle = -270 * (1 - in) + 90 * out + wobble * in * (1 - out);
         const double scale = kFitScale * kFrameScale * grow * std::max(shrink, 0.02);
-        s.matrix = Matrix::transform(kCentreX, kCentreY, scale, scale, angle) * kPictureCentre;
+        s.matrix = Matrix::transform(kCentreX, kCentreY, scale, scale, angle);
         s.alpha = in * (1 - out);
         break;
     }
     case EffectStyle::MaskWipe: {
-        s.matrix = Matrix::transform(kCentreX, kCentreY, kCoverScale * 1.01) * kPictureCentre;
+        s.matrix = Matrix::transform(kCentreX, kCentreY, kCoverScale * 1.01);
         const double p = std::max(in, 0.001);
         // The mask shape is a stage-sized rectangle (variants 0, 1, 3) or a
         // unit circle (variant 2).
@@ -445,7 +512,20 @@ EffectsMovie BuildEffectsMovie(const EffectsDesign& design) {
     const uint16_t font = movie.defineDeviceFont(kDeviceFont);
     placeBackground(movie, design.backgroundTop, design.backgroundBottom);
     movie.root().place(2, defineLights(movie, design.accent, 12, static_cast<unsigned>(T)));
-    const uint16_t holder = movie.defineEmptySprite();
+    // A photo's clip: an inner clip "img" that receives the picture, centred
+    // on the clip's origin and fitted to kPictureWidth x kPictureHeight once
+    // loaded, so that the photo's own clip moves, turns and scales about its
+    // centre whatever size the picture file has.
+    uint16_t holder = 0;
+    {
+        Timeline t;
+        PlaceOptions o;
+        o.name = QStringLiteral("img");
+        o.matrix = Matrix::translate(-kPictureWidth / 2.0, -kPictureHeight / 2.0);
+        t.place(1, movie.defineEmptySprite(), o);
+        t.showFrame();
+        holder = movie.defineSprite(t);
+    }
 
     uint16_t maskRect = 0, maskCircle = 0;
     if (design.style == EffectStyle::MaskWipe) {
@@ -581,9 +661,16 @@ EffectsMovie BuildEffectsMovie(const EffectsDesign& design) {
             // Group 1's pictures are in place when the pass starts; later
             // groups ask for theirs first and load them on the next frame.
             if (g > 0 && f == start) a.fscommand(PictureRequestPrefix + QString::number(count));
-            if ((g == 0 && f == 0) || (g > 0 && f == start + 1))
+            const int load = g == 0 ? 0 : start + 1;
+            if (f == load)
                 for (int j = 1; j <= count; ++j)
-                    a.loadMovie(QStringLiteral("tupian%1.jpg").arg(j), QStringLiteral("_root.g%1p%2").arg(g + 1).arg(j));
+                    a.loadMovie(QStringLiteral("tupian%1.jpg").arg(j),
+                                QStringLiteral("_root.g%1p%2.img").arg(g + 1).arg(j));
+            // Fit the pictures as soon as they are there (a load may take a
+            // frame or two); fitting a fitted picture changes nothing.
+            if (f >= load && f <= load + 3)
+                for (int j = 1; j <= count; ++j)
+                    emitFitPicture(a, QStringLiteral("_root.g%1p%2.img").arg(g + 1).arg(j));
         }
         const QByteArray special = a.finish();
         if (special.size() > 1) root.doAction(special);
@@ -776,7 +863,7 @@ QByteArray BuildOutroMovie(const OutroDesign& design) {
     ShapeBuilder veilShape;
     veilShape.rect(0, 0, kStageWidth, kStageHeight,
                    veilShape.addFill(FillStyle::linear(0, 0, 0, kStageHeight,
-                                                       {{0, rgb(veilColour, 120)}, {255, rgb(veilColour, 230)}})));
+                                                       {{0, rgb(veilColour, 60)}, {255, rgb(veilColour, 170)}})));
     const uint16_t veil = movie.defineShape(veilShape);
 
     const auto textField = [&](const QString& variable, double size, unsigned colour) {

@@ -26,5 +26,16 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     std::printf("work folder: %s\n", qPrintable(result->workDir));
+    auto folders = setup::UserShortcutFolders();
+    if (!folders) {
+        std::fprintf(stderr, "albumstudio-setup: %s\n", qPrintable(folders.error()));
+        return 1;
+    }
+    auto shortcuts = setup::WriteShortcuts(QDir(args.at(1)).absolutePath(), *folders);
+    if (!shortcuts) {
+        std::fprintf(stderr, "albumstudio-setup: %s\n", qPrintable(shortcuts.error()));
+        return 1;
+    }
+    for (const QString& path : *shortcuts) std::printf("shortcut: %s\n", qPrintable(path));
     return 0;
 }

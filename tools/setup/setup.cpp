@@ -5,9 +5,47 @@
 #include "shell/workfolder.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace setup {
+
+namespace {
+
+const QString kProductName = QStringLiteral("Pelmaro");
+const QString kProgram = QStringLiteral("Pelmaro2012");
+const QString kUninstaller = QStringLiteral("albumremover");
+
+pm::Status writeText(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        return pm::makeError(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+    return {};
+}
+
+QByteArray desktopEntry(const QString& name, const QString& comment, const QString& exec, const QString& workDir,
+                        const QString& extra = QString()) {
+    QString text = QStringLiteral("[Desktop Entry]\nType=Application\nVersion=1.0\n");
+    text += QStringLiteral("Name=%1\nComment=%2\nExec=%3\nPath=%4\n").arg(name, comment, exec, workDir);
+    text += QStringLiteral("Icon=applications-multimedia\nTerminal=false\nCategories=AudioVideo;Video;Graphics;\n");
+    text += extra;
+    return text.toUtf8();
+}
+
+}  // namespace
+
+QString DesktopExecQuote(const QString& path) {
+    // Inside double quotes, `"`, `` ` ``, `$` and `\` take a backslash; "%"
+    // is doubled as the Exec key's field codes require.
+    QString quoted;
+    for (const QChar c : path) {
+        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\') quoted += u'\\';
+        if (c == u'%') quoted += u'%';
+        quoted += c;
+    }
+    return u'"' + quoted + u'"';
+}
 
 pm::Result<SetupResult> LayOutWorkFolder(const QString& installDir, const QString& systemDir) {
     if (!QDir::isAbsolutePath(installDir))
@@ -18,12 +56,67 @@ pm::Result<SetupResult> LayOutWorkFolder(const QString& installDir, const QStrin
         const QString path = choice.folder + sub;
         if (!root.mkpath(path)) return pm::makeError(QStringLiteral("cannot create %1").arg(path));
     }
-    QSaveFile ini(choice.folder + album::workfiles::InstallSettings);
+    // The shipped movies, replacing those of an earlier installation.
+    const QString source = QDir::cleanPath(installDir) + u'/' + album::installfiles::ShippedMoviesFolder + u'/';
+    for (const QString& movie : album::workfiles::shippedMovies()) {
+        if (!QFile::exists(source + movie))
+            return pm::makeError(QStringLiteral("the installation lacks %1").arg(source + movie));
+        QFile::remove(choice.folder + movie);
+        if (!QFile::copy(source + movie, choice.folder + movie))
+            return pm::makeError(QStringLiteral("cannot copy %1 into %2").arg(movie, choice.folder));
+    }
+    // The folder for copies of photos imported from a drive's root.
+    const QString photoCopies = QDir::cleanPath(installDir) + u'/' + album::installfiles::RootPhotoCopies;
+    if (!root.mkpath(photoCopies)) return pm::makeError(QStringLiteral("cannot create %1").arg(photoCopies));
     const QByteArray bytes = pm::writeIniSection(album::workfiles::InstallSettingsSection,
                                                  {{album::workfiles::InstallSettingsKey, QDir::cleanPath(installDir)}});
-    if (!ini.open(QIODevice::WriteOnly) || ini.write(bytes) != bytes.size() || !ini.commit())
-        return pm::makeError(QStringLiteral("cannot write %1: %2").arg(ini.fileName(), ini.errorString()));
+    if (auto status = writeText(choice.folder + album::workfiles::InstallSettings, bytes); !status)
+        return pm::makeError(status.error());
     return SetupResult{choice.folder};
+}
+
+pm::Result<ShortcutFolders> UserShortcutFolders() {
+    const QString home = qEnvironmentVariable("HOME");
+    if (home.isEmpty() || !QDir::isAbsolutePath(home)) return pm::makeError(QStringLiteral("HOME is not set"));
+    QString data = qEnvironmentVariable("XDG_DATA_HOME");
+    if (data.isEmpty() || !QDir::isAbsolutePath(data)) data = home + QStringLiteral("/.local/share");
+    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (config.isEmpty() || !QDir::isAbsolutePath(config)) config = home + QStringLiteral("/.config");
+    return ShortcutFolders{home + QStringLiteral("/Desktop"), data + QStringLiteral("/applications"),
+                           config + QStringLiteral("/autostart")};
+}
+
+pm::Result<QStringList> WriteShortcuts(const QString& installDir, const ShortcutFolders& folders) {
+    const QString dir = QDir::cleanPath(installDir);
+    const QString program = DesktopExecQuote(dir + u'/' + kProgram);
+    const QString uninstaller = DesktopExecQuote(dir + u'/' + kUninstaller);
+    const QString name = QStringLiteral("《%1》2012 电子相册").arg(kProductName);
+    const QString comment = QStringLiteral("把照片和歌曲做成电子相册视频");
+    const QString programs = folders.applications + u'/' + kProgram;
+    const struct {
+        QString path;
+        QByteArray text;
+    } entries[] = {
+        {folders.desktop + u'/' + kProductName + QStringLiteral(".desktop"), desktopEntry(name, comment, program, dir)},
+        {folders.applications + u'/' + kProgram + QStringLiteral(".desktop"), desktopEntry(name, comment, program, dir)},
+        {programs + u'/' + kProgram + QStringLiteral(".desktop"), desktopEntry(name, comment, program, dir)},
+        {programs + u'/' + kUninstaller + QStringLiteral(".desktop"),
+         desktopEntry(QStringLiteral("卸载《%1》2012").arg(kProductName), QStringLiteral("删除电子相册程序和它的文件"),
+                      uninstaller, dir)},
+        // Installed switched off: starting the album maker at every login is
+        // not what a user installing it asks for.
+        {folders.autostart + u'/' + kProgram + QStringLiteral(".desktop"),
+         desktopEntry(name, comment, program, dir, QStringLiteral("Hidden=true\nX-GNOME-Autostart-enabled=false\n"))},
+    };
+    QStringList written;
+    for (const auto& entry : entries) {
+        if (!QDir().mkpath(QFileInfo(entry.path).absolutePath()))
+            return pm::makeError(QStringLiteral("cannot create the folder of %1").arg(entry.path));
+        if (auto status = writeText(entry.path, entry.text); !status) return pm::makeError(status.error());
+        QFile::setPermissions(entry.path, QFile::permissions(entry.path) | QFile::ExeOwner);
+        written << entry.path;
+    }
+    return written;
 }
 
 }  // namespace setup

@@ -112,8 +112,10 @@ void Actions::getUrl(const QString& url, const QString& target) {
 }
 
 void Actions::getUrl2(bool loadTarget, bool loadVariables) {
+    // Flash players read the flags as: bit 7 load variables, bit 6 the target
+    // is a clip, bits 1-0 the send method (here 0: none).
     QByteArray p;
-    u8(p, (loadTarget ? 0x02 : 0) | (loadVariables ? 0x01 : 0));
+    u8(p, (loadVariables ? 0x80 : 0) | (loadTarget ? 0x40 : 0));
     op(0x9A, p);
 }
 

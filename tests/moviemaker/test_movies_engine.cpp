@@ -1,0 +1,289 @@
+// The system's movies played by our SWF engine the way the album maker plays
+// them: picture files in the movie's folder, "tupian=N" answered by dealing
+// the next photos, variables set from outside, frames stepped one by one.
+
+#include "content.h"
+#include "movies.h"
+#include "pm/jpegcodec.h"
+#include "swf/player.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace mm = moviemaker;
+
+namespace {
+
+bool near(QRgb a, QRgb b, int tolerance = 40) {
+    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
+           std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+void writeJpeg(const QString& path, QSize size, QRgb colour) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    ASSERT_TRUE(pm::writeJpegFile(image, path));
+}
+
+// A player on `bytes` saved as "movie.swf" in `folder`, collecting warnings.
+struct Played {
+    swf::Player player;
+    QStringList warnings;
+    std::vector<std::pair<int, QString>> commands;  // (0-based frame, command)
+
+    bool load(const QString& folder, const QByteArray& bytes) {
+        const QString path = folder + "/movie.swf";
+        if (!mm::WriteFileBytes(path, bytes)) return false;
+        player.setWarningHandler([this](const QString& w) { warnings << w; });
+        player.setFsCommandHandler([this](const QString& c, const QString&) {
+            commands.push_back({player.currentFrame() - 1, c});
+        });
+        return player.loadFile(path).ok();
+    }
+    // Shows frame `frame` (0-based), as the album maker's FrameNum does.
+    void show(int frame) { player.gotoFrame(frame + 1); }
+    QImage picture(QSize size = {mm::kStageWidth, mm::kStageHeight}) const {
+        return player.renderImage(size, swf::Quality::High);
+    }
+};
+
+// Columns of `image` in rows [top, bottom) holding a pixel near `colour`.
+std::pair<int, int> columnsOf(const QImage& image, QRgb colour, int top, int bottom) {
+    int minX = image.width(), maxX = -1;
+    for (int y = top; y < bottom && y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (near(image.pixel(x, y), colour, 70)) {
+                minX = std::min(minX, x);
+                maxX = std::max(maxX, x);
+            }
+    return {minX, maxX};
+}
+
+const QRgb kPhotoColours[] = {qRgb(230, 30, 30), qRgb(30, 200, 40), qRgb(30, 40, 220), qRgb(240, 220, 30),
+                              qRgb(30, 210, 220)};
+const QRgb kLyricColour = qRgb(255, 0, 255);
+
+}  // namespace
+
+// Every effects movie, stepped through one pass with five distinct photos:
+// each photo shows at its frame, the requests come at the group changes with
+// the group's photo count, and the lyric line is drawn as set.
+TEST(EffectsMovies, ShowDealtPhotosAskAtGroupChangesAndDrawTheLyric) {
+    for (const mm::EffectsDesign& design : mm::StandardDesigns()) {
+        SCOPED_TRACE(design.name.toStdString());
+        const mm::EffectsMovie movie = mm::BuildEffectsMovie(design);
+        QTemporaryDir dir;
+        QStringList pool;
+        for (int i = 0; i < 5; ++i) {
+            pool << dir.filePath(QStringLiteral("pool/%1.jpg").arg(i));
+            QDir().mkpath(dir.filePath("pool"));
+            writeJpeg(pool.last(), {mm::kPictureWidth, mm::kPictureHeight}, kPhotoColours[i]);
+        }
+        // The host: picture file k gets the next photo in turn.
+        int cursor = -1;
+        std::map<int, int> pictureToPhoto;
+        const auto deal = [&](int count) {
+            for (int k = 1; k <= count; ++k) {
+                cursor = (cursor + 1) % 5;
+                const QString target = dir.filePath(QStringLiteral("tupian%1.jpg").arg(k));
+                QFile::remove(target);
+                QFile::copy(pool[cursor], target);
+                pictureToPhoto[k] = cursor;
+            }
+        };
+        deal(movie.groups.first().photoCount);
+        std::vector<std::map<int, int>> groupPhotos{pictureToPhoto};
+
+        Played played;
+        ASSERT_TRUE(played.load(dir.path(), movie.swf));
+        ASSERT_EQ(played.player.totalFrames(), design.totalFrames);
+        played.player.setFsCommandHandler([&](const QString& command, const QString&) {
+            played.commands.push_back({played.player.currentFrame() - 1, command});
+            if (command.startsWith("tupian=")) {
+                deal(command.mid(7).toInt());
+                groupPhotos.push_back(pictureToPhoto);
+            }
+        });
+        played.player.setVariable("LRC_geci", QStringLiteral("歌词测试 Lyric"));
+        played.player.setVariable("LRC_geciyanse", "0xFF00FF");
+        played.player.setVariable("LRC_ju_zuozhongyou", "left");
+        played.player.setVariable("LRC_gecidaxiao", "16");
+
+        std::map<int, const mm::PhotoShow*> showAt;
+        for (const mm::PhotoShow& s : movie.shows) showAt[s.frame] = &s;
+        int checked = 0;
+        for (int f = 0; f < design.totalFrames; ++f) {
+            played.show(f);
+            const auto it = showAt.find(f);
+            if (it == showAt.end()) continue;
+            const mm::PhotoShow& s = *it->second;
+            ASSERT_LT(static_cast<std::size_t>(s.group - 1), groupPhotos.size()) << "frame " << f;
+            const QRgb expected = kPhotoColours[groupPhotos[static_cast<std::size_t>(s.group - 1)].at(s.picture)];
+            const QImage image = played.picture();
+            EXPECT_TRUE(near(image.pixel(176, 144), expected))
+                << "frame " << f << ": group " << s.group << " picture " << s.picture << " shows "
+                << std::hex << image.pixel(176, 144) << " instead of " << expected;
+            if (checked++ == 0) {
+                const auto [minX, maxX] = columnsOf(image, kLyricColour, 248, 288);
+                EXPECT_GE(maxX, 0) << "the lyric line is drawn in its colour";
+                EXPECT_LT(minX, 30) << "left-aligned from LRC_x";
+            }
+        }
+        EXPECT_EQ(checked, static_cast<int>(movie.shows.size()));
+
+        // The requests: one per group after the first, at the frame where the
+        // previous group ends, asking for the group's photo count.
+        std::vector<std::pair<int, QString>> expected;
+        for (qsizetype g = 1; g < movie.groups.size(); ++g)
+            expected.push_back({movie.groups[g - 1].endFrame, QStringLiteral("tupian=%1").arg(movie.groups[g].photoCount)});
+        EXPECT_EQ(played.commands, expected);
+        EXPECT_EQ(movie.groups.last().endFrame, design.totalFrames);
+        EXPECT_TRUE(played.warnings.isEmpty()) << played.warnings.join('\n').toStdString();
+    }
+}
+
+TEST(EffectsMovies, LyricFollowsAlignmentAndClearsWithItsField) {
+    const mm::EffectsMovie movie = mm::BuildEffectsMovie(mm::StandardDesigns().front());
+    QTemporaryDir dir;
+    Played played;
+    ASSERT_TRUE(played.load(dir.path(), movie.swf));
+    played.player.setVariable("LRC_geci", QStringLiteral("右边的歌词 right"));
+    played.player.setVariable("LRC_geciyanse", "0xFF00FF");
+    played.player.setVariable("LRC_ju_zuozhongyou", "right");
+    played.player.setVariable("LRC_gecidaxiao", "18");
+    played.player.setVariable("LRC_biaozhuen_cuti", "true");
+    for (int f = 0; f < 5; ++f) played.show(f);
+    auto [minX, maxX] = columnsOf(played.picture(), kLyricColour, 248, 288);
+    EXPECT_GT(maxX, 320);
+    EXPECT_GT(minX, 150);
+
+    played.player.setVariable("LRC_ju_zuozhongyou", "center");
+    played.show(5);
+    std::tie(minX, maxX) = columnsOf(played.picture(), kLyricColour, 248, 288);
+    EXPECT_NEAR((minX + maxX) / 2.0, 176, 12);
+
+    // The line drawn is the field "lrc_txt1", made from LRC_geci every frame.
+    EXPECT_TRUE(played.player.getVariable("lrc_txt1").contains(QStringLiteral("右边的歌词")));
+    played.player.setVariable("LRC_geci", "");
+    played.show(6);
+    EXPECT_LT(columnsOf(played.picture(), kLyricColour, 248, 288).second, 0) << "an empty line draws nothing";
+}
+
+TEST(ShippedMovies, CropMovieFillsTheStageAndReportsWhenLoaded) {
+    QTemporaryDir dir;
+    const QRgb orange = qRgb(240, 140, 20);
+    writeJpeg(dir.filePath("zpjj.jpg"), {300, 400}, orange);
+    Played played;
+    ASSERT_TRUE(played.load(dir.path(), mm::CropMovie()));
+    for (int i = 0; i < 10 && played.commands.empty(); ++i) played.player.tick();
+    ASSERT_EQ(played.commands.size(), 1u);
+    EXPECT_EQ(played.commands.front().second, "wan_cheng");
+    const QImage image = played.picture({313, 354});
+    for (const QPoint p : {QPoint(3, 3), QPoint(309, 3), QPoint(3, 350), QPoint(309, 350), QPoint(156, 177)})
+        EXPECT_TRUE(near(image.pixel(p), orange)) << p.x() << "," << p.y();
+    for (int i = 0; i < 10; ++i) played.player.tick();
+    EXPECT_EQ(played.commands.size(), 1u) << "reported once";
+
+    // Without a picture there is nothing to report.
+    QTemporaryDir empty;
+    Played missing;
+    ASSERT_TRUE(missing.load(empty.path(), mm::CropMovie()));
+    for (int i = 0; i < 10; ++i) missing.player.tick();
+    EXPECT_TRUE(missing.commands.empty());
+}
+
+TEST(ShippedMovies, BrowseMovieFitsThePhotoToTheStage) {
+    QTemporaryDir dir;
+    const QRgb green = qRgb(40, 200, 60);
+    writeJpeg(dir.filePath("zpjj.jpg"), {800, 400}, green);
+    Played played;
+    ASSERT_TRUE(played.load(dir.path(), mm::BrowseMovie()));
+    for (int i = 0; i < 4; ++i) played.player.tick();
+    const QImage image = played.picture();
+    EXPECT_TRUE(near(image.pixel(176, 144), green));
+    EXPECT_TRUE(near(image.pixel(3, 144), green)) << "full width";
+    EXPECT_TRUE(near(image.pixel(348, 144), green)) << "full width";
+    EXPECT_TRUE(near(image.pixel(176, 20), qRgb(0, 0, 0))) << "letterboxed above";
+    EXPECT_TRUE(near(image.pixel(176, 270), qRgb(0, 0, 0))) << "letterboxed below";
+}
+
+TEST(ShippedMovies, LyricPreviewDrawsTheLineWithItsStyle) {
+    QTemporaryDir dir;
+    Played played;
+    ASSERT_TRUE(played.load(dir.path(), mm::LyricPreviewMovie()));
+    played.player.setVariable("LRC_geci", QStringLiteral("这里显示歌词内容"));
+    played.player.setVariable("LRC_geciyanse", "0xFF00FF");
+    played.player.setVariable("LRC_ju_zuozhongyou", "left");
+    // RedrawMovie: to the last frame, then back to the first.
+    played.show(played.player.totalFrames() - 1);
+    played.show(0);
+    const auto [minX, maxX] = columnsOf(played.picture(), kLyricColour, 248, 288);
+    EXPECT_GE(maxX, 0);
+    EXPECT_LT(minX, 30);
+
+    // Before any style is set the line is drawn centred in white.
+    Played plain;
+    ASSERT_TRUE(plain.load(dir.path(), mm::LyricPreviewMovie()));
+    plain.player.setVariable("LRC_geci", QStringLiteral("这里显示歌词内容"));
+    plain.show(0);
+    const auto [left, right] = columnsOf(plain.picture(), qRgb(255, 255, 255), 248, 288);
+    EXPECT_NEAR((left + right) / 2.0, 176, 12);
+    EXPECT_TRUE(plain.warnings.isEmpty()) << plain.warnings.join('\n').toStdString();
+}
+
+TEST(OutroMovies, ShowThePictureAndBothTexts) {
+    for (const mm::OutroDesign& design : mm::StandardOutros()) {
+        SCOPED_TRACE(design.name.toStdString());
+        QTemporaryDir dir;
+        const QRgb blue = qRgb(40, 90, 220);
+        writeJpeg(dir.filePath("pwtp.jpg"), {352, 288}, blue);
+        ASSERT_TRUE(mm::WriteFileBytes(dir.filePath("txt_1.txt"), QStringLiteral("txt1=第一行\r\n第二行\r\n").toUtf8()));
+        ASSERT_TRUE(mm::WriteFileBytes(dir.filePath("txt_2.txt"), QStringLiteral("txt2=谢谢观看\r\n").toUtf8()));
+        Played played;
+        ASSERT_TRUE(played.load(dir.path(), mm::BuildOutroMovie(design)));
+        ASSERT_EQ(played.player.totalFrames(), design.totalFrames);
+        for (int f = 0; f < 4; ++f) played.show(f);
+        EXPECT_TRUE(near(played.picture().pixel(176, 230), blue, 50)) << "the album's last frame as background";
+        for (int f = 4; f < design.totalFrames; ++f) played.show(f);
+        EXPECT_TRUE(played.player.getVariable("txt1").startsWith(QStringLiteral("第一行")));
+        EXPECT_TRUE(played.player.getVariable("txt2").startsWith(QStringLiteral("谢谢观看")));
+
+        // The texts are drawn: compare with the same movie without text files.
+        const QImage withTexts = played.picture();
+        QTemporaryDir bare;
+        QFile::copy(dir.filePath("pwtp.jpg"), bare.filePath("pwtp.jpg"));
+        Played without;
+        ASSERT_TRUE(without.load(bare.path(), mm::BuildOutroMovie(design)));
+        for (int f = 0; f < design.totalFrames; ++f) without.show(f);
+        const QImage plain = without.picture();
+        int changedInFirst = 0, changedInSecond = 0;
+        for (int y = 0; y < 288; ++y)
+            for (int x = 40; x < 312; ++x)
+                if (!near(withTexts.pixel(x, y), plain.pixel(x, y), 60)) (y < 150 ? changedInFirst : changedInSecond)++;
+        EXPECT_GT(changedInFirst, 40) << "first text";
+        EXPECT_GT(changedInSecond, 20) << "second text";
+        EXPECT_TRUE(played.warnings.isEmpty()) << played.warnings.join('\n').toStdString();
+    }
+}
+
+TEST(ShippedMovies, PlayThroughAllTheirFramesWithoutWarnings) {
+    const std::pair<const char*, QByteArray> movies[] = {
+        {"welcome", mm::WelcomeMovie()},  {"empty slot", mm::EmptySlotMovie()}, {"browse", mm::BrowseMovie()},
+        {"crop", mm::CropMovie()},        {"no outro", mm::NoOutroMovie()},      {"lyric preview", mm::LyricPreviewMovie()},
+    };
+    for (const auto& [name, bytes] : movies) {
+        QTemporaryDir dir;
+        writeJpeg(dir.filePath("zpjj.jpg"), {200, 100}, qRgb(1, 2, 3));
+        Played played;
+        ASSERT_TRUE(played.load(dir.path(), bytes)) << name;
+        const int frames = std::max(played.player.totalFrames(), 60);
+        for (int i = 0; i < frames; ++i) played.player.tick();
+        EXPECT_TRUE(played.warnings.isEmpty()) << name << ": " << played.warnings.join('\n').toStdString();
+        EXPECT_FALSE(played.picture().isNull()) << name;
+    }
+}
