@@ -159,6 +159,7 @@ struct TWindowsMediaPlayer::Impl {
             wallBase = clockNow();
             wall.restart();
             running = true;
+            soundIdle.restart();  // a pause is not the sound running out
             if (sound) sound->resume();
             setState(Playing);
             return;
