@@ -530,6 +530,60 @@ TEST(RenderText, ChineseDeviceTextIsDrawn) {
     EXPECT_EQ(countPixels(image, QRect(110, 0, 40, 40), dark), 0) << "four glyphs end near x = 98";
 }
 
+namespace {
+
+// A DefineFont2 with one glyph, a 1024-unit square above the baseline (800
+// units tall), for the character 'A', advance 1100 units.
+QByteArray squareFont(int id) {
+    Records glyph;
+    glyph.move(0, -800, 0, 1, 0).line(1024, 0).line(0, 800).line(-1024, 0).line(0, -800);
+    const QByteArray shape = QByteArray(1, char(0x44)) + glyph.finish();
+    QByteArray body = u16(id) + QByteArray(1, char(0x80 | 0x04)) + QByteArray(1, 0) + QByteArray(1, 1) + "T";
+    body += u16(1);                                   // glyphs
+    body += u16(4) + u16(4 + static_cast<int>(shape.size()));  // offset table, code table offset
+    body += shape + u16('A');
+    body += u16(900) + u16(200) + u16(0) + u16(1100);  // ascent, descent, leading, advance
+    return body;
+}
+
+}  // namespace
+
+TEST(RenderText, EmbeddedGlyphsInStaticAndEditText) {
+    Movie m;
+    m.add(48, squareFont(1));
+    // DefineText: two glyphs at height 512 twips (half the em square: 25.6 px
+    // wide, 20 px high), red, the second 30 px further on.
+    BitWriter glyphs;
+    for (int advance : {600, 600}) {
+        glyphs.bits(0, 8);
+        glyphs.sbits(advance, 16);
+    }
+    m.add(11, u16(2) + rect(0, 1200, 0, 600) + matrix(1, 1, 0, 0) + QByteArray(1, 8) + QByteArray(1, 16) +
+                  QByteArray(1, char(0x8F)) + u16(1) + QByteArray("\xFF\x00\x00", 3) + u16(100) + u16(500) +
+                  u16(512) + QByteArray(1, 2) + glyphs.finish() + QByteArray(1, 0));
+    QImage image = render(sprite({m.node(2)}), 60, 30);
+    EXPECT_TRUE(near(image.pixel(15, 15), kRed));
+    EXPECT_TRUE(near(image.pixel(32, 15), kWhite)) << "between the glyphs";
+    EXPECT_TRUE(near(image.pixel(45, 15), kRed));
+    EXPECT_TRUE(near(image.pixel(15, 2), kWhite)) << "above the glyph";
+
+    // An edit text using the font's outlines: glyphs laid out by the font's
+    // advances (27.5 px here) from the 2 px gutter.
+    QByteArray field = u16(3) + rect(0, 1600, 0, 600);
+    field += char(0x80 | 0x04 | 0x01);  // text, colour, font
+    field += char(0x01);                // outlines
+    field += u16(1) + u16(512) + QByteArray("\x00\x00\xFF\xFF", 4) + cstr(QStringLiteral("v")) + cstr(QStringLiteral("A"));
+    m.add(37, field);
+    swf::RenderNode node = m.node(3);
+    node.text = QStringLiteral("AA");
+    image = render(sprite({node}), 80, 30);
+    EXPECT_TRUE(near(image.pixel(10, 15), kBlue));
+    EXPECT_TRUE(near(image.pixel(1, 15), kWhite)) << "gutter";
+    EXPECT_TRUE(near(image.pixel(28, 15), kWhite)) << "between the glyphs";
+    EXPECT_TRUE(near(image.pixel(40, 15), kBlue)) << "second glyph";
+    EXPECT_TRUE(near(image.pixel(65, 15), kWhite)) << "only two glyphs";
+}
+
 // ---- malformed bodies ------------------------------------------------------------
 
 TEST(RenderMalformed, BadBodiesGiveErrorsAndLeaveTheDictionaryUnchanged) {
