@@ -18,11 +18,11 @@ void AlbumWindowTest::SetUp() {
     env_.emplace("ALBUMSTUDIO_SYSTEM_DIR", system_.path());
     workDir_ = system_.filePath("qorvix_1") + u'/';
     for (const QString& sub : album::workfiles::subFolders()) ASSERT_TRUE(QDir().mkpath(workDir_ + sub));
-    // The shipped movies the windows load. The crop movie's "wan_cheng"
-    // report is raised by the crop editor tests themselves.
+    // The shipped movies the windows load; the crop movie reports "wan_cheng"
+    // once loaded, as the installed one does.
     for (const QString& movie : album::workfiles::shippedMovies()) writeFile(workDir_ + movie, minimalSwf(2));
     for (int copy : {1, 2})
-        writeFile(workDir_ + album::workfiles::cropMovieCopy(copy), minimalSwf(2, QString(), {1252, 1416}));
+        writeFile(workDir_ + album::workfiles::cropMovieCopy(copy), minimalSwf(2, "wan_cheng", {1252, 1416}));
     album::setFileChooserBackend(&chooser_);
 }
 

@@ -553,24 +553,6 @@ TEST_F(AlbumWindowTest, DeletingTheLastPhotosShowsTheBackgroundVideo) {
 
 class CropEditorTest : public AlbumWindowTest {
 protected:
-    // Stands for the crop movie's report: once the editor has loaded an
-    // existing crop movie and waits, "wan_cheng" arrives.
-    void SetUp() override {
-        AlbumWindowTest::SetUp();
-        reporter_.setInterval(10);
-        QObject::connect(&reporter_, &QTimer::timeout, [this] {
-            TForm3* editor = windows_ ? window<TForm3>() : nullptr;
-            if (!editor || !editor->CropMovieReady.isEmpty() || editor->suiButton1->isEnabled()) return;
-            if (QFileInfo::exists(editor->ShockwaveFlash1->Movie()))
-                emit editor->ShockwaveFlash1->OnFSCommand("wan_cheng", "");
-        });
-        reporter_.start();
-    }
-    void TearDown() override {
-        reporter_.stop();
-        AlbumWindowTest::TearDown();
-    }
-    QTimer reporter_;
 
     TForm3* openEditor() {
         TForm3* editor = window<TForm3>();
