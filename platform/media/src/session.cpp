@@ -23,7 +23,7 @@ constexpr size_t kFramesSoft = 6;
 constexpr size_t kFramesHard = 48;
 constexpr qint64 kFramesHardBytes = 192LL << 20;
 constexpr double kSoundQueueSeconds = 2.0;
-constexpr double kSoundLowSeconds = 0.3;
+constexpr double kSoundLowSeconds = 1.0;  // above the device buffer
 
 struct SwsFreer {
     void operator()(SwsContext* c) const { sws_freeContext(c); }

@@ -20,11 +20,9 @@ AVSampleFormat toAv(QAudioFormat::SampleFormat f) {
 }
 
 constexpr double kDeviceBufferSeconds = 0.5;
-// Sound queued before the device starts; kept below the decoder's low mark
-// (see Session) so that the decoder always gets there. The wait is bounded:
-// a file whose sound is stored far behind its pictures must not hold the
-// clock.
-constexpr double kStartSeconds = 0.2;
+// The device starts on a full buffer, which the decoder always reaches (its
+// low mark in Session is above the largest buffer). The wait is bounded: a
+// file whose sound is stored far behind its pictures must not hold the clock.
 constexpr qint64 kStartWaitMs = 1000;
 constexpr qint64 kStallMs = 2500;
 
@@ -80,8 +78,7 @@ void SoundOutput::feed(Session& session) {
         makeSink();
     }
     if (!io_) {
-        const qint64 enough = std::min<qint64>(bufferBytes_, qint64(format_.bytesPerSecond() * kStartSeconds));
-        if (session.queuedSound() < enough && !session.finished() && stall_.elapsed() < kStartWaitMs) return;
+        if (session.queuedSound() < bufferBytes_ && !session.finished() && stall_.elapsed() < kStartWaitMs) return;
         io_ = sink_->start();
         if (!io_ || sink_->error() == QAudio::OpenError || sink_->error() == QAudio::FatalError) {
             io_ = nullptr;
