@@ -4,8 +4,8 @@
 // with the same settings. Prints seconds of video made per second of wall
 // time for both.
 //
-// usage: bench_mcl [seconds [repeats]]   (default 60 seconds, best of 3 runs
-// each, since the machine may be shared)
+// usage: bench_mcl [seconds [repeats [preset]]]   (default 60 seconds, best of
+// 3 runs each, since the machine may be shared; every preset)
 
 #include "mcl/mcl.h"
 
@@ -34,7 +34,6 @@ QString captureFile;
 std::vector<QByteArray> pictures;  // BMP files in memory
 int32_t videoList = 0;
 int32_t audioList = 0;
-qint64 callbackNanoseconds = 0;
 
 void answer(int32_t list, int32_t source, int32_t index)
 {
@@ -50,12 +49,9 @@ void onAudioSource(int32_t source, int32_t index) { answer(audioList, source, in
 // The album program rewrites the capture file inside the frame callback.
 void onVideoFrame(int32_t, int32_t, int32_t frame)
 {
-    QElapsedTimer timer;
-    timer.start();
     QFile file(captureFile);
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         file.write(pictures[(frame + 1) % kDistinctFrames]);
-    callbackNanoseconds += timer.nsecsElapsed();
 }
 
 void onError(int32_t, int32_t, int32_t *) { std::fprintf(stderr, "error: %s\n", MclGetErrorStr()); }
@@ -108,6 +104,7 @@ int main(int argc, char **argv)
     const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 60;
     const int frames = seconds * MCL_FRAME_RATE;
     const int repeats = argc > 2 ? std::max(1, atoi(argv[2])) : 3;
+    const QString only = argc > 3 ? QString(argv[3]).toUpper() : QString();
     QTemporaryDir dir;
     captureFile = dir.filePath("lswj.bmp");
     for (int n = 0; n < kDistinctFrames; ++n)
@@ -149,19 +146,22 @@ int main(int argc, char **argv)
     };
 
     std::printf("Seconds of video made per second of wall time (best of %d runs), %d s album of %dx%d frames.\n"
-                "'library' leaves out the capture-file rewrites, which are the album program's work\n"
-                "(the ffmpeg tool reads files written beforehand); 'with rewrites' counts them.\n",
+                "'library' and 'ffmpeg' read the same image sequence; 'capture file' is the library\n"
+                "driven as the album program drives it, the file rewritten in every frame callback.\n",
                 repeats, seconds, kWidth, kHeight);
-    std::printf("%-6s %10s %14s %10s %8s\n", "preset", "library", "with rewrites", "ffmpeg", "ratio");
+    std::printf("%-6s %10s %10s %14s %8s\n", "preset", "library", "ffmpeg", "capture file", "ratio");
     for (const Preset &p : presets) {
-        // The library, driven as the album program drives it.
-        double ownTime = 1e30, libraryTime = 1e30, toolTime = 1e30;
+        if (!only.isEmpty() && only != p.name)
+            continue;
+        // The library, on the image sequence (the ffmpeg tool's very input) and
+        // driven as the album program drives it (one capture file rewritten
+        // inside the frame callback).
+        double sequenceTime = 1e30, captureTime = 1e30, toolTime = 1e30;
         bool ok = true;
-        for (int attempt = 0; attempt < repeats && ok; ++attempt) {
-            QFile::remove(captureFile);
+        auto runLibrary = [&](bool sequence) {
             {
                 QFile file(captureFile);
-                file.open(QIODevice::WriteOnly);
+                file.open(QIODevice::WriteOnly | QIODevice::Truncate);
                 file.write(pictures[0]);
             }
             const int32_t converter = MclCreate();
@@ -169,19 +169,22 @@ int main(int argc, char **argv)
             audioList = MclListCreate();
             MclAssignVideoSource(converter, onVideoSource);
             MclAssignAudioSource(converter, onAudioSource);
-            MclAssignVideoFunc(converter, onVideoFrame);
+            if (!sequence)
+                MclAssignVideoFunc(converter, onVideoFrame);
             MclAssignError(converter, onError);
             QElapsedTimer timer;
             timer.start();
-            for (int n = 0; n < frames; ++n)
-                MclListAdd(videoList, captureFile.toUtf8().constData(), MCL_KIND_VIDEO, 0, 0);
+            for (int n = 0; n < frames; ++n) {
+                const QString file = sequence ? dir.filePath(QString("seq/%1.bmp").arg(n, 5, 10, QChar('0')))
+                                              : captureFile;
+                MclListAdd(videoList, file.toUtf8().constData(), MCL_KIND_VIDEO, 0, 0);
+            }
             MclListAdd(audioList, song.toUtf8().constData(), MCL_KIND_AUDIO, 0, 0);
             if (p.preset != MCL_PRESET_NONE)
                 MclSetFormatPreset(converter, p.preset, MCL_TV_PAL);
             const QString libraryOut = dir.filePath(QString("library.") + p.extension);
             MclVideoSetFileName(converter, libraryOut.toUtf8().constData());
             MclAudioSetFileName(converter, libraryOut.toUtf8().constData());
-            callbackNanoseconds = 0;
             const int32_t result = MclConvert(converter);
             const double total = timer.nsecsElapsed() / 1e9;
             MclListFree(videoList);
@@ -190,11 +193,13 @@ int main(int argc, char **argv)
             if (result != MCL_OK) {
                 std::fprintf(stderr, "%s: conversion failed (%d)\n", p.name, result);
                 ok = false;
-                break;
             }
-            libraryTime = std::min(libraryTime, total);
-            ownTime = std::min(ownTime, total - callbackNanoseconds / 1e9);
-
+            return total;
+        };
+        for (int attempt = 0; attempt < repeats && ok; ++attempt) {
+            sequenceTime = std::min(sequenceTime, runLibrary(true));
+            captureTime = std::min(captureTime, runLibrary(false));
+            QElapsedTimer timer;
             // The command-line tool on the image sequence.
             QStringList arguments = {"-v", "error", "-y", "-framerate", "25", "-i",
                                      dir.filePath("seq/%05d.bmp"), "-i", song};
@@ -209,8 +214,8 @@ int main(int argc, char **argv)
         }
         if (!ok)
             continue;
-        std::printf("%-6s %10.2f %14.2f %10.2f %8.2f\n", p.name, seconds / ownTime,
-                    seconds / libraryTime, seconds / toolTime, toolTime / ownTime);
+        std::printf("%-6s %10.2f %10.2f %14.2f %8.2f\n", p.name, seconds / sequenceTime,
+                    seconds / toolTime, seconds / captureTime, toolTime / sequenceTime);
         std::fflush(stdout);
     }
     return 0;
