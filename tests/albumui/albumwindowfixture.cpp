@@ -5,6 +5,7 @@
 #include "templates/templateformat.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QPushButton>
 
 using testing_support::waitUntil;
@@ -44,14 +45,23 @@ QString AlbumWindowTest::writeTemplateWithTrailer(const QString& name, const QBy
     return path;
 }
 
-QString AlbumWindowTest::writeTemplate(const QString& name, const QList<album::GroupRow>& groups, int frames) {
-    const QByteArray video(4096, 'v');
+QString AlbumWindowTest::writeTemplate(const QString& name, const QList<album::GroupRow>& groups, int frames,
+                                       const QByteArray& video) {
     const QByteArray movie = minimalSwf(frames);
     auto trailer = album::templateformat::BuildTemplateTrailer(video.size(), movie.size(), groups);
     EXPECT_TRUE(trailer.ok()) << trailer.error().toStdString();
     const QString path = sources_.filePath(name);
     writeFile(path, video + movie + *trailer);
     return path;
+}
+
+QByteArray AlbumWindowTest::playableVideo() {
+    const QString path = sources_.filePath("background.avi");
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "color=c=blue:s=64x48:r=25:d=2", "-c:v", "mpeg4",
+                            "-y", path});
+    EXPECT_TRUE(ffmpeg.waitForFinished(30000) && ffmpeg.exitCode() == 0) << "ffmpeg could not make a video";
+    return testing_support::readFile(path);
 }
 
 void AlbumWindowTest::importTemplate(const QString& path) {

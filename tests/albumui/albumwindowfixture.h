@@ -39,9 +39,12 @@ protected:
     // Runs the start-up; false when the window did not start.
     bool startUp();
 
-    // A template file of `frames` effects frames with the given groups; the
-    // first bytes stand for the video.
-    QString writeTemplate(const QString& name, const QList<album::GroupRow>& groups, int frames = 100);
+    // A template file of `frames` effects frames with the given groups, after
+    // `video` (by default bytes that only stand for a video).
+    QString writeTemplate(const QString& name, const QList<album::GroupRow>& groups, int frames = 100,
+                          const QByteArray& video = QByteArray(4096, 'v'));
+    // A two-second AVI video made with the ffmpeg command.
+    QByteArray playableVideo();
     // A file with the template layout whose trailer is `trailer` as given.
     QString writeTemplateWithTrailer(const QString& name, const QByteArray& trailer);
 

@@ -203,6 +203,18 @@ TEST_F(AlbumWindowTest, StopWithoutTemplateShowsWelcomeAndLeavesTheCommandSet) {
     EXPECT_TRUE(allEnabled(main_->EditCommandSet()));
 }
 
+TEST_F(AlbumWindowTest, ClosingTheMainWindowRunsTheStopCommand) {
+    ASSERT_TRUE(startUp());
+    importTemplate(writeTemplate("t.avi", {{1, 50, 5}}, 100));
+    main_->SetEditCommandSet(false);
+    main_->ScrollBox1->show();
+    main_->close();
+    EXPECT_TRUE(allEnabled(main_->EditCommandSet())) << "stop with a valid template enables the set";
+    EXPECT_FALSE(main_->ScrollBox9->isHidden());
+    EXPECT_TRUE(main_->ScrollBox1->isHidden());
+    EXPECT_EQ(main_->xiao_guo_Flash->FrameNum(), 0);
+}
+
 // ---- template import ----------------------------------------------------
 
 // A trailer written by hand from its entries, so that a test can break one.
@@ -521,7 +533,8 @@ TEST_F(AlbumWindowTest, DeletingFromTheListAndTheStripKeepsRowsAndFilesAligned) 
 
 TEST_F(AlbumWindowTest, DeletingTheLastPhotosShowsTheBackgroundVideo) {
     ASSERT_TRUE(startUp());
-    importTemplate(writeTemplate("t.avi", {{1, 50, 5}}, 100));
+    importTemplate(writeTemplate("t.avi", {{1, 50, 5}}, 100, playableVideo()));
+    EXPECT_EQ(main_->WindowsMediaPlayer1->playState(), TWindowsMediaPlayer::Playing) << "no photos: it plays";
     importPhotos(makePhotos(1));
     main_->selectPhotoRow(0);
     main_->suiButton29->click();
@@ -534,7 +547,12 @@ TEST_F(AlbumWindowTest, DeletingTheLastPhotosShowsTheBackgroundVideo) {
     for (QPushButton* deleteAll : {main_->suiButton30, main_->suiButton23}) {
         importPhotos(makePhotos(3));
         EXPECT_TRUE(main_->ScrollBox10->isVisible());
+        EXPECT_NE(main_->WindowsMediaPlayer1->playState(), TWindowsMediaPlayer::Playing);
         deleteAll->click();
+        // "全部删除" starts the template playing again; "删除全部照片" shows it stopped.
+        EXPECT_EQ(main_->WindowsMediaPlayer1->playState() == TWindowsMediaPlayer::Playing,
+                  deleteAll == main_->suiButton23)
+            << deleteAll->objectName().toStdString();
         EXPECT_TRUE(state().photos.isEmpty()) << deleteAll->objectName().toStdString();
         EXPECT_EQ(main_->suiListView3->topLevelItemCount(), 0);
         EXPECT_FALSE(QFileInfo::exists(work("zpyjj/zpyjj1.jpg")));
