@@ -367,6 +367,24 @@ TEST(SwfHostile, EndlessLoopsAndRecursionAreStopped) {
     EXPECT_FALSE(run.warnings.isEmpty());
 }
 
+TEST(SwfHostile, ScriptsCannotBuildUnboundedData) {
+    Actions greedy;
+    greedy.push({"s", "xy"}).setVariable();
+    for (int i = 0; i < 40; ++i) greedy.push({"s", "s"}).getVariable().push({"s"}).getVariable().op(0x47).setVariable();
+    greedy.push({"s"}).getVariable().push({"length"}).op(0x4E).trace();
+    for (int i = 0; i < 64; ++i)
+        greedy.push({"a", 0, "Array"}).op(0x40).setVariable().push({"a"}).getVariable().push({"length", 1000000}).op(0x4F);
+    greedy.say("never");
+    const QByteArray tags = doAction(greedy.code()) + showFrame() + doAction(Actions().say("frame 2").stop().code()) +
+                            showFrame() + end();
+    const Outcome run = play(tags, 2);
+    ASSERT_EQ(run.trace.size(), 2);
+    EXPECT_LE(run.trace[0].toInt(), 4 * 1024 * 1024);  // the text stopped growing
+    EXPECT_GT(run.trace[0].toInt(), 1024 * 1024);
+    EXPECT_EQ(run.trace[1], QStringLiteral("frame 2"));
+    EXPECT_FALSE(run.warnings.isEmpty());
+}
+
 TEST(SwfHostile, SelfNestingSpritesAreCapped) {
     // Sprite 2 places itself inside itself; each copy would do the same.
     Place place;
@@ -383,9 +401,9 @@ TEST(SwfHostile, SelfNestingSpritesAreCapped) {
     EXPECT_LE(depth, 65);
 }
 
-TEST(SwfHostile, TruncatedAndCorruptMoviesNeverCrash) {
-    // A movie using most of what the player reads, cut at every length, and
-    // with lengths and counts inside it made huge.
+// A movie using most of what the player reads: shapes, texts, sprites,
+// placements with every field, clip actions, labels, functions.
+QByteArray richMovie(bool compressed = false) {
     Place clip;
     clip.characterId = 2;
     clip.name = QStringLiteral("kid");
@@ -400,7 +418,31 @@ TEST(SwfHostile, TruncatedAndCorruptMoviesNeverCrash) {
         placeObject2(clip) + placeObject2(at(3, 3)) + frameLabel("start") +
         doAction(Actions().constantPool({"a", "b"}).defineFunction("f", {"x"}, fn.body()).push({1, 1, "f"}).op(0x3D).trace().code()) +
         showFrame() + removeObject2(1) + doAction(Actions().gotoLabel("start").play().code()) + showFrame() + end();
-    const QByteArray whole = movie(tags);
+    return movie(tags, 10, 100, 100, 2, compressed);
+}
+
+// Not a check: writes small movies as fuzzing seeds into the folder named by
+// ALBUM_SWF_SEED_DIR (run with --gtest_also_run_disabled_tests).
+TEST(SwfHostile, DISABLED_WriteFuzzSeeds) {
+    const QString folder = qEnvironmentVariable("ALBUM_SWF_SEED_DIR");
+    if (folder.isEmpty()) GTEST_SKIP() << "ALBUM_SWF_SEED_DIR is not set";
+    auto write = [&](const char* name, const QByteArray& bytes) {
+        QFile file(QDir(folder).filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    write("own-rich.swf", richMovie());
+    write("own-rich-cws.swf", richMovie(true));
+    write("own-kid-paths.swf", movie(kidSprite() + doAction(Actions().push({"/kid:v", "deep"}).setVariable().push({"kid", 0, 12.5}).op(0x23).code()) + showFrame() + end()));
+    Place events;
+    events.characterId = 2;
+    events.clipActions = {{swf::kEventLoad, Actions().say("load").code()}, {swf::kEventUnload, Actions().say("unload").code()}};
+    write("own-clip-events.swf", movie(defineSprite(2, showFrame() + end()) + placeObject2(events) + showFrame() + removeObject2(1) + showFrame() + end(), 6));
+    write("own-fscommand.swf", movie(doAction(Actions().getUrl("FSCommand:tupian=3", "").push({"pic.jpg", "_root"}).getUrl2(0xC0).code()) + showFrame() + end()));
+}
+
+TEST(SwfHostile, TruncatedAndCorruptMoviesNeverCrash) {
+    const QByteArray whole = richMovie();
     auto exercise = [](const QByteArray& bytes) {
         swf::Player player;
         if (!player.loadBytes(bytes).ok()) return;
@@ -415,7 +457,7 @@ TEST(SwfHostile, TruncatedAndCorruptMoviesNeverCrash) {
         exercise(bent);
     }
     // A compressed header that promises 4 GB.
-    QByteArray huge = movie(tags, 10, 100, 100, 1, true);
+    QByteArray huge = richMovie(true);
     huge[4] = huge[5] = huge[6] = huge[7] = static_cast<char>(0xFF);
     exercise(huge);
     SUCCEED();

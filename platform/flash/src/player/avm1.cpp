@@ -308,11 +308,6 @@ Value PlayerImpl::getVariablePath(Clip* start, const QString& path, bool* found)
     bool* f = found ? found : &dummy;
     *f = false;
     if (!start || !start->object) return {};
-    Activation act;
-    act.base = start->shared_from_this();
-    act.scope = {};
-    Interpreter in(*this, act);
-    (void)in;
     const qsizetype colon = path.lastIndexOf(QLatin1Char(':'));
     const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
     const qsizetype cut = colon >= 0 ? colon : dot;
@@ -644,7 +639,7 @@ Value Interpreter::run() {
         case 0x21: {  // StringAdd
             const QString b = p_.toString(pop());
             const QString a = p_.toString(pop());
-            if (a.size() + b.size() > 16 * 1024 * 1024) {
+            if (a.size() + b.size() > PlayerImpl::kMaxStringLength || !p_.spend(static_cast<size_t>(a.size() + b.size()))) {
                 push(Value::string(a));
                 break;
             }
@@ -829,10 +824,7 @@ Value Interpreter::run() {
             const QString name = p_.toString(pop());
             const Value object = pop();
             bool deleted = false;
-            if (object.isObject()) {
-                Object* o = object.o;
-                deleted = o->props.erase(p_.key(name)) > 0;
-            }
+            if (object.isObject()) deleted = p_.deleteProperty(object.o, name);
             push(boolResult(deleted));
             break;
         }
@@ -841,8 +833,9 @@ Value Interpreter::run() {
             bool deleted = false;
             const QString k = p_.key(name);
             for (auto it = a_.scope.rbegin(); it != a_.scope.rend() && !deleted; ++it)
-                if (*it) deleted = (*it)->props.erase(k) > 0;
-            if (!deleted && targetClip() && targetClip()->object) deleted = targetClip()->object->props.erase(k) > 0;
+                if (*it) deleted = p_.deleteProperty(*it, name);
+            if (!deleted && targetClip() && targetClip()->object) deleted = p_.deleteProperty(targetClip()->object, name);
+            (void)k;
             push(boolResult(deleted));
             break;
         }
@@ -956,7 +949,9 @@ Value Interpreter::run() {
             const Value a = p_.toPrimitive(pop());
             if (a.type == Value::Type::String || b.type == Value::Type::String) {
                 const QString sa = p_.toString(a), sb = p_.toString(b);
-                push(Value::string(sa.size() + sb.size() > 16 * 1024 * 1024 ? sa : sa + sb));
+                const bool fits = sa.size() + sb.size() <= PlayerImpl::kMaxStringLength &&
+                                  p_.spend(static_cast<size_t>(sa.size() + sb.size()));
+                push(Value::string(fits ? sa + sb : sa));
             } else {
                 push(Value::number(p_.toNumber(a) + p_.toNumber(b)));
             }

@@ -63,9 +63,10 @@ void PlayerImpl::initGlobals() {
         setMember(*ctor, QStringLiteral("prototype"), Value::object(objectProto));
 
     // ---- Array ----
-    define(arrayProto, "push", [](PlayerImpl&, const Value& self, std::vector<Value>& args) {
+    define(arrayProto, "push", [](PlayerImpl& p, const Value& self, std::vector<Value>& args) {
         if (!self.isObject()) return Value();
         auto& e = self.o->elements;
+        if (!p.spendSlots(args.size())) return Value();
         for (const Value& v : args)
             if (e.size() < 1000000) e.push_back(v);
         return Value::number(static_cast<double>(e.size()));
@@ -82,8 +83,8 @@ void PlayerImpl::initGlobals() {
         self.o->elements.erase(self.o->elements.begin());
         return v;
     });
-    define(arrayProto, "unshift", [](PlayerImpl&, const Value& self, std::vector<Value>& args) {
-        if (!self.isObject()) return Value();
+    define(arrayProto, "unshift", [](PlayerImpl& p, const Value& self, std::vector<Value>& args) {
+        if (!self.isObject() || !p.spendSlots(args.size())) return Value();
         auto& e = self.o->elements;
         if (e.size() + args.size() < 1000000) e.insert(e.begin(), args.begin(), args.end());
         return Value::number(static_cast<double>(e.size()));
@@ -91,9 +92,7 @@ void PlayerImpl::initGlobals() {
     define(arrayProto, "join", [](PlayerImpl& p, const Value& self, std::vector<Value>& args) {
         if (!self.isObject()) return Value();
         const QString sep = arg(args, 0).isUndefined() ? QStringLiteral(",") : p.toString(args[0]);
-        QStringList parts;
-        for (const Value& v : self.o->elements) parts << (v.isNullish() ? QString() : p.toString(v));
-        return Value::string(parts.join(sep));
+        return Value::string(p.joinElements(self.o->elements, sep));
     });
     define(arrayProto, "toString", [](PlayerImpl& p, const Value& self, std::vector<Value>&) {
         return Value::string(p.toString(self));
@@ -143,7 +142,7 @@ void PlayerImpl::initGlobals() {
         const auto first = e.begin() + static_cast<qsizetype>(start);
         std::vector<Value> removed(first, first + static_cast<qsizetype>(count));
         e.erase(first, first + static_cast<qsizetype>(count));
-        if (args.size() > 2) e.insert(e.begin() + static_cast<qsizetype>(start), args.begin() + 2, args.end());
+        if (args.size() > 2 && p.spendSlots(args.size() - 2)) e.insert(e.begin() + static_cast<qsizetype>(start), args.begin() + 2, args.end());
         return Value::object(p.newArray(std::move(removed)));
     });
     define(arrayProto, "sort", [](PlayerImpl& p, const Value& self, std::vector<Value>&) {
@@ -224,10 +223,13 @@ void PlayerImpl::initGlobals() {
             parts.push_back(Value::string(s));
         } else {
             const QString sep = p.toString(args[0]);
+            const QStringList pieces = sep.isEmpty() ? QStringList() : s.split(sep);
+            const size_t count = static_cast<size_t>(sep.isEmpty() ? s.size() : pieces.size());
+            if (p.arraySlots + count > PlayerImpl::kMaxArraySlots) return Value::object(p.newArray({}));
             if (sep.isEmpty()) {
                 for (QChar c : s) parts.push_back(Value::string(QString(c)));
             } else {
-                for (const QString& part : s.split(sep)) parts.push_back(Value::string(part));
+                for (const QString& part : pieces) parts.push_back(Value::string(part));
             }
         }
         return Value::object(p.newArray(std::move(parts)));

@@ -54,6 +54,8 @@ void PlayerImpl::clear() {
     movie.reset();
     clipCount = 0;
     liveClips.clear();
+    initActionsDone.clear();
+    arraySlots = 0;
     gcThreshold = 20000;
     quit = false;
     quitPending = false;
@@ -83,8 +85,9 @@ void PlayerImpl::load(std::shared_ptr<Movie> m, const QString& folder) {
 
 void PlayerImpl::tick(bool forceRootAdvance) {
     if (!root) return;
-    if (heap.size() >= gcThreshold && callDepth == 0) collectGarbage();
+    if ((heap.size() >= gcThreshold || arraySlots > kMaxArraySlots / 2) && callDepth == 0) collectGarbage();
     actionsThisFrame = 0;
+    allocatedThisFrame = 0;
     budgetExceeded = false;
     quitPending = false;
     // Clips placed while this runs have run their first frame already; they
@@ -148,8 +151,13 @@ void PlayerImpl::runFrameTags(Clip& clip, int frameIndex, bool displayOnly, bool
             if (!actionsOnly) removeChild(clip, tag.depth);
             break;
         case ControlTag::Kind::DoAction:
-        case ControlTag::Kind::InitAction:
             if (!displayOnly) queueActions(clip, tag.actions);
+            break;
+        case ControlTag::Kind::InitAction:
+            if (!displayOnly && std::find(initActionsDone.begin(), initActionsDone.end(), tag.actions.get()) == initActionsDone.end()) {
+                initActionsDone.push_back(tag.actions.get());
+                queueActions(clip, tag.actions);
+            }
             break;
         }
     }
@@ -457,7 +465,12 @@ Rect PlayerImpl::clipBounds(const Clip& clip) const { return nodeBounds(buildNod
 Player::Player() : impl_(std::make_unique<PlayerImpl>()) {}
 Player::~Player() = default;
 
+namespace {
+const QString kBusy = QStringLiteral("the player cannot do this while one of its scripts runs");
+}
+
 pm::Status Player::loadFile(const QString& path) {
+    if (impl_->callDepth > 0) return pm::makeError(kBusy);
     auto movie = loadMovieFile(path);
     if (!movie) {
         impl_->clear();
@@ -468,6 +481,7 @@ pm::Status Player::loadFile(const QString& path) {
 }
 
 pm::Status Player::loadBytes(const QByteArray& bytes, const QString& baseFolder) {
+    if (impl_->callDepth > 0) return pm::makeError(kBusy);
     auto movie = parseMovie(bytes);
     if (!movie) {
         impl_->clear();
@@ -478,6 +492,7 @@ pm::Status Player::loadBytes(const QByteArray& bytes, const QString& baseFolder)
 }
 
 void Player::loadMovie(std::shared_ptr<Movie> movie, const QString& baseFolder) {
+    if (impl_->callDepth > 0) return;
     if (!movie) {
         impl_->clear();
         return;
@@ -485,18 +500,22 @@ void Player::loadMovie(std::shared_ptr<Movie> movie, const QString& baseFolder) 
     impl_->load(std::move(movie), baseFolder);
 }
 
-void Player::unload() { impl_->clear(); }
+void Player::unload() {
+    if (impl_->callDepth == 0) impl_->clear();
+}
 bool Player::isLoaded() const { return impl_->root != nullptr; }
 const Movie* Player::movie() const { return impl_->movie.get(); }
 
-void Player::tick() { impl_->tick(false); }
+void Player::tick() {
+    if (impl_->callDepth == 0) impl_->tick(false);
+}
 
 int Player::currentFrame() const { return impl_->root ? impl_->root->currentFrame : 0; }
 int Player::totalFrames() const { return impl_->movie ? impl_->movie->root.totalFrames() : 0; }
 
 void Player::gotoFrame(int frame) {
     auto& p = *impl_;
-    if (!p.root) return;
+    if (!p.root || p.callDepth > 0) return;
     const int total = totalFrames();
     frame = std::clamp(frame, 1, std::max(total, 1));
     const bool next = frame == p.root->currentFrame + 1 ||
@@ -507,6 +526,7 @@ void Player::gotoFrame(int frame) {
     }
     const bool playing = p.root->playing;
     p.actionsThisFrame = 0;
+    p.allocatedThisFrame = 0;
     p.budgetExceeded = false;
     p.quitPending = false;
     p.gotoFrame(*p.root, frame, false);

@@ -184,6 +184,7 @@ public:
     Object* newNative(NativeFunction fn);
     Value getMember(const Value& object, const QString& name);
     void setMember(const Value& object, const QString& name, const Value& value);
+    bool deleteProperty(Object* object, const QString& name);
     Value getClipProperty(Clip& clip, int index);
     void setClipProperty(Clip& clip, int index, const Value& value);
     static int propertyIndex(const QString& name);  // -1 if not a clip property
@@ -219,6 +220,19 @@ public:
     int version = 10;
     bool caseSensitive = true;
     int actionsThisFrame = 0;
+    // Characters of text and array slots made by scripts this frame: a script
+    // that builds more is stopped (memory stays bounded).
+    size_t allocatedThisFrame = 0;
+    static constexpr size_t kMaxAllocationPerFrame = 64u * 1024u * 1024u;
+    static constexpr qsizetype kMaxStringLength = 4 * 1024 * 1024;
+    bool spend(size_t units);  // in characters
+    // Array slots: counted against the frame's budget and a cap on all
+    // arrays alive (recounted by the collector).
+    bool spendSlots(size_t count);
+    size_t arraySlots = 0;
+    static constexpr size_t kMaxArraySlots = 4u * 1024u * 1024u;
+    QString joinElements(const std::vector<Value>& elements, const QString& separator);
+    std::vector<const QByteArray*> initActionsDone;  // DoInitAction blocks run once
     bool budgetExceeded = false;
     bool quit = false;         // the movie asked to quit (sticky)
     bool quitPending = false;  // stop running queued blocks this frame

@@ -122,10 +122,9 @@ QString PlayerImpl::toString(const Value& v) {
     case Object::Kind::Array: {
         if (callDepth > kMaxCallDepth) return QString();
         ++callDepth;
-        QStringList parts;
-        for (const Value& e : o->elements) parts << (e.isNullish() ? QString() : toString(e));
+        const QString joined = joinElements(o->elements, QStringLiteral(","));
         --callDepth;
-        return parts.join(QLatin1Char(','));
+        return joined;
     }
     case Object::Kind::Function:
     case Object::Kind::Native: return QStringLiteral("[type Function]");
@@ -180,10 +179,42 @@ void PlayerImpl::collectGarbage() {
     }
     heap.erase(std::remove_if(heap.begin(), heap.end(), [&](const std::unique_ptr<Object>& o) { return !marked.count(o.get()); }),
                heap.end());
+    arraySlots = 0;
+    for (const auto& o : heap) arraySlots += o->elements.size();
     gcThreshold = std::max<size_t>(20000, heap.size() * 2);
 }
 
+QString PlayerImpl::joinElements(const std::vector<Value>& elements, const QString& separator) {
+    QString out;
+    for (size_t i = 0; i < elements.size(); ++i) {
+        const QString part = elements[i].isNullish() ? QString() : toString(elements[i]);
+        if (out.size() + part.size() + separator.size() > kMaxStringLength || !spend(static_cast<size_t>(part.size()) + 1)) break;
+        if (i > 0) out += separator;
+        out += part;
+    }
+    return out;
+}
+
+bool PlayerImpl::spend(size_t units) {
+    allocatedThisFrame += units;
+    if (allocatedThisFrame <= kMaxAllocationPerFrame) return true;
+    if (!budgetExceeded) warn(QStringLiteral("A script built too much data in one frame and was stopped."));
+    budgetExceeded = true;
+    return false;
+}
+
+bool PlayerImpl::spendSlots(size_t count) {
+    if (arraySlots + count > kMaxArraySlots) {
+        if (!budgetExceeded) warn(QStringLiteral("Script arrays grew too large; the script was stopped."));
+        budgetExceeded = true;
+        return false;
+    }
+    arraySlots += count;
+    return spend(count * (sizeof(Value) / 2));
+}
+
 Object* PlayerImpl::newArray(std::vector<Value> elements) {
+    if (!spendSlots(elements.size())) return nullptr;
     Object* a = newObject(Object::Kind::Array, arrayProto);
     if (a) a->elements = std::move(elements);
     return a;
@@ -268,12 +299,17 @@ void PlayerImpl::setMember(const Value& object, const QString& name, const Value
         size_t index = 0;
         if (name == QLatin1String("length")) {
             const double n = toNumber(value);
-            if (n >= 0 && n <= kMaxArrayLength) o->elements.resize(static_cast<size_t>(n));
+            if (n >= 0 && n <= kMaxArrayLength &&
+                (n <= static_cast<double>(o->elements.size()) || spendSlots(static_cast<size_t>(n) - o->elements.size())))
+                o->elements.resize(static_cast<size_t>(n));
             return;
         }
         if (arrayIndex(name, index)) {
             if (index >= kMaxArrayLength) return;
-            if (index >= o->elements.size()) o->elements.resize(index + 1);
+            if (index >= o->elements.size()) {
+                if (!spendSlots(index + 1 - o->elements.size())) return;
+                o->elements.resize(index + 1);
+            }
             o->elements[index] = value;
             return;
         }
@@ -307,6 +343,14 @@ void PlayerImpl::setMember(const Value& object, const QString& name, const Value
     } else {
         it->second = value;
     }
+}
+
+bool PlayerImpl::deleteProperty(Object* o, const QString& name) {
+    const QString k = key(name);
+    if (!o || o->props.erase(k) == 0) return false;
+    o->order.erase(std::remove_if(o->order.begin(), o->order.end(), [&](const QString& n) { return key(n) == k; }),
+                   o->order.end());
+    return true;
 }
 
 // ---- clip properties ----------------------------------------------------------
