@@ -303,11 +303,16 @@ TEST(MclConvert, BadInputsAreReportedAndTheConversionGoesOn)
     EXPECT_EQ(t.count(Event::Frame), 1);
     EXPECT_EQ(decodeErrors(stopped), QByteArray());
 
-    // An output that cannot be written is a failure, reported once.
-    Session u;
-    u.addVideo(good);
-    EXPECT_EQ(u.convert(dir.filePath("no/such/folder/out.avi")), MCL_EOUTPUT);
-    EXPECT_EQ(u.count(Event::Error), 1);
+    // An output that cannot be created, or a disk that fills up, is a
+    // failure, reported once.
+    for (const QString &target : {dir.filePath("no/such/folder/out.avi"), QString("/dev/full")}) {
+        SCOPED_TRACE(target.toStdString());
+        Session u;
+        u.addVideo(good, 30);
+        EXPECT_EQ(u.convert(target), MCL_EOUTPUT);
+        EXPECT_EQ(u.count(Event::Error), 1);
+        EXPECT_EQ(MclGetError(), MCL_EOUTPUT);
+    }
 }
 
 TEST(MclConvert, FrameImageDrawsIntoAPaintDevice)

@@ -178,6 +178,12 @@ bool Conversion::inputFailed(int32_t code, const std::string &text)
 
 void Conversion::fatal(int32_t code, const std::string &text)
 {
+    // A failure of the output shows again when the output is finished: it is
+    // reported once.
+    if (failure_ != MCL_OK) {
+        stop_ = true;
+        return;
+    }
     recordError(code, text);
     int32_t answer = MCL_ANSWER_ABORT;
     if (callbacks_.error)
