@@ -44,6 +44,8 @@ struct FormatCase {
     const char *rate;
     int sampleRate;
     const char *authoring;  // "dvd", "vcd2", "svcd" or nullptr
+    int videoBitRate;       // 0: not fixed by the standard
+    int audioBitRate;
 };
 
 void PrintTo(const FormatCase &c, std::ostream *os) { *os << c.name; }
@@ -81,6 +83,13 @@ TEST_P(MclFormats, OutputFollowsTheStandard)
     }
     EXPECT_EQ(audio["codec_name"].toString(), c.audioCodec);
     EXPECT_EQ(audio["sample_rate"].toString().toInt(), c.sampleRate);
+    EXPECT_EQ(audio["channels"].toInt(), 2);
+    if (c.videoBitRate) {
+        EXPECT_EQ(video["bit_rate"].toString().toInt(), c.videoBitRate);
+    }
+    if (c.audioBitRate) {
+        EXPECT_EQ(audio["bit_rate"].toString().toInt(), c.audioBitRate);
+    }
     EXPECT_EQ(decodeErrors(out), QByteArray());
 
     // Two seconds of pictures at the output rate: 29.97 a second repeats frames.
@@ -110,15 +119,15 @@ TEST_P(MclFormats, OutputFollowsTheStandard)
 INSTANTIATE_TEST_SUITE_P(
     Presets, MclFormats,
     ::testing::Values(
-        FormatCase{"VcdPal", MCL_PRESET_VCD, MCL_TV_PAL, "mpeg1video", "mp2", 352, 288, "25/1", 44100, "vcd2"},
-        FormatCase{"VcdNtsc", MCL_PRESET_VCD, MCL_TV_NTSC, "mpeg1video", "mp2", 352, 240, "30000/1001", 44100, "vcd2"},
-        FormatCase{"SvcdPal", MCL_PRESET_SVCD, MCL_TV_PAL, "mpeg2video", "mp2", 480, 576, "25/1", 44100, "svcd"},
-        FormatCase{"SvcdNtsc", MCL_PRESET_SVCD, MCL_TV_NTSC, "mpeg2video", "mp2", 480, 480, "30000/1001", 44100, "svcd"},
-        FormatCase{"DvdPal", MCL_PRESET_DVD, MCL_TV_PAL, "mpeg2video", "ac3", 720, 576, "25/1", 48000, "dvd"},
-        FormatCase{"DvdNtsc", MCL_PRESET_DVD, MCL_TV_NTSC, "mpeg2video", "ac3", 720, 480, "30000/1001", 48000, "dvd"},
-        FormatCase{"Mp4Pal", MCL_PRESET_MP4, MCL_TV_PAL, "h264", "aac", 0, 0, "25/1", 48000, nullptr},
-        FormatCase{"Mp4Ntsc", MCL_PRESET_MP4, MCL_TV_NTSC, "h264", "aac", 0, 0, "30000/1001", 48000, nullptr},
-        FormatCase{"AviWithoutPreset", MCL_PRESET_NONE, MCL_TV_PAL, "mpeg4", "mp3", 0, 0, "25/1", 44100, nullptr}),
+        FormatCase{"VcdPal", MCL_PRESET_VCD, MCL_TV_PAL, "mpeg1video", "mp2", 352, 288, "25/1", 44100, "vcd2", 1150000, 224000},
+        FormatCase{"VcdNtsc", MCL_PRESET_VCD, MCL_TV_NTSC, "mpeg1video", "mp2", 352, 240, "30000/1001", 44100, "vcd2", 1150000, 224000},
+        FormatCase{"SvcdPal", MCL_PRESET_SVCD, MCL_TV_PAL, "mpeg2video", "mp2", 480, 576, "25/1", 44100, "svcd", 0, 224000},
+        FormatCase{"SvcdNtsc", MCL_PRESET_SVCD, MCL_TV_NTSC, "mpeg2video", "mp2", 480, 480, "30000/1001", 44100, "svcd", 0, 224000},
+        FormatCase{"DvdPal", MCL_PRESET_DVD, MCL_TV_PAL, "mpeg2video", "ac3", 720, 576, "25/1", 48000, "dvd", 0, 448000},
+        FormatCase{"DvdNtsc", MCL_PRESET_DVD, MCL_TV_NTSC, "mpeg2video", "ac3", 720, 480, "30000/1001", 48000, "dvd", 0, 448000},
+        FormatCase{"Mp4Pal", MCL_PRESET_MP4, MCL_TV_PAL, "h264", "aac", 0, 0, "25/1", 48000, nullptr, 0, 0},
+        FormatCase{"Mp4Ntsc", MCL_PRESET_MP4, MCL_TV_NTSC, "h264", "aac", 0, 0, "30000/1001", 48000, nullptr, 0, 0},
+        FormatCase{"AviWithoutPreset", MCL_PRESET_NONE, MCL_TV_PAL, "mpeg4", "mp3", 0, 0, "25/1", 44100, nullptr, 0, 0}),
     [](const ::testing::TestParamInfo<FormatCase> &info) { return std::string(info.param.name); });
 
 TEST(MclConvert, CaptureFileRewrittenForEveryFrameKeepsItsOrder)
