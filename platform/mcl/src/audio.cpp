@@ -13,7 +13,6 @@ AudioJoiner::AudioJoiner(NextFile nextFile, Failure failure)
     : nextFile_(std::move(nextFile)), failure_(std::move(failure))
 {
     decoded_ = av_frame_alloc();
-    out_ = av_frame_alloc();
     packet_ = av_packet_alloc();
 }
 
@@ -25,7 +24,6 @@ AudioJoiner::~AudioJoiner()
     if (!convertPlanes_.empty())
         av_freep(&convertPlanes_[0]);
     av_frame_free(&decoded_);
-    av_frame_free(&out_);
     av_packet_free(&packet_);
     av_channel_layout_uninit(&layout_);
 }
@@ -221,19 +219,24 @@ AVFrame *AudioJoiner::read(int count, std::string &error)
 {
     if (fill(count, error) != MCL_OK || stopped_)
         return nullptr;
-    av_frame_unref(out_);
-    out_->format = sampleFormat_;
-    out_->sample_rate = sampleRate_;
-    out_->nb_samples = count;
-    if (av_channel_layout_copy(&out_->ch_layout, &layout_) < 0 || av_frame_get_buffer(out_, 0) < 0) {
+    AVFrame *out = av_frame_alloc();
+    if (!out) {
         error = "out of memory";
         return nullptr;
     }
-    const int got = av_audio_fifo_read(fifo_, reinterpret_cast<void **>(out_->extended_data), count);
+    out->format = sampleFormat_;
+    out->sample_rate = sampleRate_;
+    out->nb_samples = count;
+    if (av_channel_layout_copy(&out->ch_layout, &layout_) < 0 || av_frame_get_buffer(out, 0) < 0) {
+        av_frame_free(&out);
+        error = "out of memory";
+        return nullptr;
+    }
+    const int got = av_audio_fifo_read(fifo_, reinterpret_cast<void **>(out->extended_data), count);
     if (got < count)
-        av_samples_set_silence(out_->extended_data, std::max(got, 0), count - std::max(got, 0),
+        av_samples_set_silence(out->extended_data, std::max(got, 0), count - std::max(got, 0),
                                layout_.nb_channels, sampleFormat_);
-    return out_;
+    return out;
 }
 
 }  // namespace mcl

@@ -12,8 +12,8 @@ namespace {
 
 // Encodes and muxes on a thread of its own, so that reading and composing
 // the next frame (and the caller's frame callback) overlap with encoding the
-// last one. Frames are queued as new references; the queue is short, so the
-// caller waits when the encoders fall behind.
+// last one. Frames are handed over whole; the queue is short, so the caller
+// waits when the encoders fall behind.
 class EncodeWorker {
 public:
     explicit EncodeWorker(OutputWriter &output) : output_(output)
@@ -28,11 +28,12 @@ public:
     EncodeWorker(const EncodeWorker &) = delete;
     EncodeWorker &operator=(const EncodeWorker &) = delete;
 
-    // Queues `frame` for the video (or sound) encoder. MCL_OK, or the
-    // failure of an earlier frame.
-    int32_t push(bool video, const AVFrame *frame, std::string &error)
+    // Queues `frame` for the video (or sound) encoder and takes it over:
+    // the caller keeps no reference, so the encoder's thread alone touches
+    // it from now on. MCL_OK, or the failure of an earlier frame.
+    int32_t push(bool video, AVFrame *frame, std::string &error)
     {
-        AVFrame *copy = av_frame_clone(frame);
+        AVFrame *copy = frame;
         std::unique_lock lock(mutex_);
         if (!copy && status_ == MCL_OK) {
             status_ = MCL_ENOMEM;
@@ -134,7 +135,7 @@ private:
     bool askSource(MclSourceFunc callback, int32_t index, std::string &file);
     void progress(int32_t status);
     bool openOutput(int width, int height);
-    bool writeVideo(AVFrame *frame);
+    bool writeVideo(AVFrame *frame);  // takes the frame over
     bool writeAudioUntil(int64_t samples, bool last);
     int64_t videoEndSamples() const;
     int32_t countedSamples() const;
@@ -257,6 +258,7 @@ bool Conversion::openOutput(int width, int height)
     return true;
 }
 
+// Takes `frame` over.
 bool Conversion::writeVideo(AVFrame *frame)
 {
     std::string error;
@@ -380,10 +382,19 @@ int32_t Conversion::run()
                                        ? outputFramesBefore(frame_ + 1, output_.frameRate())
                                              - outputFramesBefore(frame_, output_.frameRate())
                                        : 1;
+            // Repeats share the picture; each copy carries its own time.
             for (int64_t copy = 0; copy < copies && !stop_; ++copy) {
-                made->pts = outputFrames_++;
-                writeVideo(made);
+                AVFrame *encoded = copy + 1 < copies ? av_frame_clone(made) : made;
+                if (!encoded) {
+                    fatal(MCL_ENOMEM, "out of memory");
+                    break;
+                }
+                if (encoded == made)
+                    made = nullptr;
+                encoded->pts = outputFrames_++;
+                writeVideo(encoded);
             }
+            av_frame_free(&made);
             ++frame_;
             converter_.framesDone = frame_;
             if (!stop_ && output_.audioEncoder())

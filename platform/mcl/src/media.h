@@ -79,15 +79,14 @@ public:
 
     // Output size in pixels (even) and the output's pixel aspect.
     void configure(int width, int height, AVRational sampleAspect);
-    // The output frame made from `source`, owned by the composer and valid
-    // until the next call; nullptr with `error` on failure.
+    // A new output frame made from `source`, owned by the caller; nullptr
+    // with `error` on failure.
     AVFrame *compose(const AVFrame *source, std::string &error);
 
 private:
     int width_ = 0;
     int height_ = 0;
     AVRational sampleAspect_{1, 1};
-    AVFrame *out_ = nullptr;
     SwsContext *scaler_ = nullptr;
     int rect_[4] = {0, 0, 0, 0};
     int sourceKey_[4] = {0, 0, -1, 0};
@@ -163,7 +162,7 @@ public:
     // and the frame size of the encoder.
     int32_t configure(const AVCodecContext *encoder, std::string &error);
     // Makes the next `count` samples, padded with silence once the list is
-    // used up. The frame is owned by the joiner. nullptr after a stop
+    // used up, as a new frame owned by the caller. nullptr after a stop
     // requested through the failure callback.
     AVFrame *read(int count, std::string &error);
     bool stopped() const { return stopped_; }
@@ -191,7 +190,6 @@ private:
 
     AVAudioFifo *fifo_ = nullptr;
     AVFrame *decoded_ = nullptr;
-    AVFrame *out_ = nullptr;
     AVPacket *packet_ = nullptr;
     AVSampleFormat sampleFormat_ = AV_SAMPLE_FMT_NONE;
     AVChannelLayout layout_{};

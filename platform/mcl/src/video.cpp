@@ -314,7 +314,6 @@ FrameComposer::FrameComposer() = default;
 
 FrameComposer::~FrameComposer()
 {
-    av_frame_free(&out_);
     sws_freeContext(scaler_);
 }
 
@@ -323,7 +322,6 @@ void FrameComposer::configure(int width, int height, AVRational sampleAspect)
     width_ = width;
     height_ = height;
     sampleAspect_ = sampleAspect;
-    av_frame_free(&out_);
     sourceKey_[2] = -1;
 }
 
@@ -336,26 +334,21 @@ AVFrame *FrameComposer::compose(const AVFrame *source, std::string &error)
                         source->sample_aspect_ratio.num * 65536 + source->sample_aspect_ratio.den};
     const bool sameSource = std::equal(key, key + 4, sourceKey_);
 
-    // The encoder may still hold the last frame; then a new one is made, so
-    // that nothing is copied and the encoder's reference stays intact.
-    bool blank = false;
-    if (!out_ || !av_frame_is_writable(out_)) {
-        av_frame_free(&out_);
-        out_ = av_frame_alloc();
-        if (!out_) {
-            error = "out of memory";
-            return nullptr;
-        }
-        out_->format = AV_PIX_FMT_YUV420P;
-        out_->width = width_;
-        out_->height = height_;
-        out_->sample_aspect_ratio = sampleAspect_;
-        if (av_frame_get_buffer(out_, 0) < 0) {
-            av_frame_free(&out_);
-            error = "out of memory";
-            return nullptr;
-        }
-        blank = true;
+    // Every output frame is a new one, handed over whole to the encoder's
+    // thread; nothing the encoder may still read is written again.
+    AVFrame *out = av_frame_alloc();
+    if (!out) {
+        error = "out of memory";
+        return nullptr;
+    }
+    out->format = AV_PIX_FMT_YUV420P;
+    out->width = width_;
+    out->height = height_;
+    out->sample_aspect_ratio = sampleAspect_;
+    if (av_frame_get_buffer(out, 0) < 0) {
+        av_frame_free(&out);
+        error = "out of memory";
+        return nullptr;
     }
     if (!sameSource) {
         fitRect(source->width, source->height, source->sample_aspect_ratio, width_, height_,
@@ -370,6 +363,7 @@ AVFrame *FrameComposer::compose(const AVFrame *source, std::string &error)
             sws_freeContext(scaler_);
             scaler_ = nullptr;
             sourceKey_[2] = -1;
+            av_frame_free(&out);
             return nullptr;
         }
         scaler_ = scaler;
@@ -382,23 +376,22 @@ AVFrame *FrameComposer::compose(const AVFrame *source, std::string &error)
                                          saturation);
         }
         std::copy(key, key + 4, sourceKey_);
-        blank = true;
     }
-    if (blank) {
+    if (rect_[2] < width_ || rect_[3] < height_) {
         // Black in limited-range YUV.
         for (int y = 0; y < height_; ++y)
-            std::memset(out_->data[0] + y * out_->linesize[0], 16, width_);
+            std::memset(out->data[0] + y * out->linesize[0], 16, width_);
         for (int plane = 1; plane < 3; ++plane)
             for (int y = 0; y < height_ / 2; ++y)
-                std::memset(out_->data[plane] + y * out_->linesize[plane], 128, width_ / 2);
+                std::memset(out->data[plane] + y * out->linesize[plane], 128, width_ / 2);
     }
     uint8_t *dst[4] = {
-        out_->data[0] + rect_[1] * out_->linesize[0] + rect_[0],
-        out_->data[1] + (rect_[1] / 2) * out_->linesize[1] + rect_[0] / 2,
-        out_->data[2] + (rect_[1] / 2) * out_->linesize[2] + rect_[0] / 2,
+        out->data[0] + rect_[1] * out->linesize[0] + rect_[0],
+        out->data[1] + (rect_[1] / 2) * out->linesize[1] + rect_[0] / 2,
+        out->data[2] + (rect_[1] / 2) * out->linesize[2] + rect_[0] / 2,
         nullptr};
-    sws_scale(scaler_, source->data, source->linesize, 0, source->height, dst, out_->linesize);
-    return out_;
+    sws_scale(scaler_, source->data, source->linesize, 0, source->height, dst, out->linesize);
+    return out;
 }
 
 }  // namespace mcl

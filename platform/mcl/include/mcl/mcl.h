@@ -52,7 +52,7 @@ extern "C" {
 #define MCL_EOUTPUT (-5)     /* the output file cannot be created or written */
 #define MCL_EENCODER (-6)    /* an encoder is missing or failed */
 #define MCL_EBUSY (-7)       /* the converter is converting */
-#define MCL_ENOINPUT (-8)    /* MclConvert: there were no source callbacks to read from */
+#define MCL_ENOINPUT (-8)    /* MclConvert: no source callbacks, or no input could be read at all */
 
 /* Kinds of list entries for MclListAdd. */
 #define MCL_KIND_VIDEO 8     /* a picture (BMP, JPEG, PNG, ...) or a video */
