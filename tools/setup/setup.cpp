@@ -27,7 +27,7 @@ pm::Status writeText(const QString& path, const QByteArray& bytes) {
 QByteArray desktopEntry(const QString& name, const QString& comment, const QString& exec, const QString& workDir,
                         const QString& extra = QString()) {
     QString text = QStringLiteral("[Desktop Entry]\nType=Application\nVersion=1.0\n");
-    text += QStringLiteral("Name=%1\nComment=%2\nExec=%3\nPath=%4\n").arg(name, comment, exec, workDir);
+    text += QStringLiteral("Name=%1\nComment=%2\nExec=%3\nPath=%4\n").arg(name, comment, exec, DesktopString(workDir));
     text += QStringLiteral("Icon=applications-multimedia\nTerminal=false\nCategories=AudioVideo;Video;Graphics;\n");
     text += extra;
     return text.toUtf8();
@@ -35,16 +35,29 @@ QByteArray desktopEntry(const QString& name, const QString& comment, const QStri
 
 }  // namespace
 
+QString DesktopString(const QString& text) {
+    QString escaped;
+    for (const QChar c : text) {
+        if (c == u'\\') escaped += QStringLiteral("\\\\");
+        else if (c == u'\n') escaped += QStringLiteral("\\n");
+        else if (c == u'\t') escaped += QStringLiteral("\\t");
+        else if (c == u'\r') escaped += QStringLiteral("\\r");
+        else escaped += c;
+    }
+    return escaped;
+}
+
 QString DesktopExecQuote(const QString& path) {
-    // Inside double quotes, `"`, `` ` ``, `$` and `\` take a backslash; "%"
-    // is doubled as the Exec key's field codes require.
+    // Inside double quotes, `"`, `` ` ``, `$` and `\` take a backslash and "%"
+    // is doubled (field codes); then the value is escaped as every string
+    // value is, which doubles each backslash again.
     QString quoted;
     for (const QChar c : path) {
         if (c == u'"' || c == u'`' || c == u'$' || c == u'\\') quoted += u'\\';
         if (c == u'%') quoted += u'%';
         quoted += c;
     }
-    return u'"' + quoted + u'"';
+    return DesktopString(u'"' + quoted + u'"');
 }
 
 pm::Result<SetupResult> LayOutWorkFolder(const QString& installDir, const QString& systemDir) {

@@ -37,7 +37,10 @@ pm::Result<ShortcutFolders> UserShortcutFolders();
 // Returns the files written.
 pm::Result<QStringList> WriteShortcuts(const QString& installDir, const ShortcutFolders& folders);
 
-// Quotes a path for the Exec key of a desktop entry.
+// A path as the Exec key of a desktop entry holds it: quoted for the Exec
+// rules, then escaped as a string value.
 QString DesktopExecQuote(const QString& path);
+// A text as a desktop entry's string value holds it (backslash escapes).
+QString DesktopString(const QString& text);
 
 }  // namespace setup
