@@ -9,6 +9,7 @@
 #include "swf/render.h"
 
 #include "../../platform/flash/src/render/htmltext.h"
+#include "../../platform/flash/src/render/raster.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 
 #include <zlib.h>
 
+#include <cmath>
 #include <functional>
 
 using namespace swfbuild;
@@ -617,4 +619,68 @@ TEST(RenderMalformed, BadBodiesGiveErrorsAndLeaveTheDictionaryUnchanged) {
         EXPECT_FALSE(st.error().isEmpty()) << c.what;
         EXPECT_TRUE(dictionary.characters.empty()) << c.what;
     }
+}
+
+// Rasterisation without anti-aliasing: a pixel is in when its centre is.
+TEST(RenderRaster, PixelCentresDecideRectangleEdges) {
+    struct Case {
+        QRectF rect;
+        QRect pixels;
+    };
+    const Case cases[] = {
+        {QRectF(0.5, 0.5, 2, 2), QRect(0, 0, 2, 2)},      // centres on the edges: top and left are in
+        {QRectF(0.6, 0.6, 2, 2), QRect(1, 1, 2, 2)},      // both edges past the centres
+        {QRectF(0.4, 0.4, 2.2, 2.2), QRect(0, 0, 3, 3)},  // bottom/right just past a centre
+        {QRectF(3.1, 1.0, 0.3, 5), QRect()},              // thinner than a pixel, missing every centre
+    };
+    for (const Case& c : cases) {
+        QPainterPath path;
+        path.addRect(c.rect);
+        EXPECT_EQ(swf::render::rasterizePath(path, QTransform(), QRect(0, 0, 10, 10)), QRegion(c.pixels))
+            << c.rect.x() << "," << c.rect.y();
+    }
+    // Mapped through the transform and cut to the clip.
+    QPainterPath twips;
+    twips.addRect(0, 0, 200, 200);
+    EXPECT_EQ(swf::render::rasterizePath(twips, QTransform::fromScale(0.05, 0.05), QRect(0, 0, 10, 10)),
+              QRegion(0, 0, 10, 10));
+    EXPECT_EQ(swf::render::rasterizePath(twips, QTransform::fromScale(0.05, 0.05), QRect(5, 2, 20, 3)),
+              QRegion(5, 2, 5, 3));
+}
+
+TEST(RenderRaster, FillRulesOnOverlappingContours) {
+    QPainterPath path;
+    path.addRect(0, 0, 4, 4);
+    path.addRect(2, 0, 4, 4);  // same direction, overlapping in x 2..4
+    path.setFillRule(Qt::WindingFill);
+    EXPECT_EQ(swf::render::rasterizePath(path, QTransform(), QRect(0, 0, 10, 10)), QRegion(0, 0, 6, 4));
+    path.setFillRule(Qt::OddEvenFill);
+    EXPECT_EQ(swf::render::rasterizePath(path, QTransform(), QRect(0, 0, 10, 10)),
+              QRegion(0, 0, 2, 4) + QRegion(4, 0, 2, 4));
+}
+
+TEST(RenderRaster, CurvesFollowTheExactCurveWithinATenthOfAPixel) {
+    // y = 2x(1 - x/20) from (0,0) to (20,0), closed along y = 0.
+    QPainterPath path;
+    path.moveTo(0, 0);
+    path.quadTo(10, 20, 20, 0);
+    path.closeSubpath();
+    const QRegion region = swf::render::rasterizePath(path, QTransform(), QRect(-5, -5, 30, 30));
+    int inside = 0;
+    for (int y = -2; y < 14; ++y) {
+        for (int x = -2; x < 22; ++x) {
+            const double cx = x + 0.5, cy = y + 0.5;
+            const double curve = 2 * cx * (1 - cx / 20);
+            const bool exact = cx > 0 && cx < 20 && cy >= 0 && cy < curve;
+            const double slope = 2 - cx / 5;
+            const double distance = std::abs(cy - curve) / std::sqrt(1 + slope * slope);
+            if (region.contains(QPoint(x, y)) != exact) {
+                EXPECT_LT(distance, 0.11) << x << "," << y;
+            }
+            inside += exact;
+        }
+    }
+    int covered = 0;
+    for (const QRect& r : region) covered += r.width() * r.height();
+    EXPECT_NEAR(covered, inside, 4);
 }

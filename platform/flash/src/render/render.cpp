@@ -1,6 +1,7 @@
 // Drawing of a RenderNode tree with QPainter.
 
 #include "render/characters.h"
+#include "render/raster.h"
 #include "swf/render.h"
 
 #include <QLinearGradient>
@@ -236,6 +237,13 @@ QPainterPath snappedToQuarterPixels(const QPainterPath& path, const QTransform& 
     return out;
 }
 
+// The device pixels the painter may still draw to.
+QRect deviceClip(const QPainter& p) {
+    QRect area(0, 0, p.device()->width(), p.device()->height());
+    if (p.hasClipping()) area &= p.transform().mapRect(p.clipBoundingRect()).toAlignedRect();
+    return area;
+}
+
 // Fills a path in the shape's twips with a brush made for that space.
 void fillPath(Context& ctx, const QPainterPath& path, const QTransform& world, const FillStyle& style,
               const ColorTransform& cx) {
@@ -248,9 +256,14 @@ void fillPath(Context& ctx, const QPainterPath& path, const QTransform& world, c
         p.drawPath(snappedToQuarterPixels(path, world));
         return;
     }
-    p.setTransform(world);
-    p.setBrush(brushFor(style, cx));
-    p.drawPath(path);
+    // Without anti-aliasing: exactly the pixels whose centres the fill covers.
+    const QRegion area = render::rasterizePath(path, world, deviceClip(p));
+    if (area.isEmpty()) return;
+    p.save();
+    p.resetTransform();
+    p.setClipRegion(area, Qt::IntersectClip);
+    p.fillRect(area.boundingRect(), brushFor(style, cx, world));
+    p.restore();
 }
 
 void drawShapeDirect(Context& ctx, const ShapeDef& shape, const QTransform& world, const ColorTransform& cx) {
@@ -293,7 +306,25 @@ void drawShapeDirect(Context& ctx, const ShapeDef& shape, const QTransform& worl
             p.setBrush(Qt::NoBrush);
             for (const auto& [index, path] : layer.lines) {
                 bool deviceSpace = false;
-                p.setPen(penFor(layer.lineStyles[index], world, cx, ctx.stageScale, ctx.hairline, deviceSpace));
+                const QPen pen = penFor(layer.lineStyles[index], world, cx, ctx.stageScale, ctx.hairline, deviceSpace);
+                if (ctx.quality == Quality::Low) {
+                    // The stroke's outline filled like any other shape.
+                    QPainterPathStroker stroker(pen);
+                    QPainterPath outline = stroker.createStroke(deviceSpace ? world.map(path) : path);
+                    outline.setFillRule(Qt::WindingFill);
+                    const QTransform toDevice = deviceSpace ? QTransform() : world;
+                    const QRegion area = render::rasterizePath(outline, toDevice, deviceClip(p));
+                    if (area.isEmpty()) continue;
+                    QBrush brush = pen.brush();
+                    if (brush.style() != Qt::SolidPattern) brush.setTransform(brush.transform() * toDevice);
+                    p.save();
+                    p.resetTransform();
+                    p.setClipRegion(area, Qt::IntersectClip);
+                    p.fillRect(area.boundingRect(), brush);
+                    p.restore();
+                    continue;
+                }
+                p.setPen(pen);
                 if (deviceSpace) {
                     p.resetTransform();
                     p.drawPath(world.map(path));
@@ -399,9 +430,40 @@ void collectMask(const RenderNode& node, const QTransform& parent, QPainterPath&
     }
 }
 
+// Without anti-aliasing: the pixels a mask node covers, each fill rasterised
+// as it would be drawn.
+void collectMaskPixels(const RenderNode& node, const QTransform& parent, const QRect& clip, QRegion& out,
+                       int nesting) {
+    if (nesting > kMaxNesting) return;
+    const QTransform world = node.matrix.toQTransform() * parent;
+    if (!node.character) {
+        for (const RenderNode& child : node.children)
+            if (child.clipDepth == 0) collectMaskPixels(child, world, clip, out, nesting + 1);
+        return;
+    }
+    switch (node.character->kind()) {
+    case CharacterKind::Shape: {
+        const auto* shape = static_cast<const ShapeDef*>(node.character);
+        for (const auto& layer : shape->layers)
+            for (const auto& fill : layer.fills) out += render::rasterizePath(fill.second, world, clip);
+        break;
+    }
+    case CharacterKind::Font:
+    case CharacterKind::Sprite:
+        break;
+    default: {
+        QPainterPath box;
+        box.addRect(node.character->bounds().toQRectF());
+        out += render::rasterizePath(box, world, clip);
+        break;
+    }
+    }
+}
+
 struct Mask {
     int clipDepth;
     QPainterPath area;  // device pixels
+    QRegion pixels;     // without anti-aliasing
 };
 
 void drawMasked(Context& ctx, const RenderNode& child, const QTransform& world, const ColorTransform& cx,
@@ -441,9 +503,10 @@ void drawNode(Context& ctx, const RenderNode& node, const QTransform& parent, co
         masks.erase(std::remove_if(masks.begin(), masks.end(), [&](const Mask& m) { return child.depth > m.clipDepth; }),
                     masks.end());
         if (child.clipDepth > 0) {
-            Mask mask{child.clipDepth, {}};
+            Mask mask{child.clipDepth, {}, {}};
             // A mask clips whether or not it is visible itself.
-            collectMask(child, world, mask.area, ctx.quality == Quality::High, nesting + 1);
+            if (ctx.quality == Quality::High) collectMask(child, world, mask.area, true, nesting + 1);
+            else collectMaskPixels(child, world, deviceClip(ctx.painter), mask.pixels, nesting + 1);
             masks.push_back(std::move(mask));
             continue;
         }
@@ -458,7 +521,7 @@ void drawNode(Context& ctx, const RenderNode& node, const QTransform& parent, co
         // Without anti-aliasing a clip to the masks' outlines is exact.
         ctx.painter.save();
         ctx.painter.resetTransform();
-        for (const Mask& m : masks) ctx.painter.setClipPath(m.area, Qt::IntersectClip);
+        for (const Mask& m : masks) ctx.painter.setClipRegion(m.pixels, Qt::IntersectClip);
         drawNode(ctx, child, world, cx, nesting + 1);
         ctx.painter.restore();
     }
