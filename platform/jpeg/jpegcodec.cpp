@@ -130,7 +130,7 @@ bool decompress(DecompressState& s, const QByteArray& data, const DecodeOptions&
         JSAMPROW row = line;
         jpeg_read_scanlines(&s.cinfo, &row, 1);
         if (cmyk) {
-            // Adobe files store inverted CMYK, which libjpeg hands over as
+            // CMYK files marked with an APP14 segment store inverted ink values, which libjpeg hands over as
             // stored: each channel is 255 minus the ink, so R = C' * K' / 255.
             for (JDIMENSION x = 0; x < s.cinfo.output_width; ++x) {
                 uchar* p = line + 4 * x;
