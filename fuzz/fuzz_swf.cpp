@@ -27,6 +27,10 @@ void ensureApplication() {
 
 }  // namespace
 
+// fontconfig, loaded the first time a text is drawn, loses a few bytes of its
+// own; that is not ours to report.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ensureApplication();
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
