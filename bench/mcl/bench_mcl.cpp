@@ -122,19 +122,19 @@ int main(int argc, char **argv)
                         "192k", song}))
         return 1;
 
-    // The letterbox of a 352 x 288 picture in each 4:3 frame, as the library makes it.
+    // A 352 x 288 capture is a 4:3 picture: it fills each disc frame, as the library makes it.
     const std::vector<Preset> presets = {
         {"VCD", MCL_PRESET_VCD, "mpg",
          {"-c:v", "mpeg1video", "-vf", "setsar=12/11", "-b:v", "1150k", "-maxrate", "1150k", "-minrate",
           "1150k", "-bufsize", "327680", "-g", "15", "-bf", "2", "-c:a", "mp2", "-b:a", "224k", "-ar",
           "44100", "-ac", "2", "-f", "vcd", "-packetsize", "2324", "-muxrate", "1411200", "-muxpreload", "0.44"}},
         {"SVCD", MCL_PRESET_SVCD, "mpg",
-         {"-c:v", "mpeg2video", "-vf", "scale=440:576,pad=480:576:20:0,setsar=8/5", "-b:v", "2040k",
+         {"-c:v", "mpeg2video", "-vf", "scale=480:576,setsar=8/5", "-b:v", "2040k",
           "-maxrate", "2516k", "-minrate", "1000k", "-bufsize", "1835008", "-g", "15", "-bf", "2",
           "-scan_offset", "1", "-c:a", "mp2", "-b:a", "224k", "-ar", "44100", "-ac", "2", "-f", "svcd",
           "-packetsize", "2324"}},
         {"DVD", MCL_PRESET_DVD, "mpg",
-         {"-c:v", "mpeg2video", "-vf", "scale=660:576,pad=720:576:30:0,setsar=16/15", "-b:v", "6000k",
+         {"-c:v", "mpeg2video", "-vf", "scale=720:576,setsar=16/15", "-b:v", "6000k",
           "-maxrate", "9000k", "-bufsize", "1835008", "-g", "15", "-bf", "2", "-c:a", "ac3", "-b:a",
           "448k", "-ar", "48000", "-ac", "2", "-f", "dvd", "-packetsize", "2048", "-muxrate", "10080000"}},
         {"MP4", MCL_PRESET_MP4, "mp4",

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <cstdlib>
 
 using namespace mcltest;
 
@@ -379,6 +380,82 @@ TEST(MclConvert, PicturesKeepTheirAspectInTheOutputFrame)
     EXPECT_LT(at(200, 30), 40);
     EXPECT_LT(at(200, 270), 40);
 }
+
+struct FillCase {
+    const char *name;
+    int32_t preset;
+    int32_t tv;
+    int pictureWidth, pictureHeight;
+    int width, height;  // of the output
+    bool fills;         // false: the picture stands between black bands left and right
+};
+
+void PrintTo(const FillCase &c, std::ostream *os) { *os << c.name; }
+
+class MclDiscFill : public ::testing::TestWithParam<FillCase> {};
+
+// A capture of the TV shape fills the disc frame edge to edge, whatever its
+// storage size; a narrower picture gets black bands, and nothing of the
+// picture or the scaler spills into them.
+TEST_P(MclDiscFill, SolidPictureReachesTheEdgesOrLeavesCleanBands)
+{
+    const FillCase &c = GetParam();
+    QTemporaryDir dir;
+    const QString frame = dir.filePath("solid.bmp");
+    QImage picture(c.pictureWidth, c.pictureHeight, QImage::Format_RGB888);
+    const QColor colour(230, 200, 60);
+    picture.fill(colour);
+    ASSERT_TRUE(picture.save(frame, "BMP"));
+    const QString out = dir.filePath("out.mpg");
+    Session s;
+    s.addVideo(frame, 3);
+    ASSERT_EQ(s.convert(out, c.preset, c.tv), MCL_OK) << MclGetErrorStr();
+
+    const ToolResult r = runTool("ffmpeg", {"-v", "error", "-i", out, "-an", "-frames:v", "1", "-f",
+                                            "rawvideo", "-pix_fmt", "rgb24", "-"});
+    ASSERT_EQ(r.out.size(), qsizetype(c.width) * c.height * 3) << r.err.toStdString();
+    auto pixel = [&](int x, int y) {
+        const auto *p = reinterpret_cast<const unsigned char *>(r.out.constData()) + (y * c.width + x) * 3;
+        return QColor(p[0], p[1], p[2]);
+    };
+    auto near = [](QColor a, QColor b) {
+        return std::abs(a.red() - b.red()) < 24 && std::abs(a.green() - b.green()) < 24
+               && std::abs(a.blue() - b.blue()) < 24;
+    };
+    for (int y : {2, c.height / 2, c.height - 3}) {
+        EXPECT_TRUE(near(pixel(c.width / 2, y), colour)) << "centre, row " << y;
+        for (int x : {0, 1, 4, c.width - 5, c.width - 2, c.width - 1}) {
+            const QColor seen = pixel(x, y);
+            if (c.fills)
+                EXPECT_TRUE(near(seen, colour)) << "column " << x << ", row " << y << ": "
+                                                << seen.name().toStdString();
+            else
+                EXPECT_TRUE(near(seen, Qt::black)) << "column " << x << ", row " << y << ": "
+                                                   << seen.name().toStdString();
+        }
+    }
+    if (!c.fills) {
+        // The bands end where the picture starts: no light seam beside it.
+        const int band = c.width / 10;
+        for (int x = 0; x < band; ++x) {
+            EXPECT_TRUE(near(pixel(x, c.height / 2), Qt::black)) << "left band, column " << x;
+            EXPECT_TRUE(near(pixel(c.width - 1 - x, c.height / 2), Qt::black)) << "right band, column " << c.width - 1 - x;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Presets, MclDiscFill,
+    ::testing::Values(
+        FillCase{"VcdPalCapture", MCL_PRESET_VCD, MCL_TV_PAL, 352, 288, 352, 288, true},
+        FillCase{"VcdPalLargeCapture", MCL_PRESET_VCD, MCL_TV_PAL, 704, 576, 352, 288, true},
+        FillCase{"VcdNtscFourThree", MCL_PRESET_VCD, MCL_TV_NTSC, 320, 240, 352, 240, true},
+        FillCase{"SvcdPalCapture", MCL_PRESET_SVCD, MCL_TV_PAL, 352, 288, 480, 576, true},
+        FillCase{"DvdPalCapture", MCL_PRESET_DVD, MCL_TV_PAL, 352, 288, 720, 576, true},
+        FillCase{"DvdNtscFourThree", MCL_PRESET_DVD, MCL_TV_NTSC, 640, 480, 720, 480, true},
+        FillCase{"VcdPalNarrow", MCL_PRESET_VCD, MCL_TV_PAL, 300, 288, 352, 288, false},
+        FillCase{"DvdPalSquare", MCL_PRESET_DVD, MCL_TV_PAL, 300, 300, 720, 576, false}),
+    [](const ::testing::TestParamInfo<FillCase> &info) { return std::string(info.param.name); });
 
 TEST(MclConvert, KeepDurationOffGivesOneOutputFramePerInputFrame)
 {

@@ -88,13 +88,15 @@ private:
     int height_ = 0;
     AVRational sampleAspect_{1, 1};
     SwsContext *scaler_ = nullptr;
+    AVFrame *fitted_ = nullptr;  // the scaled picture when it leaves bands
     int rect_[4] = {0, 0, 0, 0};
     int sourceKey_[4] = {0, 0, -1, 0};
 };
 
 // Where a picture of `sourceWidth` x `sourceHeight` (pixel aspect
 // `sourceAspect`) goes in an output of `width` x `height` (pixel aspect
-// `outputAspect`): x, y, w, h, all even, centred.
+// `outputAspect`): x, y, w, h, all even, centred. A picture that states no
+// pixel aspect and is within a tenth of the output's display shape fills it.
 void fitRect(int sourceWidth, int sourceHeight, AVRational sourceAspect, int width, int height,
              AVRational outputAspect, int rect[4]);
 

@@ -2,6 +2,7 @@
 #include "media.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -292,12 +293,24 @@ int32_t VideoReader::next(const AVFrame **frame, std::string &error)
 void fitRect(int sourceWidth, int sourceHeight, AVRational sourceAspect, int width, int height,
              AVRational outputAspect, int rect[4])
 {
-    const double sourceSar = sourceAspect.num > 0 && sourceAspect.den > 0 ? av_q2d(sourceAspect) : 1.0;
+    const bool shapeStated = sourceAspect.num > 0 && sourceAspect.den > 0;
+    const double sourceSar = shapeStated ? av_q2d(sourceAspect) : 1.0;
     const double outputSar = outputAspect.num > 0 && outputAspect.den > 0 ? av_q2d(outputAspect) : 1.0;
     const double sourceDisplay = sourceWidth * sourceSar / std::max(1, sourceHeight);
     const double outputDisplay = width * outputSar / std::max(1, height);
     int w = width;
     int h = height;
+    // A picture that does not state its pixel shape and comes within a tenth
+    // of the frame's display shape is a TV picture stored at a size of its
+    // own (the album's 352 x 288 captures are 4:3 pictures with the pixels of
+    // that size): it fills the frame. Bands a few pixels wide would only show
+    // that the pixel shape was guessed.
+    if (!shapeStated && std::abs(sourceDisplay / outputDisplay - 1.0) < 0.1) {
+        rect[0] = rect[1] = 0;
+        rect[2] = width;
+        rect[3] = height;
+        return;
+    }
     if (sourceDisplay > outputDisplay)
         h = static_cast<int>(width * outputSar / sourceDisplay + 0.5);
     else
@@ -315,6 +328,7 @@ FrameComposer::FrameComposer() = default;
 FrameComposer::~FrameComposer()
 {
     sws_freeContext(scaler_);
+    av_frame_free(&fitted_);
 }
 
 void FrameComposer::configure(int width, int height, AVRational sampleAspect)
@@ -385,12 +399,38 @@ AVFrame *FrameComposer::compose(const AVFrame *source, std::string &error)
             for (int y = 0; y < height_ / 2; ++y)
                 std::memset(out->data[plane] + y * out->linesize[plane], 128, width_ / 2);
     }
+    if (rect_[2] == width_ && rect_[3] == height_) {
+        sws_scale(scaler_, source->data, source->linesize, 0, source->height, out->data,
+                  out->linesize);
+        return out;
+    }
+    // The scaler writes whole blocks of pixels and may run past the end of a
+    // row narrower than the frame: the picture is scaled into a frame of its
+    // own size and copied into place, so the bands stay black.
+    if (!fitted_ || fitted_->width != rect_[2] || fitted_->height != rect_[3]) {
+        av_frame_free(&fitted_);
+        fitted_ = av_frame_alloc();
+        if (fitted_) {
+            fitted_->format = AV_PIX_FMT_YUV420P;
+            fitted_->width = rect_[2];
+            fitted_->height = rect_[3];
+        }
+        if (!fitted_ || av_frame_get_buffer(fitted_, 0) < 0) {
+            av_frame_free(&fitted_);
+            av_frame_free(&out);
+            error = "out of memory";
+            return nullptr;
+        }
+    }
+    sws_scale(scaler_, source->data, source->linesize, 0, source->height, fitted_->data,
+              fitted_->linesize);
     uint8_t *dst[4] = {
         out->data[0] + rect_[1] * out->linesize[0] + rect_[0],
         out->data[1] + (rect_[1] / 2) * out->linesize[1] + rect_[0] / 2,
         out->data[2] + (rect_[1] / 2) * out->linesize[2] + rect_[0] / 2,
         nullptr};
-    sws_scale(scaler_, source->data, source->linesize, 0, source->height, dst, out->linesize);
+    av_image_copy(dst, out->linesize, const_cast<const uint8_t **>(fitted_->data),
+                  fitted_->linesize, AV_PIX_FMT_YUV420P, rect_[2], rect_[3]);
     return out;
 }
 
