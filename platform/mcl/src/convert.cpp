@@ -10,13 +10,15 @@ namespace mcl {
 
 namespace {
 
-// Encodes and muxes on a thread of its own, so that reading and composing
-// the next frame (and the caller's frame callback) overlap with encoding the
-// last one. Frames are handed over whole; the queue is short, so the caller
-// waits when the encoders fall behind.
+// Encodes and muxes one stream on a thread of its own, so that reading and
+// composing the next frame (and the caller's frame callback) overlap with
+// encoding the last one, and the sound encoder never holds up the video
+// encoder's threads. Frames are handed over whole; the queue is short, so the
+// caller waits when the encoder falls behind.
 class EncodeWorker {
 public:
-    explicit EncodeWorker(OutputWriter &output) : output_(output)
+    EncodeWorker(OutputWriter &output, size_t queueLength)
+        : output_(output), queueLength_(queueLength)
     {
         thread_ = std::thread([this] { loop(); });
     }
@@ -44,7 +46,7 @@ public:
             error = error_;
             return status_;
         }
-        spaceFree_.wait(lock, [this] { return queue_.size() < kQueueLength; });
+        spaceFree_.wait(lock, [this] { return queue_.size() < queueLength_; });
         queue_.push_back({video, copy});
         work_.notify_one();
         return MCL_OK;
@@ -69,8 +71,6 @@ private:
         bool video;
         AVFrame *frame;
     };
-    static constexpr size_t kQueueLength = 6;
-
     void loop()
     {
         std::unique_lock lock(mutex_);
@@ -98,6 +98,7 @@ private:
     }
 
     OutputWriter &output_;
+    const size_t queueLength_;
     std::thread thread_;
     std::mutex mutex_;
     std::condition_variable work_;
@@ -150,7 +151,9 @@ private:
     VideoReader reader_;
     FrameComposer composer_;
     OutputWriter output_;
-    std::unique_ptr<EncodeWorker> worker_;  // after output_: ends before the output closes
+    // After output_: they end before the output closes.
+    std::unique_ptr<EncodeWorker> videoWorker_;
+    std::unique_ptr<EncodeWorker> audioWorker_;
     std::unique_ptr<AudioJoiner> audio_;
     bool haveSound_ = false;
 
@@ -254,7 +257,12 @@ bool Conversion::openOutput(int width, int height)
     }
     if (width > 0)
         composer_.configure(width, height, output_.sampleAspect());
-    worker_ = std::make_unique<EncodeWorker>(output_);
+    // A few frames of video; sound in frames of about 20 ms, a quarter of a
+    // second of it.
+    if (width > 0)
+        videoWorker_ = std::make_unique<EncodeWorker>(output_, 6);
+    if (withSound)
+        audioWorker_ = std::make_unique<EncodeWorker>(output_, 12);
     return true;
 }
 
@@ -262,7 +270,7 @@ bool Conversion::openOutput(int width, int height)
 bool Conversion::writeVideo(AVFrame *frame)
 {
     std::string error;
-    const int32_t status = worker_->push(true, frame, error);
+    const int32_t status = videoWorker_->push(true, frame, error);
     if (status != MCL_OK) {
         fatal(status, error);
         return false;
@@ -298,7 +306,7 @@ bool Conversion::writeAudioUntil(int64_t samples, bool last)
             return false;
         }
         frame->pts = samplesWritten_;
-        const int32_t status = worker_->push(false, frame, error);
+        const int32_t status = audioWorker_->push(false, frame, error);
         if (status != MCL_OK) {
             fatal(status, error);
             return false;
@@ -419,11 +427,13 @@ int32_t Conversion::run()
         writeAudioUntil(videoEndSamples(), true);
     }
 
-    if (worker_) {
-        const int32_t status = worker_->stop(error);
+    for (std::unique_ptr<EncodeWorker> *worker : {&videoWorker_, &audioWorker_}) {
+        if (!*worker)
+            continue;
+        const int32_t status = (*worker)->stop(error);
         if (status != MCL_OK)
             fatal(status, error);
-        worker_.reset();
+        worker->reset();
     }
     if (output_.isOpen()) {
         const int32_t status = output_.finish(error);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -116,7 +117,8 @@ public:
                  std::string &error);
     bool isOpen() const { return opened_; }
 
-    // Encodes `frame` (pts in frames of the output rate).
+    // Encodes `frame` (pts in frames of the output rate). The video and the
+    // sound may be written from two threads at once (one thread each).
     int32_t writeVideo(AVFrame *frame, std::string &error);
     // Encodes `frame` (pts in samples); nullptr flushes.
     int32_t writeAudio(AVFrame *frame, std::string &error);
@@ -129,7 +131,7 @@ public:
 
 private:
     int32_t drain(AVCodecContext *encoder, AVStream *stream, AVFormatContext *muxer,
-                  std::string &error);
+                  AVPacket *packet, std::string &error);
     void release();
 
     AVFormatContext *videoMuxer_ = nullptr;
@@ -138,7 +140,9 @@ private:
     AVCodecContext *audioEncoder_ = nullptr;
     AVStream *videoStream_ = nullptr;
     AVStream *audioStream_ = nullptr;
-    AVPacket *packet_ = nullptr;
+    AVPacket *videoPacket_ = nullptr;
+    AVPacket *audioPacket_ = nullptr;
+    std::mutex muxMutex_;  // the streams share a muxer
     AVRational frameRate_{25, 1};
     AVRational sampleAspect_{1, 1};
     bool opened_ = false;

@@ -49,13 +49,15 @@ AVFormatContext *openMuxer(const char *formatName, const std::string &path, std:
 
 OutputWriter::OutputWriter()
 {
-    packet_ = av_packet_alloc();
+    videoPacket_ = av_packet_alloc();
+    audioPacket_ = av_packet_alloc();
 }
 
 OutputWriter::~OutputWriter()
 {
     release();
-    av_packet_free(&packet_);
+    av_packet_free(&videoPacket_);
+    av_packet_free(&audioPacket_);
 }
 
 void OutputWriter::release()
@@ -236,19 +238,22 @@ int32_t OutputWriter::open(const OutputFormat &format, const std::string &videoP
 }
 
 int32_t OutputWriter::drain(AVCodecContext *encoder, AVStream *stream, AVFormatContext *muxer,
-                            std::string &error)
+                            AVPacket *packet, std::string &error)
 {
     for (;;) {
-        int ret = avcodec_receive_packet(encoder, packet_);
+        int ret = avcodec_receive_packet(encoder, packet);
         if (ret == AVERROR(EAGAIN) || ret == AVERROR_EOF)
             return MCL_OK;
         if (ret < 0) {
             error = std::string("encoding failed: ") + avErrorText(ret);
             return MCL_EENCODER;
         }
-        av_packet_rescale_ts(packet_, encoder->time_base, stream->time_base);
-        packet_->stream_index = stream->index;
-        ret = av_interleaved_write_frame(muxer, packet_);
+        av_packet_rescale_ts(packet, encoder->time_base, stream->time_base);
+        packet->stream_index = stream->index;
+        {
+            std::lock_guard lock(muxMutex_);
+            ret = av_interleaved_write_frame(muxer, packet);
+        }
         if (ret < 0) {
             error = std::string("cannot write the output: ") + avErrorText(ret);
             return MCL_EOUTPUT;
@@ -265,7 +270,7 @@ int32_t OutputWriter::writeVideo(AVFrame *frame, std::string &error)
         error = std::string("encoding failed: ") + avErrorText(ret);
         return MCL_EENCODER;
     }
-    return drain(videoEncoder_, videoStream_, videoMuxer_, error);
+    return drain(videoEncoder_, videoStream_, videoMuxer_, videoPacket_, error);
 }
 
 int32_t OutputWriter::writeAudio(AVFrame *frame, std::string &error)
@@ -277,7 +282,7 @@ int32_t OutputWriter::writeAudio(AVFrame *frame, std::string &error)
         error = std::string("encoding failed: ") + avErrorText(ret);
         return MCL_EENCODER;
     }
-    return drain(audioEncoder_, audioStream_, audioMuxer_, error);
+    return drain(audioEncoder_, audioStream_, audioMuxer_, audioPacket_, error);
 }
 
 int32_t OutputWriter::finish(std::string &error)
