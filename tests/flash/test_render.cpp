@@ -240,6 +240,58 @@ TEST(RenderShape, HolesCurvesAndLines) {
     EXPECT_TRUE(near(image.pixel(25, 38), kWhite));
 }
 
+// A DefineShape4 body with one line style (round caps and joins, black) whose
+// scale flags are given, and the records.
+QByteArray shape4Line(int id, int width, bool noHScale, bool noVScale, const QByteArray& records) {
+    QByteArray body = u16(id) + rect(-200, 200, -200, 400) + rect(-200, 200, -200, 400);
+    body += char(0);  // no scaling-stroke flags needed for drawing
+    body += char(0);  // no fill styles
+    body += char(1);
+    body += u16(width);
+    body += char((noHScale ? 0x04 : 0) | (noVScale ? 0x02 : 0));  // round cap, round join, no fill
+    body += char(0);                                             // round end cap
+    body += QByteArray(1, '\0') + char(0) + char(0) + char(255);
+    body += char(0x44);  // 4 fill bits, 4 line bits
+    return body + records;
+}
+
+// A vertical 1 px stroke, 10 px long in the shape, placed 4x wide and 2x high.
+// Strokes are drawn with one width after the matrix, so the round caps stay
+// round; the scale flags pick which axis of the matrix widens the stroke.
+TEST(RenderShape, StrokesUnderUnevenScaleKeepRoundCaps) {
+    struct Case {
+        bool noHScale, noVScale;
+        double halfWidth;  // device pixels
+    };
+    const Case cases[] = {
+        {false, true, 2},    // horizontal scaling only: the x axis, 4 px
+        {true, false, 1},    // vertical scaling only: the y axis, 2 px
+        {true, true, 0.5},   // no scaling: 1 px
+        {false, false, 1},   // normal: the y axis, as the reference player draws it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "noHScale " << c.noHScale << " noVScale " << c.noVScale);
+        Records r;
+        r.move(0, 0, -1, -1, 1).line(0, 200);
+        Movie m;
+        m.add(83, shape4Line(1, 20, c.noHScale, c.noVScale, r.finish()));
+        swf::RenderNode node = m.node(1);
+        node.matrix = {4, 0, 0, 2, 400, 400};  // the line from (20, 20) to (20, 40) px
+        const QImage image = render(sprite({node}), 40, 60);
+        auto inked = [&](int x, int y) { return qGray(image.pixel(x, y)) < 128; };
+        // Across the middle of the line: exactly the stroke's width.
+        int across = 0;
+        for (int x = 10; x < 30; ++x) across += inked(x, 30);
+        EXPECT_EQ(across, static_cast<int>(2 * c.halfWidth));
+        // The cap reaches the stroke's half width past each end, not the
+        // matrix's y scale of it.
+        const int reach = static_cast<int>(c.halfWidth - 0.5);
+        EXPECT_TRUE(inked(19, 20 - reach - 1) || c.halfWidth < 1) << "cap above the start";
+        EXPECT_FALSE(inked(19, 20 - reach - 2)) << "nothing beyond the cap";
+        EXPECT_TRUE(inked(19, 40 + reach) || c.halfWidth < 1) << "cap below the end";
+    }
+}
+
 TEST(RenderShape, NewStylesStartALayerDrawnOnTop) {
     // DefineShape2+ records may bring fresh style arrays; the new group is
     // drawn after (over) the first, and its index 1 is its own first style.

@@ -182,28 +182,39 @@ void drawImage(Context& ctx, const BitmapDef& bitmap, const QTransform& pixelsTo
     }
 }
 
-// The pen of a line style. A stroke is drawn in the shape's own space, so the
-// shape's matrix scales (and may distort) it, as a Flash player does. A
-// non-scaling stroke (both scale flags set) has its width divided by the
-// matrix's smaller scale, so it keeps its width where the matrix shrinks
-// least; one flag alone scales as a normal stroke. A stroke that would come
-// out thinner than one device pixel is drawn as a one-pixel line instead.
-QPen penFor(const LineStyle& style, const QTransform& world, const ColorTransform& cx, double stageScale,
-            double hairline, bool& deviceSpace) {
-    // Singular values of the matrix: its largest and smallest scale.
-    const double a = world.m11(), b = world.m12(), c = world.m21(), d = world.m22();
+// How much a shape's own matrix widens its strokes. A stroke is drawn in the
+// space of the shape's parent with one width, so round caps and joins stay
+// round whatever the shape's own matrix does (a sprite's matrix above it still
+// stretches the stroke, as a Flash player shows it): a horizontal-only stroke
+// (noVScale) follows the matrix's x axis, a vertical-only one (noHScale) its
+// y axis, a non-scaling one neither, and a normal stroke the y axis as well.
+double strokeScale(const LineStyle& style, const QTransform& own) {
+    const double xScale = std::hypot(own.m11(), own.m12());
+    const double yScale = std::hypot(own.m21(), own.m22());
+    if (style.noHScale && style.noVScale) return 1;
+    if (style.noVScale) return xScale;
+    return yScale;
+}
+
+// The smaller scale of a matrix (its smallest singular value).
+double minScaleOf(const QTransform& m) {
+    const double a = m.m11(), b = m.m12(), c = m.m21(), d = m.m22();
     const double e = a * a + b * b, f = a * c + b * d, g = c * c + d * d;
     const double root = std::sqrt((e - g) * (e - g) / 4 + f * f);
     const double maxScale = std::sqrt(std::max(0.0, (e + g) / 2 + root));
-    const double minScale = maxScale > 0 ? std::abs(a * d - b * c) / maxScale : 0;
-    double width = style.width;
-    // The world includes the stage scale (twips to device pixels); compensate
-    // only for the movie's own matrices.
-    const double stage = stageScale / 20.0;
-    if (style.noHScale && style.noVScale && minScale > 0) width *= stage / minScale;
-    deviceSpace = width * minScale < hairline;
+    return maxScale > 0 ? std::abs(a * d - b * c) / maxScale : 0;
+}
+
+// The pen of a line style for a path in the shape's parent space (`own` maps
+// the shape's twips there, `parent` maps that space to device pixels). A
+// stroke that would come out thinner than one device pixel is drawn as a
+// one-pixel line in device space instead (`deviceSpace` set).
+QPen penFor(const LineStyle& style, const QTransform& own, const QTransform& parent, const ColorTransform& cx,
+            double hairline, bool& deviceSpace) {
+    double width = style.width * strokeScale(style, own);
+    deviceSpace = width * minScaleOf(parent) < hairline;
     if (deviceSpace) width = hairline;
-    QPen pen(style.hasFill ? brushFor(style.fill, cx, deviceSpace ? world : QTransform())
+    QPen pen(style.hasFill ? brushFor(style.fill, cx, deviceSpace ? own * parent : own)
                            : QBrush(colorOf(style.color, cx)),
              width, Qt::SolidLine, style.startCap, style.join);
     pen.setMiterLimit(style.miterLimit);
@@ -266,8 +277,10 @@ void fillPath(Context& ctx, const QPainterPath& path, const QTransform& world, c
     p.restore();
 }
 
-void drawShapeDirect(Context& ctx, const ShapeDef& shape, const QTransform& world, const ColorTransform& cx) {
+void drawShapeDirect(Context& ctx, const ShapeDef& shape, const QTransform& own, const QTransform& parent,
+                     const ColorTransform& cx) {
     QPainter& p = ctx.painter;
+    const QTransform world = own * parent;
     for (const render::ShapeLayer& layer : shape.layers) {
         if (!layer.fills.empty()) {
             p.setTransform(world);
@@ -306,13 +319,14 @@ void drawShapeDirect(Context& ctx, const ShapeDef& shape, const QTransform& worl
             p.setBrush(Qt::NoBrush);
             for (const auto& [index, path] : layer.lines) {
                 bool deviceSpace = false;
-                const QPen pen = penFor(layer.lineStyles[index], world, cx, ctx.stageScale, ctx.hairline, deviceSpace);
+                const QPen pen = penFor(layer.lineStyles[index], own, parent, cx, ctx.hairline, deviceSpace);
+                const QPainterPath stroked = deviceSpace ? world.map(path) : own.map(path);
+                const QTransform toDevice = deviceSpace ? QTransform() : parent;
                 if (ctx.quality == Quality::Low) {
                     // The stroke's outline filled like any other shape.
                     QPainterPathStroker stroker(pen);
-                    QPainterPath outline = stroker.createStroke(deviceSpace ? world.map(path) : path);
+                    QPainterPath outline = stroker.createStroke(stroked);
                     outline.setFillRule(Qt::WindingFill);
-                    const QTransform toDevice = deviceSpace ? QTransform() : world;
                     const QRegion area = render::rasterizePath(outline, toDevice, deviceClip(p));
                     if (area.isEmpty()) continue;
                     QBrush brush = pen.brush();
@@ -325,13 +339,8 @@ void drawShapeDirect(Context& ctx, const ShapeDef& shape, const QTransform& worl
                     continue;
                 }
                 p.setPen(pen);
-                if (deviceSpace) {
-                    p.resetTransform();
-                    p.drawPath(world.map(path));
-                } else {
-                    p.setTransform(world);
-                    p.drawPath(path);
-                }
+                p.setTransform(toDevice);
+                p.drawPath(stroked);
             }
             p.setPen(Qt::NoPen);
         }
@@ -372,7 +381,9 @@ QImage downsample4(const QImage& big, QSize size) {
 // seam. Vector shapes up to a moderate size are drawn the same way: without
 // anti-aliasing at four times the resolution, then averaged. Larger shapes and
 // bitmap fills are drawn directly with Qt's anti-aliasing.
-void drawShape(Context& ctx, const ShapeDef& shape, const QTransform& world, const ColorTransform& cx) {
+void drawShape(Context& ctx, const ShapeDef& shape, const QTransform& own, const QTransform& parent,
+               const ColorTransform& cx) {
+    const QTransform world = own * parent;
     if (ctx.quality == Quality::High && !hasBitmapFill(shape)) {
         QPainter& p = ctx.painter;
         QRectF area = world.mapRect(shape.bounds().toQRectF()).adjusted(-1, -1, 1, 1);
@@ -387,9 +398,9 @@ void drawShape(Context& ctx, const ShapeDef& shape, const QTransform& world, con
             {
                 QPainter bp(&big);
                 Context sub{bp, Quality::Low, ctx.stageScale * 4, 4};
-                const QTransform superWorld =
-                    world * QTransform::fromTranslate(-pixels.x(), -pixels.y()) * QTransform::fromScale(4, 4);
-                drawShapeDirect(sub, shape, superWorld, cx);
+                const QTransform superParent =
+                    parent * QTransform::fromTranslate(-pixels.x(), -pixels.y()) * QTransform::fromScale(4, 4);
+                drawShapeDirect(sub, shape, own, superParent, cx);
             }
             p.save();
             p.resetTransform();
@@ -398,7 +409,7 @@ void drawShape(Context& ctx, const ShapeDef& shape, const QTransform& world, con
             return;
         }
     }
-    drawShapeDirect(ctx, shape, world, cx);
+    drawShapeDirect(ctx, shape, own, parent, cx);
 }
 
 // The area a mask node covers, in device pixels.
@@ -477,7 +488,7 @@ void drawNode(Context& ctx, const RenderNode& node, const QTransform& parent, co
     if (node.character) {
         switch (node.character->kind()) {
         case CharacterKind::Shape:
-            drawShape(ctx, *static_cast<const ShapeDef*>(node.character), world, cx);
+            drawShape(ctx, *static_cast<const ShapeDef*>(node.character), node.matrix.toQTransform(), parent, cx);
             break;
         case CharacterKind::Bitmap:
             drawImage(ctx, *static_cast<const BitmapDef*>(node.character), QTransform::fromScale(20, 20) * world,
