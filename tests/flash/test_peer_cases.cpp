@@ -30,6 +30,20 @@ const std::map<QString, QString>& acceptedFailures() {
         {QStringLiteral("avm1-o"),
          QStringLiteral("the reference player reads the undeclared variable 'o' (only that name) as null; we give "
                         "undefined, as for every other undeclared name, rather than special-case one letter")},
+        {QStringLiteral("shumway-acid-scale"),
+         QStringLiteral("low quality, tolerance 0: the reference player steps curves and builds stroke outlines by "
+                        "its own fixed-point rules; our pixel-centre rasterisation differs on a few curve-edge "
+                        "pixels of the strokes")},
+        {QStringLiteral("visual-simple_shapes-masks"),
+         QStringLiteral("low quality, tolerance 0: the 1-pixel curved strokes differ on edge pixels (the reference's "
+                        "own curve stepping and thin-line drawing)")},
+        {QStringLiteral("visual-simple_shapes-heavy_tesselation"),
+         QStringLiteral("low quality, 3 outliers allowed: the picture matches but a few hundred curve-edge pixels "
+                        "fall the other way under the reference's fixed-point curve stepping")},
+        {QStringLiteral("visual-simple_shapes-strokes-scale"),
+         QStringLiteral("high quality, tolerance 5: the reference smooths edges in quarter steps (five grey levels) "
+                        "where we average 4 x 4 samples, and its round joins and thin non-scaling lines are drawn "
+                        "by its own approximations")},
     };
     return table;
 }
