@@ -770,12 +770,15 @@ QByteArray EmptySlotMovie() {
     return movie.finish();
 }
 
-QByteArray BrowseMovie() {
-    Movie movie(kStageWidth, kStageHeight, kFrameRate);
-    movie.setBackground(rgb(0x000000));
+// A one-frame movie that loads "zpjj.jpg" from its own folder into a clip and
+// fits it to the stage; the browse and crop movies differ only in stage,
+// background, fit and the command sent once the picture is in place.
+QByteArray pictureMovie(int width, int height, unsigned background, Fit fit, const QString& readyCommand) {
+    Movie movie(width, height, kFrameRate);
+    movie.setBackground(rgb(background));
     const uint16_t holder = movie.defineEmptySprite();
-    const uint16_t driver = defineDriver(
-        movie, fitPictureActions(QStringLiteral("_root.pic"), kStageWidth, kStageHeight, Fit::KeepAspect));
+    const uint16_t driver =
+        defineDriver(movie, fitPictureActions(QStringLiteral("_root.pic"), width, height, fit, readyCommand));
     Timeline& root = movie.root();
     PlaceOptions o;
     o.name = QStringLiteral("pic");
@@ -789,23 +792,10 @@ QByteArray BrowseMovie() {
     return movie.finish();
 }
 
+QByteArray BrowseMovie() { return pictureMovie(kStageWidth, kStageHeight, 0x000000, Fit::KeepAspect, QString()); }
+
 QByteArray CropMovie() {
-    Movie movie(kCropStageWidth, kCropStageHeight, kFrameRate);
-    movie.setBackground(rgb(0xFFFFFF));
-    const uint16_t holder = movie.defineEmptySprite();
-    const uint16_t driver = defineDriver(movie, fitPictureActions(QStringLiteral("_root.pic"), kCropStageWidth,
-                                                                  kCropStageHeight, Fit::Stretch, CropReadyCommand));
-    Timeline& root = movie.root();
-    PlaceOptions o;
-    o.name = QStringLiteral("pic");
-    root.place(10, holder, o);
-    root.place(20, driver);
-    Actions a;
-    a.loadMovie(QStringLiteral("zpjj.jpg"), QStringLiteral("_root.pic"));
-    a.stop();
-    root.doAction(a.finish());
-    root.showFrame();
-    return movie.finish();
+    return pictureMovie(kCropStageWidth, kCropStageHeight, 0xFFFFFF, Fit::Stretch, CropReadyCommand);
 }
 
 QByteArray LyricPreviewMovie() {

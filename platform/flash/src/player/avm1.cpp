@@ -303,23 +303,26 @@ Clip* PlayerImpl::resolveTarget(Clip* start, const QString& path) {
     return c;
 }
 
+// Splits a variable path ("/a/b:v", "_root.a.v", "v") into the clip that
+// owns the variable, resolved from `start`, and the variable's name.
+std::pair<Clip*, QString> PlayerImpl::splitVariablePath(Clip* start, const QString& path) {
+    const qsizetype colon = path.lastIndexOf(QLatin1Char(':'));
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    const qsizetype cut = colon >= 0 ? colon : dot;
+    if (cut > 0) return {resolveTarget(start, path.left(cut)), path.mid(cut + 1)};
+    if (path.startsWith(QLatin1Char('/'))) {
+        const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+        return {resolveTarget(start, path.left(slash + 1)), path.mid(slash + 1)};
+    }
+    return {start, path};
+}
+
 Value PlayerImpl::getVariablePath(Clip* start, const QString& path, bool* found) {
     bool dummy = false;
     bool* f = found ? found : &dummy;
     *f = false;
     if (!start || !start->object) return {};
-    const qsizetype colon = path.lastIndexOf(QLatin1Char(':'));
-    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
-    const qsizetype cut = colon >= 0 ? colon : dot;
-    Clip* owner = start;
-    QString name = path;
-    if (cut > 0) {
-        owner = resolveTarget(start, path.left(cut));
-        name = path.mid(cut + 1);
-    } else if (path.startsWith(QLatin1Char('/'))) {
-        owner = resolveTarget(start, path.left(path.lastIndexOf(QLatin1Char('/')) + 1));
-        name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-    }
+    const auto [owner, name] = splitVariablePath(start, path);
     if (!owner || !owner->object || name.isEmpty()) return {};
     const Value v = getMember(Value::object(owner->object), name);
     *f = owner->object->own(key(name)) != nullptr || !v.isUndefined();
@@ -328,18 +331,7 @@ Value PlayerImpl::getVariablePath(Clip* start, const QString& path, bool* found)
 
 void PlayerImpl::setVariablePath(Clip* start, const QString& path, const Value& value) {
     if (!start) return;
-    const qsizetype colon = path.lastIndexOf(QLatin1Char(':'));
-    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
-    const qsizetype cut = colon >= 0 ? colon : dot;
-    Clip* owner = start;
-    QString name = path;
-    if (cut > 0) {
-        owner = resolveTarget(start, path.left(cut));
-        name = path.mid(cut + 1);
-    } else if (path.startsWith(QLatin1Char('/'))) {
-        owner = resolveTarget(start, path.left(path.lastIndexOf(QLatin1Char('/')) + 1));
-        name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-    }
+    const auto [owner, name] = splitVariablePath(start, path);
     if (!owner || !owner->object || name.isEmpty()) return;
     setMember(Value::object(owner->object), name, value);
 }

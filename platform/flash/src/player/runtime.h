@@ -189,6 +189,7 @@ public:
     void setClipProperty(Clip& clip, int index, const Value& value);
     static int propertyIndex(const QString& name);  // -1 if not a clip property
     Clip* resolveTarget(Clip* start, const QString& path);
+    std::pair<Clip*, QString> splitVariablePath(Clip* start, const QString& path);
     Value getVariablePath(Clip* start, const QString& path, bool* found = nullptr);
     void setVariablePath(Clip* start, const QString& path, const Value& value);
     void initGlobals();
