@@ -27,9 +27,6 @@ QString casesFolder() {
 // test fails so that the entry is removed.
 const std::map<QString, QString>& acceptedFailures() {
     static const std::map<QString, QString> table = {
-        {QStringLiteral("avm1-o"),
-         QStringLiteral("the reference player reads the undeclared variable 'o' (only that name) as null; we give "
-                        "undefined, as for every other undeclared name, rather than special-case one letter")},
         {QStringLiteral("shumway-acid-scale"),
          QStringLiteral("low quality, tolerance 0: the reference player steps curves and builds stroke outlines by "
                         "its own fixed-point rules; our pixel-centre rasterisation differs on a few curve-edge "

@@ -316,6 +316,9 @@ void PlayerImpl::initGlobals() {
         return Value::number(static_cast<double>(QDateTime::currentMSecsSinceEpoch() - p.startTime));
     });
     define(global, "ASSetPropFlags", [](PlayerImpl&, const Value&, std::vector<Value>&) { return Value(); });
+    // The reference player's own start-up scripts leave a global "o" holding null behind, and movies
+    // can see it: reading an undeclared "o" gives null where any other undeclared name is undefined.
+    setMember(Value::object(global), QStringLiteral("o"), Value::null());
 
     // ---- Math ----
     Object* math = newObject();
