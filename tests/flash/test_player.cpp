@@ -385,6 +385,34 @@ TEST(SwfHostile, ScriptsCannotBuildUnboundedData) {
     EXPECT_FALSE(run.warnings.isEmpty());
 }
 
+// Each frame builds a text of a million characters and keeps it, under a new
+// variable name when `newNames`, else always under the same one.
+Outcome keepBigTexts(bool newNames, int frames) {
+    Actions body;
+    body.push({"s", "x"}).setVariable();
+    for (int i = 0; i < 20; ++i) body.push({"s", "s"}).getVariable().push({"s"}).getVariable().op(0x47).setVariable();
+    if (newNames) body.push({"v"}).push({"n"}).getVariable().op(0x47);
+    else body.push({"v"});
+    body.push({"s"}).getVariable().push({"n"}).getVariable().op(0x47).setVariable();
+    body.push({"n", "n"}).getVariable().push({1}).op(0x47).setVariable().push({"n"}).getVariable().trace();
+    const QByteArray tags = doAction(Actions().push({"n", 0}).setVariable().code()) + showFrame() +
+                            doAction(body.code()) + showFrame() + doAction(Actions().gotoFrame(1).play().code()) +
+                            showFrame() + end();
+    return play(tags, frames);
+}
+
+TEST(SwfHostile, DataKeptAcrossFramesIsBounded) {
+    // Texts kept under ever new names: the scripts are stopped after a while.
+    const Outcome greedy = keepBigTexts(true, 240);
+    ASSERT_FALSE(greedy.warnings.isEmpty());
+    EXPECT_GT(greedy.trace.size(), 10);
+    EXPECT_LT(greedy.trace.size(), 60);
+    // The same amount built but only the newest kept: the movie runs on.
+    const Outcome modest = keepBigTexts(false, 240);
+    EXPECT_TRUE(modest.warnings.isEmpty()) << modest.warnings.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(modest.trace.size(), 239);  // every frame after the first runs the body
+}
+
 TEST(SwfHostile, SelfNestingSpritesAreCapped) {
     // Sprite 2 places itself inside itself; each copy would do the same.
     Place place;

@@ -56,6 +56,10 @@ void PlayerImpl::clear() {
     liveClips.clear();
     initActionsDone.clear();
     arraySlots = 0;
+    allocatedThisFrame = 0;
+    allocatedSinceCollect = 0;
+    liveData = 0;
+    scriptsHalted = false;
     gcThreshold = 20000;
     quit = false;
     quitPending = false;
@@ -83,13 +87,20 @@ void PlayerImpl::load(std::shared_ptr<Movie> m, const QString& folder) {
 
 // ---- frames -----------------------------------------------------------------
 
-void PlayerImpl::tick(bool forceRootAdvance) {
-    if (!root) return;
-    if ((heap.size() >= gcThreshold || arraySlots > kMaxArraySlots / 2) && callDepth == 0) collectGarbage();
+void PlayerImpl::startFrameBudget() {
+    allocatedSinceCollect += allocatedThisFrame;
+    if ((heap.size() >= gcThreshold || arraySlots > kMaxArraySlots / 2 || allocatedSinceCollect > kCollectAfter) &&
+        callDepth == 0)
+        collectGarbage();
     actionsThisFrame = 0;
     allocatedThisFrame = 0;
-    budgetExceeded = false;
+    budgetExceeded = scriptsHalted;
     quitPending = false;
+}
+
+void PlayerImpl::tick(bool forceRootAdvance) {
+    if (!root) return;
+    startFrameBudget();
     // Clips placed while this runs have run their first frame already; they
     // are not in the snapshot.
     const std::vector<std::weak_ptr<Clip>> snapshot(execList.begin(), execList.end());
@@ -525,10 +536,7 @@ void Player::gotoFrame(int frame) {
         if (p.root->currentFrame == frame) return;
     }
     const bool playing = p.root->playing;
-    p.actionsThisFrame = 0;
-    p.allocatedThisFrame = 0;
-    p.budgetExceeded = false;
-    p.quitPending = false;
+    p.startFrameBudget();
     p.gotoFrame(*p.root, frame, false);
     p.root->playing = playing;
     p.runActionQueue();

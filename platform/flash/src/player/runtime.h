@@ -234,6 +234,19 @@ public:
     size_t arraySlots = 0;
     static constexpr size_t kMaxArraySlots = 4u * 1024u * 1024u;
     QString joinElements(const std::vector<Value>& elements, const QString& separator);
+    // What scripts keep from frame to frame (text in variables, array
+    // elements and text fields, plus a fixed cost per variable), recounted by
+    // the collector. The per-frame budget bounds each frame; this bounds the
+    // sum over frames: a movie holding more has its scripts stopped for good.
+    size_t allocatedSinceCollect = 0;
+    size_t liveData = 0;
+    static constexpr size_t kCollectAfter = 16u * 1024u * 1024u;
+    static constexpr size_t kMaxLiveData = 32u * 1024u * 1024u;
+    static constexpr size_t kVariableCost = 32;
+    bool scriptsHalted = false;
+    // Resets the per-frame limits before a frame's scripts, collecting first
+    // when enough was built since the last collection.
+    void startFrameBudget();
     std::vector<const QByteArray*> initActionsDone;  // DoInitAction blocks run once
     bool budgetExceeded = false;
     bool quit = false;         // the movie asked to quit (sticky)

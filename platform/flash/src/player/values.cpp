@@ -180,8 +180,22 @@ void PlayerImpl::collectGarbage() {
     heap.erase(std::remove_if(heap.begin(), heap.end(), [&](const std::unique_ptr<Object>& o) { return !marked.count(o.get()); }),
                heap.end());
     arraySlots = 0;
-    for (const auto& o : heap) arraySlots += o->elements.size();
+    liveData = 0;
+    auto textOf = [](const Value& v) { return v.type == Value::Type::String ? static_cast<size_t>(v.s.size()) : 0; };
+    for (const auto& o : heap) {
+        arraySlots += o->elements.size();
+        liveData += o->props.size() * kVariableCost + o->elements.size();
+        for (const auto& [k, v] : o->props) liveData += static_cast<size_t>(k.size()) + textOf(v);
+        for (const Value& v : o->elements) liveData += textOf(v);
+    }
+    for (const auto& weak : liveClips)
+        if (auto clip = weak.lock(); clip && clip->text) liveData += static_cast<size_t>(clip->text->size());
+    allocatedSinceCollect = 0;
     gcThreshold = std::max<size_t>(20000, heap.size() * 2);
+    if (liveData > kMaxLiveData && !scriptsHalted) {
+        scriptsHalted = true;
+        warn(QStringLiteral("The movie's scripts keep too much data; they were stopped."));
+    }
 }
 
 QString PlayerImpl::joinElements(const std::vector<Value>& elements, const QString& separator) {
@@ -337,7 +351,7 @@ void PlayerImpl::setMember(const Value& object, const QString& name, const Value
     const QString k = key(name);
     auto it = o->props.find(k);
     if (it == o->props.end()) {
-        if (o->props.size() >= 100000) return;
+        if (o->props.size() >= 100000 || !spend(kVariableCost + static_cast<size_t>(name.size()))) return;
         o->order.push_back(name);
         o->props.emplace(k, value);
     } else {
