@@ -32,11 +32,12 @@ const std::map<QString, QString>& acceptedFailures() {
                         "its own fixed-point rules; our pixel-centre rasterisation differs on a few curve-edge "
                         "pixels of the strokes")},
         {QStringLiteral("visual-simple_shapes-masks"),
-         QStringLiteral("low quality, tolerance 0: the 1-pixel curved strokes differ on edge pixels (the reference's "
-                        "own curve stepping and thin-line drawing)")},
+         QStringLiteral("low quality, tolerance 0: about 80 pixels along the curved fills fall the other way; the "
+                        "reference cuts large curves into unevenly spaced chords by rules not recovered from its "
+                        "pictures")},
         {QStringLiteral("visual-simple_shapes-heavy_tesselation"),
-         QStringLiteral("low quality, 3 outliers allowed: the picture matches but a few hundred curve-edge pixels "
-                        "fall the other way under the reference's fixed-point curve stepping")},
+         QStringLiteral("low quality, 3 outliers allowed: the picture matches but about 550 curve-edge pixels fall "
+                        "the other way under the reference's own curve stepping")},
         {QStringLiteral("visual-simple_shapes-strokes-scale"),
          QStringLiteral("high quality, tolerance 5: the reference smooths edges in quarter steps (five grey levels) "
                         "where we average 4 x 4 samples, and its round joins and thin non-scaling lines are drawn "

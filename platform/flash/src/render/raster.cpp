@@ -14,11 +14,13 @@ struct Segment {
     double x0, y0, x1, y1;
 };
 
-// Curves cut into straight segments in device pixels: a quadratic into
-// equal steps of its parameter, as many as keep each step within a tenth of a
-// pixel of the curve (the chord of a step deviates by a quarter of the
-// second difference divided by the square of the step count); other cubics
-// (from strokes' outlines) by halving until flat.
+// Curves cut into straight segments in device pixels: a quadratic into n
+// equal steps of its parameter with n = ceil(sqrt(e / 0.1)), e being the
+// curve's greatest distance from its chord (each step's chord then stays
+// within about a tenth of a pixel of the curve). Measuring e across the chord
+// rather than by the whole second difference gives a skewed, nearly straight
+// curve few steps, which is what the reference player's pictures show. Other
+// cubics (from strokes' outlines) are halved until flat.
 constexpr double kTolerance = 0.1;
 constexpr int kMaxSteps = 256;
 constexpr int kMaxDepth = 16;
@@ -31,8 +33,18 @@ struct Flattener {
     }
 
     void quad(QPointF a, QPointF c, QPointF b) {
-        const QPointF d = (c * 2 - a - b) / 4;
-        const double deviation = std::hypot(d.x(), d.y());
+        // The curve's greatest distance from its chord: half the control
+        // point's distance from the chord's line (or, for a chord of no
+        // length, a quarter of the second difference).
+        const QPointF chord = b - a;
+        const double length = std::hypot(chord.x(), chord.y());
+        double deviation;
+        if (length > 1e-9) {
+            deviation = std::abs((c.x() - a.x()) * chord.y() - (c.y() - a.y()) * chord.x()) / length / 2;
+        } else {
+            const QPointF d = (c * 2 - a - b) / 4;
+            deviation = std::hypot(d.x(), d.y());
+        }
         const int n = std::clamp(static_cast<int>(std::ceil(std::sqrt(deviation / kTolerance))), 1, kMaxSteps);
         QPointF prev = a;
         for (int i = 1; i <= n; ++i) {
