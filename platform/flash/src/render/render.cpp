@@ -412,21 +412,22 @@ void drawShape(Context& ctx, const ShapeDef& shape, const QTransform& own, const
     drawShapeDirect(ctx, shape, own, parent, cx);
 }
 
-// The area a mask node covers, in device pixels.
-void collectMask(const RenderNode& node, const QTransform& parent, QPainterPath& out, bool snap, int nesting) {
+// Calls `area(path, world)` for every part of a mask node: each fill of its
+// shapes and the box of any other character, with the matrix to device pixels.
+template <typename AreaFn>
+void forEachMaskArea(const RenderNode& node, const QTransform& parent, int nesting, AreaFn& area) {
     if (nesting > kMaxNesting) return;
     const QTransform world = node.matrix.toQTransform() * parent;
     if (!node.character) {
         for (const RenderNode& child : node.children)
-            if (child.clipDepth == 0) collectMask(child, world, out, snap, nesting + 1);
+            if (child.clipDepth == 0) forEachMaskArea(child, world, nesting + 1, area);
         return;
     }
     switch (node.character->kind()) {
     case CharacterKind::Shape: {
         const auto* shape = static_cast<const ShapeDef*>(node.character);
         for (const auto& layer : shape->layers)
-            for (const auto& fill : layer.fills)
-                out.addPath(snap ? snappedToQuarterPixels(fill.second, world) : world.map(fill.second));
+            for (const auto& fill : layer.fills) area(fill.second, world);
         break;
     }
     case CharacterKind::Font:
@@ -435,40 +436,28 @@ void collectMask(const RenderNode& node, const QTransform& parent, QPainterPath&
     default: {
         QPainterPath box;
         box.addRect(node.character->bounds().toQRectF());
-        out.addPath(world.map(box));
+        area(box, world);
         break;
     }
     }
 }
 
-// Without anti-aliasing: the pixels a mask node covers, each fill rasterised
+// The area a mask node covers, in device pixels.
+void collectMask(const RenderNode& node, const QTransform& parent, QPainterPath& out, int nesting) {
+    auto add = [&](const QPainterPath& path, const QTransform& world) {
+        out.addPath(snappedToQuarterPixels(path, world));
+    };
+    forEachMaskArea(node, parent, nesting, add);
+}
+
+// Without anti-aliasing: the pixels a mask node covers, each part rasterised
 // as it would be drawn.
 void collectMaskPixels(const RenderNode& node, const QTransform& parent, const QRect& clip, QRegion& out,
                        int nesting) {
-    if (nesting > kMaxNesting) return;
-    const QTransform world = node.matrix.toQTransform() * parent;
-    if (!node.character) {
-        for (const RenderNode& child : node.children)
-            if (child.clipDepth == 0) collectMaskPixels(child, world, clip, out, nesting + 1);
-        return;
-    }
-    switch (node.character->kind()) {
-    case CharacterKind::Shape: {
-        const auto* shape = static_cast<const ShapeDef*>(node.character);
-        for (const auto& layer : shape->layers)
-            for (const auto& fill : layer.fills) out += render::rasterizePath(fill.second, world, clip);
-        break;
-    }
-    case CharacterKind::Font:
-    case CharacterKind::Sprite:
-        break;
-    default: {
-        QPainterPath box;
-        box.addRect(node.character->bounds().toQRectF());
-        out += render::rasterizePath(box, world, clip);
-        break;
-    }
-    }
+    auto add = [&](const QPainterPath& path, const QTransform& world) {
+        out += render::rasterizePath(path, world, clip);
+    };
+    forEachMaskArea(node, parent, nesting, add);
 }
 
 struct Mask {
@@ -516,7 +505,7 @@ void drawNode(Context& ctx, const RenderNode& node, const QTransform& parent, co
         if (child.clipDepth > 0) {
             Mask mask{child.clipDepth, {}, {}};
             // A mask clips whether or not it is visible itself.
-            if (ctx.quality == Quality::High) collectMask(child, world, mask.area, true, nesting + 1);
+            if (ctx.quality == Quality::High) collectMask(child, world, mask.area, nesting + 1);
             else collectMaskPixels(child, world, deviceClip(ctx.painter), mask.pixels, nesting + 1);
             masks.push_back(std::move(mask));
             continue;

@@ -20,48 +20,20 @@ void Actions::op(int code, QByteArray payload) {
     ops_.push_back(std::move(o));
 }
 
-void Actions::push(const QString& s) {
+void Actions::pushValue(PushValue value) {
     Op o;
     o.code = 0x96;
-    o.pushes.push_back(PushString{s});
+    o.pushes.push_back(std::move(value));
     ops_.push_back(std::move(o));
 }
-void Actions::push(double d) {
-    Op o;
-    o.code = 0x96;
-    o.pushes.push_back(d);
-    ops_.push_back(std::move(o));
-}
-void Actions::push(int i) {
-    Op o;
-    o.code = 0x96;
-    o.pushes.push_back(i);
-    ops_.push_back(std::move(o));
-}
-void Actions::push(bool b) {
-    Op o;
-    o.code = 0x96;
-    o.pushes.push_back(b);
-    ops_.push_back(std::move(o));
-}
-void Actions::pushNull() {
-    Op o;
-    o.code = 0x96;
-    o.pushes.push_back(std::monostate{});
-    ops_.push_back(std::move(o));
-}
-void Actions::pushUndefined() {
-    Op o;
-    o.code = 0x96;
-    o.pushes.push_back(nullptr);
-    ops_.push_back(std::move(o));
-}
-void Actions::pushRegister(int r) {
-    Op o;
-    o.code = 0x96;
-    o.pushes.push_back(static_cast<uint8_t>(r));
-    ops_.push_back(std::move(o));
-}
+
+void Actions::push(const QString& s) { pushValue(PushString{s}); }
+void Actions::push(double d) { pushValue(d); }
+void Actions::push(int i) { pushValue(i); }
+void Actions::push(bool b) { pushValue(b); }
+void Actions::pushNull() { pushValue(std::monostate{}); }
+void Actions::pushUndefined() { pushValue(nullptr); }
+void Actions::pushRegister(int r) { pushValue(static_cast<uint8_t>(r)); }
 
 void Actions::getVariable() { op(0x1C); }
 void Actions::setVariable() { op(0x1D); }

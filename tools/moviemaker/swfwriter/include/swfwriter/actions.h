@@ -115,6 +115,7 @@ private:
         int boundLabel = -1;   // a label bound at this position (code 0: no action)
     };
     void op(int code, QByteArray payload = {});
+    void pushValue(PushValue value);  // one Push action with one value
     std::vector<Op> ops_;
     int labels_ = 0;
 };
