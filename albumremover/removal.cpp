@@ -22,7 +22,6 @@ namespace remover {
 
 namespace {
 
-const QString kPhotoDir = QStringLiteral("zpyjj");
 const QString kInstallSettings = QStringLiteral("azlj.ini");
 const QString kInstallSettingsSection = QStringLiteral("azlj");
 const QString kInstallSettingsKey = QStringLiteral("lj");
@@ -82,36 +81,6 @@ bool removeContents(int dirFd) {
 }
 
 }  // namespace
-
-pm::Result<QString> SystemDirectory() {
-    const QString overrideDir = qEnvironmentVariable("ALBUMSTUDIO_SYSTEM_DIR");
-    if (!overrideDir.isEmpty()) return QDir::cleanPath(overrideDir);
-    const QString dataHome = absoluteEnvPath("XDG_DATA_HOME");
-    if (!dataHome.isEmpty()) return dataHome;
-    const QString home = absoluteEnvPath("HOME");
-    if (!home.isEmpty()) return home + QStringLiteral("/.local/share");
-    return pm::makeError(QStringLiteral(
-        "无法确定系统文件夹: 环境变量 ALBUMSTUDIO_SYSTEM_DIR、XDG_DATA_HOME 和 HOME 都没有设置."));
-}
-
-QString WorkFolderCandidate(const QString& systemDir, int n) {
-    return systemDir + QStringLiteral("/qorvix_") + QString::number(n);
-}
-
-WorkFolderChoice LocateWorkFolder(const QString& systemDir, const std::function<void()>& pump) {
-    int n = 1;
-    for (;; ++n) {
-        if (pump) pump();
-        const QString candidate = WorkFolderCandidate(systemDir, n);
-        if (!QFileInfo(candidate).isDir()) break;
-        if (QFileInfo(candidate + u'/' + kPhotoDir).isDir()) break;
-    }
-    WorkFolderChoice choice;
-    choice.number = n;
-    choice.folder = WorkFolderCandidate(systemDir, n);
-    choice.usable = QFileInfo(choice.folder + u'/' + kPhotoDir).isDir();
-    return choice;
-}
 
 QString ReadInstallDir(const QString& workFolder) {
     const auto ini = pm::IniFile::fromFile(workFolder + u'/' + kInstallSettings);

@@ -3,10 +3,11 @@
 // checking the recorded install folder, the shortcut locations, deleting a
 // tree without following symbolic links, and the self-removal script.
 //
-// The uninstaller shares no code with the album maker, so the work-folder rule
-// and the system folder are found here by the same rule the album maker uses.
+// The uninstaller links no album code: the work folder is found by the shared
+// platform rule (pm/workfolder.h) that the album maker and its setup use too.
 
 #include "pm/result.h"
+#include "pm/workfolder.h"
 
 #include <QByteArray>
 #include <QList>
@@ -15,23 +16,6 @@
 #include <functional>
 
 namespace remover {
-
-// The base folder of work folders: $ALBUMSTUDIO_SYSTEM_DIR if set, else
-// $XDG_DATA_HOME, else ~/.local/share. An error when none can be determined.
-pm::Result<QString> SystemDirectory();
-
-// SystemDir + "/qorvix_" + n, without a trailing "/".
-QString WorkFolderCandidate(const QString& systemDir, int n);
-
-struct WorkFolderChoice {
-    int number = 0;
-    QString folder;       // WorkFolderCandidate(systemDir, number)
-    bool usable = false;  // the folder holds a "zpyjj" sub-folder
-};
-
-// Walks N = 1, 2, ...: takes the first N whose folder does not exist, or whose
-// folder holds "zpyjj". `pump` runs before each candidate.
-WorkFolderChoice LocateWorkFolder(const QString& systemDir, const std::function<void()>& pump = {});
 
 // The install folder recorded by the installation: key "lj" of section "azlj"
 // in the work folder's "azlj.ini" (GBK). Empty when the file or key is missing.

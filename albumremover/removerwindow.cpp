@@ -86,7 +86,7 @@ void TForm1::FormShow() {
     }
     suiProgressBar1->setRange(0, kSteps);
     suiProgressBar1->setValue(0);
-    const auto systemDir = SystemDirectory();
+    const auto systemDir = pm::SystemDirectory();
     if (!systemDir) {
         // Without the system folder neither the work folder nor the install
         // folder can be found: only "取消" is left.
@@ -128,7 +128,7 @@ void TForm1::suiButton1Click() {
     suiButton2->setEnabled(false);
     const QString caption = messageCaption();
 
-    const WorkFolderChoice work = LocateWorkFolder(systemDir_, [] { QCoreApplication::processEvents(); });
+    const pm::WorkFolderChoice work = pm::LocateWorkFolder(systemDir_, [] { QCoreApplication::processEvents(); });
     const QString home = QDir::homePath();
 
     // The install folder comes from a file: it is deleted only when it is

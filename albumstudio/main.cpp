@@ -4,7 +4,6 @@
 #include "pm/instance.h"
 #include "pm/skin.h"
 #include "shell/albumwindows.h"
-#include "shell/mainwindow.h"
 
 #include <QApplication>
 
@@ -14,6 +13,6 @@ int main(int argc, char* argv[]) {
     pm::applySkin(app);
     pm::InstanceMarker marker(QStringLiteral("Pelmaro2012"));
     AlbumWindows windows;
-    windows.mainWindow()->show();
+    windows.show();
     return app.exec();
 }

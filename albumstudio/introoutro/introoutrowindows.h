@@ -5,15 +5,25 @@
 
 #include <QDialog>
 
+namespace album {
+class AlbumHost;
+}
+
 class TForm11 : public QDialog {
     Q_OBJECT
 public:
-    explicit TForm11(QWidget* parent = nullptr);
+    explicit TForm11(album::AlbumHost& host);
+
+private:
+    album::AlbumHost& host_;
 };
 
 class TForm12 : public QDialog {
     Q_OBJECT
 public:
-    explicit TForm12(QWidget* parent = nullptr);
+    explicit TForm12(album::AlbumHost& host);
+
+private:
+    album::AlbumHost& host_;
 };
 

@@ -5,15 +5,25 @@
 
 #include <QDialog>
 
+namespace album {
+class AlbumHost;
+}
+
 class TForm15 : public QDialog {
     Q_OBJECT
 public:
-    explicit TForm15(QWidget* parent = nullptr);
+    explicit TForm15(album::AlbumHost& host);
+
+private:
+    album::AlbumHost& host_;
 };
 
 class TForm16 : public QDialog {
     Q_OBJECT
 public:
-    explicit TForm16(QWidget* parent = nullptr);
+    explicit TForm16(album::AlbumHost& host);
+
+private:
+    album::AlbumHost& host_;
 };
 

@@ -5,15 +5,25 @@
 
 #include <QDialog>
 
+namespace album {
+class AlbumHost;
+}
+
 class TForm4 : public QDialog {
     Q_OBJECT
 public:
-    explicit TForm4(QWidget* parent = nullptr);
+    explicit TForm4(album::AlbumHost& host);
+
+private:
+    album::AlbumHost& host_;
 };
 
 class TForm8 : public QDialog {
     Q_OBJECT
 public:
-    explicit TForm8(QWidget* parent = nullptr);
+    explicit TForm8(album::AlbumHost& host);
+
+private:
+    album::AlbumHost& host_;
 };
 

@@ -8,6 +8,7 @@
 // by painting the control at (x, y) into a picture of the frame's size, so the
 // photo shown in the frame is always the photo written.
 
+#include "photos/photosizes.h"
 #include "pm/result.h"
 #include "shell/albumstate.h"
 
@@ -18,9 +19,6 @@
 
 namespace album {
 
-// The photo control's size when a crop is cleared, and the part of it stored.
-inline constexpr QSize kCropClearedControl{1252, 1416};
-inline constexpr QSize kCropClearedPicture{626, 708};
 // Where the control lies relative to the stored picture after a clear: the
 // picture is the control's centre.
 inline constexpr QPoint kCropClearedOffset{kCropClearedPicture.width() / 2 - kCropClearedControl.width() / 2,

@@ -2,7 +2,8 @@
 
 #include "pm/message.h"
 #include "shell/jpeghelpers.h"
-#include "shell/mainwindow.h"
+#include "shell/albumhost.h"
+#include "shell/panels.h"
 #include "shell/workfiles.h"
 #include "swf/flashcontrol.h"
 
@@ -53,7 +54,7 @@ QFrame* makeEdge(QWidget* stage, const char* name) {
 
 }  // namespace
 
-TForm3::TForm3(TForm1* mainWindow) : QDialog(mainWindow), main_(mainWindow) {
+TForm3::TForm3(album::AlbumHost& host) : QDialog(host.messageParent()), host_(host) {
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(kCaption);
     setModal(true);
@@ -69,7 +70,7 @@ TForm3::TForm3(TForm1* mainWindow) : QDialog(mainWindow), main_(mainWindow) {
     ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
     ShockwaveFlash1 = new TShockwaveFlash(ScrollBox1);
     ShockwaveFlash1->setObjectName(QStringLiteral("ShockwaveFlash1"));
-    ShockwaveFlash1->setGeometry(0, 0, 1252, 1416);
+    ShockwaveFlash1->setGeometry(QRect(QPoint(0, 0), album::kCropClearedControl));
     ScrollBox1->fitToContent();
     connect(ShockwaveFlash1, &TShockwaveFlash::OnFSCommand, this, &TForm3::ShockwaveFlash1FSCommand);
     suiImagePanel2 = makeEdge(suiImagePanel1, "suiImagePanel2");
@@ -128,7 +129,7 @@ void TForm3::resizeEvent(QResizeEvent* event) {
 
 void TForm3::FormShow() {
     suiListView1->clear();
-    for (const album::PhotoRow& row : main_->state().photos)
+    for (const album::PhotoRow& row : host_.state().photos)
         suiListView1->addTopLevelItem(new QTreeWidgetItem({row.name}));
     if (suiListView1->topLevelItemCount() > 0)
         suiListView1->setCurrentItem(suiListView1->topLevelItem(0));
@@ -160,7 +161,7 @@ void TForm3::FormResize() {
     }
     // Resizing moves the frame; the photo being edited is placed and rendered
     // again under it (after the resize settles, once).
-    if (!loadPending_ && !main_->state().photos.isEmpty()) {
+    if (!loadPending_ && !host_.state().photos.isEmpty()) {
         loadPending_ = true;
         QTimer::singleShot(0, this, [this] {
             loadPending_ = false;
@@ -193,7 +194,7 @@ void TForm3::placeControl(const QPoint& stagePosition, const QSize& size) {
 
 bool TForm3::loadCropMovie() {
     CropMovieName = album::FlipCropMovieName(CropMovieName);
-    ShockwaveFlash1->setMovie(main_->state().workDir + album::workfiles::CropDir + u'/' + CropMovieName +
+    ShockwaveFlash1->setMovie(host_.state().workDir + album::workfiles::CropDir + u'/' + CropMovieName +
                               QStringLiteral(".swf"));
     ScrollBox1->setFocus();
     ShockwaveFlash1->setFocus();
@@ -210,7 +211,7 @@ bool TForm3::writeWorkFile(int row, const QSize& size, const QPoint& offset, con
     picture.fill(Qt::white);
     ShockwaveFlash1->PaintTo(&picture, offset);
     const pm::Status saved =
-        album::SaveBitmapAsJpeg(picture, main_->state().workDir + album::workfiles::photoFile(row + 1));
+        album::SaveBitmapAsJpeg(picture, host_.state().workDir + album::workfiles::photoFile(row + 1));
     QCoreApplication::processEvents();
     if (saved) return true;
     pm::showMessage(this, QStringLiteral("无法保存照片: %1").arg(saved.error()), caption);
@@ -218,7 +219,7 @@ bool TForm3::writeWorkFile(int row, const QSize& size, const QPoint& offset, con
 }
 
 void TForm3::loadPhoto(int row) {
-    album::AlbumState& state = main_->state();
+    album::AlbumState& state = host_.state();
     if (row < 0 || row >= state.photos.size()) return;
     busy_ = true;
     setEditing(false);
@@ -258,15 +259,15 @@ void TForm3::suiTrackBar3Change(int position) {
 }
 
 void TForm3::suiButton1Click() {
-    if (busy_ || CropPhotoIndex < 0 || CropPhotoIndex >= main_->state().photos.size()) return;
+    if (busy_ || CropPhotoIndex < 0 || CropPhotoIndex >= host_.state().photos.size()) return;
     busy_ = true;
     setEditing(false);
     const QRect frame = frameRect();
     const album::CropPlacement placement{ScrollBox1->pos() - frame.topLeft(), ShockwaveFlash1->size()};
     const QString caption = QStringLiteral("保存剪辑");
     if (writeWorkFile(CropPhotoIndex, frame.size(), placement.offset, caption)) {
-        album::StorePlacement(main_->state(), CropPhotoIndex, placement);
-        main_->ShowAlbumTables();
+        album::StorePlacement(host_.state(), CropPhotoIndex, placement);
+        host_.ShowAlbumTables();
         pm::showMessage(this, QStringLiteral("保存剪辑成功."), caption);
     }
     setEditing(true);
@@ -274,7 +275,7 @@ void TForm3::suiButton1Click() {
 }
 
 void TForm3::suiButton2Click() {
-    album::AlbumState& state = main_->state();
+    album::AlbumState& state = host_.state();
     if (busy_ || CropPhotoIndex < 0 || CropPhotoIndex >= state.photos.size()) return;
     busy_ = true;
     setEditing(false);
@@ -288,7 +289,7 @@ void TForm3::suiButton2Click() {
         writeWorkFile(CropPhotoIndex, album::kCropClearedPicture, album::kCropClearedOffset, caption)) {
         resetSliders();
         album::StorePlacement(state, CropPhotoIndex, {album::kCropClearedOffset, album::kCropClearedControl});
-        main_->ShowAlbumTables();
+        host_.ShowAlbumTables();
         pm::showMessage(this, QStringLiteral("清除剪辑成功."), caption);
     } else {
         resetSliders();

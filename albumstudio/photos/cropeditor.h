@@ -13,17 +13,17 @@ class QGroupBox;
 class QPushButton;
 class QSlider;
 class QTreeWidget;
-class TForm1;
 class TShockwaveFlash;
 
 namespace album {
+class AlbumHost;
 class ScrollBox;
 }
 
 class TForm3 : public QDialog {
     Q_OBJECT
 public:
-    explicit TForm3(TForm1* mainWindow);
+    explicit TForm3(album::AlbumHost& host);
 
     // How long a load waits for the crop movie's "wan_cheng".
     static constexpr int kMovieWaitMs = 5000;
@@ -86,7 +86,7 @@ private:
     void resetSliders();
     void placeControl(const QPoint& stagePosition, const QSize& size);
 
-    TForm1* main_;
+    album::AlbumHost& host_;
     bool busy_ = false;
     bool loadPending_ = false;
 };

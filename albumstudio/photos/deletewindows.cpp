@@ -1,15 +1,15 @@
 #include "photos/deletewindows.h"
 
 #include "photos/deletion.h"
-#include "shell/mainwindow.h"
+#include "shell/albumhost.h"
 
 #include <QCoreApplication>
 #include <QProgressBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
-DeleteProgressWindow::DeleteProgressWindow(TForm1* mainWindow, const QString& objectName, const QString& caption)
-    : QDialog(mainWindow), main_(mainWindow) {
+DeleteProgressWindow::DeleteProgressWindow(album::AlbumHost& host, const QString& objectName, const QString& caption)
+    : QDialog(host.messageParent()), host_(host) {
     setObjectName(objectName);
     setWindowTitle(caption);
     setModal(true);
@@ -36,27 +36,27 @@ void DeleteProgressWindow::Timer1Timer() {
 }
 
 void DeleteProgressWindow::deleteRow(int row) {
-    album::AlbumState& state = main_->state();
+    album::AlbumState& state = host_.state();
     suiProgressBar1->setRange(0, int(state.photos.size()));
     suiProgressBar1->setValue(0);
     album::DeletePhotoAt(state, row, [this](int position) {
         suiProgressBar1->setValue(position);
         QCoreApplication::processEvents();
     });
-    main_->ShowAlbumTables();
+    host_.ShowAlbumTables();
     Timer1->start();
 }
 
-TForm5::TForm5(TForm1* mainWindow)
-    : DeleteProgressWindow(mainWindow, QStringLiteral("Form5"), QStringLiteral("正在删除照片,请稍后...")) {}
+TForm5::TForm5(album::AlbumHost& host)
+    : DeleteProgressWindow(host, QStringLiteral("Form5"), QStringLiteral("正在删除照片,请稍后...")) {}
 
-void TForm5::FormActivate() { deleteRow(main_->selectedPhotoRow()); }
+void TForm5::FormActivate() { deleteRow(host_.selectedPhotoRow()); }
 
-TForm6::TForm6(TForm1* mainWindow)
-    : DeleteProgressWindow(mainWindow, QStringLiteral("Form6"), QStringLiteral("正在删除,请稍后...")) {}
+TForm6::TForm6(album::AlbumHost& host)
+    : DeleteProgressWindow(host, QStringLiteral("Form6"), QStringLiteral("正在删除,请稍后...")) {}
 
 void TForm6::FormActivate() {
-    const album::AlbumState& state = main_->state();
+    const album::AlbumState& state = host_.state();
     suiProgressBar1->setRange(0, int(state.photos.size()));
     suiProgressBar1->setValue(0);
     album::DeleteAllPhotoFiles(state.workDir, [this](int) {
@@ -65,7 +65,7 @@ void TForm6::FormActivate() {
     Timer1->start();
 }
 
-TForm7::TForm7(TForm1* mainWindow)
-    : DeleteProgressWindow(mainWindow, QStringLiteral("Form7"), QStringLiteral("正在删除,请稍后...")) {}
+TForm7::TForm7(album::AlbumHost& host)
+    : DeleteProgressWindow(host, QStringLiteral("Form7"), QStringLiteral("正在删除,请稍后...")) {}
 
-void TForm7::FormActivate() { deleteRow(main_->state().deleteIndex); }
+void TForm7::FormActivate() { deleteRow(host_.state().deleteIndex); }

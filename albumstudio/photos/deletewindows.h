@@ -6,13 +6,15 @@
 
 class QProgressBar;
 class QTimer;
-class TForm1;
+namespace album {
+class AlbumHost;
+}
 
 // Common frame: caption, progress bar, the closing timer.
 class DeleteProgressWindow : public QDialog {
     Q_OBJECT
 public:
-    DeleteProgressWindow(TForm1* mainWindow, const QString& objectName, const QString& caption);
+    DeleteProgressWindow(album::AlbumHost& host, const QString& objectName, const QString& caption);
 
     QProgressBar* suiProgressBar1 = nullptr;
     QTimer* Timer1 = nullptr;
@@ -26,14 +28,14 @@ protected:
     // DeletePhotoAt with this window's progress bar, pumping events after each
     // rename.
     void deleteRow(int row);
-    TForm1* main_;
+    album::AlbumHost& host_;
 };
 
 // Deletes the selected row of the photo list.
 class TForm5 : public DeleteProgressWindow {
     Q_OBJECT
 public:
-    explicit TForm5(TForm1* mainWindow);
+    explicit TForm5(album::AlbumHost& host);
 public slots:
     void FormActivate() override;
 };
@@ -42,7 +44,7 @@ public slots:
 class TForm6 : public DeleteProgressWindow {
     Q_OBJECT
 public:
-    explicit TForm6(TForm1* mainWindow);
+    explicit TForm6(album::AlbumHost& host);
 public slots:
     void FormActivate() override;
 };
@@ -51,7 +53,7 @@ public slots:
 class TForm7 : public DeleteProgressWindow {
     Q_OBJECT
 public:
-    explicit TForm7(TForm1* mainWindow);
+    explicit TForm7(album::AlbumHost& host);
 public slots:
     void FormActivate() override;
 };

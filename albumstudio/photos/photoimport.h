@@ -6,6 +6,7 @@
 // 468 x 531; the canvas is stored as "zpyjj/zpyjj" + n + ".jpg" (JPEG quality
 // 90). All later stages use only these files.
 
+#include "photos/photosizes.h"
 #include "pm/result.h"
 #include "shell/albumstate.h"
 
@@ -17,11 +18,6 @@
 
 namespace album {
 
-inline constexpr QSize kPhotoCanvas{468, 531};
-inline constexpr QSize kPhotoBox{708, 771};
-// The image box's place on the canvas: (468 div 2 - 708 div 2, 531 div 2 - 771 div 2).
-inline constexpr QPoint kPhotoBoxOffset{kPhotoCanvas.width() / 2 - kPhotoBox.width() / 2,
-                                        kPhotoCanvas.height() / 2 - kPhotoBox.height() / 2};
 
 // The picture of the photo at `path` on the canvas. When the photo cannot be
 // decoded the canvas shows a generic picture icon instead and `decodeError`

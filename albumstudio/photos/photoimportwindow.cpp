@@ -1,8 +1,7 @@
 #include "photos/photoimportwindow.h"
 
-#include "photos/photoimport.h"
-#include "pm/message.h"
-#include "shell/mainwindow.h"
+#include "photos/importphotos.h"
+#include "shell/albumhost.h"
 #include "shell/workfiles.h"
 
 #include <QApplication>
@@ -15,7 +14,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-TMainForm::TMainForm(TForm1* mainWindow) : QDialog(mainWindow), main_(mainWindow) {
+TMainForm::TMainForm(album::AlbumHost& host) : QDialog(host.messageParent()), host_(host) {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("正在导入照片,请稍后..."));
     setModal(true);
@@ -58,41 +57,30 @@ void TMainForm::FormShow() {
 }
 
 void TMainForm::FormActivate() {
-    album::AlbumState& state = main_->state();
-    unreadable_.clear();
+    album::AlbumState& state = host_.state();
     suiProgressBar1->setRange(0, int(files_.size()));
     suiProgressBar1->setValue(0);
     Edit2->setText(QString::number(state.photos.size() - 1));
-    for (const QString& chosen : files_) {
-        QCoreApplication::processEvents();
-        QString path = chosen;
-        if (album::LiesInRootFolder(path)) path = album::RootPhotoCopy(TForm1::programFolder(), path);
+    album::PhotoImportSteps steps;
+    steps.pump = [] { QCoreApplication::processEvents(); };
+    steps.listed = [this](int row, const QString& path) {
         Edit1->setText(path);
-        Edit2->setText(QString::number(Edit2->text().toInt() + 1));
-        state.crops.append(album::CropRowFor(path));
-        state.photos.append(album::PhotoRowFor(path));
-        main_->ShowAlbumTables();
-        main_->selectPhotoRow(0);
-        renderingSource_ = chosen;
-        NormalisePhoto();
-        suiProgressBar1->setValue(suiProgressBar1->value() + 1);
-    }
-    QCoreApplication::processEvents();
+        Edit2->setText(QString::number(row));
+        host_.ShowAlbumTables();
+        host_.selectPhotoRow(0);
+    };
+    steps.rendered = [this](int done) {
+        suiProgressBar1->setValue(done);
+        QCoreApplication::processEvents();
+    };
+    unreadable_ = album::ImportPhotos(state, files_, host_.programFolder(),
+                                      QApplication::palette().color(QPalette::Base), steps);
     Timer1->start();
-}
-
-void TMainForm::NormalisePhoto() {
-    const album::AlbumState& state = main_->state();
-    const int n = Edit2->text().toInt() + 1;
-    const album::NormaliseOutcome outcome =
-        album::NormalisePhoto(state.workDir, Edit1->text(), n, QApplication::palette().color(QPalette::Base));
-    if (!outcome.decoded || !outcome.written) unreadable_ << renderingSource_;
-    QCoreApplication::processEvents();
 }
 
 void TMainForm::Timer1Timer() {
     Timer1->stop();
-    const QString workDir = main_->state().workDir;
+    const QString workDir = host_.state().workDir;
     QFile::remove(workDir + album::workfiles::CropPhoto);
     QFile::remove(workDir + album::workfiles::PhotoBitmap);
     accept();

@@ -1,7 +1,7 @@
 #pragma once
-// TMainForm: the photo import window. Shown modally in import mode, it lists
-// the chosen photos in the album's tables, renders each into its normalised
-// work file, and closes itself.
+// TMainForm: the photo import window. Shown modally in import mode, it runs
+// the import (album::ImportPhotos), showing its progress and each new row, and
+// closes itself.
 
 #include <QDialog>
 #include <QStringList>
@@ -10,12 +10,14 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QTimer;
-class TForm1;
+namespace album {
+class AlbumHost;
+}
 
 class TMainForm : public QDialog {
     Q_OBJECT
 public:
-    explicit TMainForm(TForm1* mainWindow);
+    explicit TMainForm(album::AlbumHost& host);
 
     // The files of the next run, in the chooser's order.
     void setFiles(const QStringList& files) { files_ = files; }
@@ -25,8 +27,10 @@ public:
 
     QLabel* Label1 = nullptr;
     QProgressBar* suiProgressBar1 = nullptr;
-    QLineEdit* Edit1 = nullptr;  // path of the photo to render
-    QLineEdit* Edit2 = nullptr;  // its position - 1
+    // Mirrors of the import's progress, for display only: the path of the
+    // photo being rendered and its row.
+    QLineEdit* Edit1 = nullptr;
+    QLineEdit* Edit2 = nullptr;
     QTimer* Timer1 = nullptr;
 
 public slots:
@@ -34,15 +38,12 @@ public slots:
     void FormShow();
     void FormActivate();
     void Timer1Timer();
-    // Renders the photo named by Edit1 into work file Edit2 + 1.
-    void NormalisePhoto();
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    TForm1* main_;
+    album::AlbumHost& host_;
     QStringList files_;
     QStringList unreadable_;
-    QString renderingSource_;  // as chosen (before a root-folder copy)
 };

@@ -5,27 +5,43 @@
 
 #include <QDialog>
 
+namespace album {
+class AlbumHost;
+}
+
 class TfrmMain : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmMain(QWidget* parent = nullptr);
+    explicit TfrmMain(album::AlbumHost& host);
+
+private:
+    album::AlbumHost& host_;
 };
 
 class TForm9 : public QDialog {
     Q_OBJECT
 public:
-    explicit TForm9(QWidget* parent = nullptr);
+    explicit TForm9(album::AlbumHost& host);
+
+private:
+    album::AlbumHost& host_;
 };
 
 class TForm10 : public QDialog {
     Q_OBJECT
 public:
-    explicit TForm10(QWidget* parent = nullptr);
+    explicit TForm10(album::AlbumHost& host);
+
+private:
+    album::AlbumHost& host_;
 };
 
 class TForm17 : public QDialog {
     Q_OBJECT
 public:
-    explicit TForm17(QWidget* parent = nullptr);
+    explicit TForm17(album::AlbumHost& host);
+
+private:
+    album::AlbumHost& host_;
 };
 

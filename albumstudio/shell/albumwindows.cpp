@@ -10,29 +10,34 @@
 #include "shell/mainwindow.h"
 #include "templates/templateimportwindow.h"
 
-AlbumWindows::AlbumWindows() : main_(std::make_unique<TForm1>()) {
-    TForm1* main = main_.get();
-    TForm1::OtherWindows other;
-    // The other windows are children of the main window (which owns them) but
-    // remain windows of their own.
-    windows_ << main;
-    windows_ << (other.Form3 = new TForm3(main));
-    windows_ << new TForm4(main);
-    windows_ << (other.Form5 = new TForm5(main));
-    windows_ << (other.Form6 = new TForm6(main));
-    windows_ << (other.Form7 = new TForm7(main));
-    windows_ << (other.Form8 = new TForm8(main));
-    windows_ << new TfrmMain(main);
-    windows_ << (other.Form9 = new TForm9(main));
-    windows_ << new TForm10(main);
-    windows_ << (other.Form11 = new TForm11(main));
-    windows_ << new TForm12(main);
-    windows_ << (other.Form14 = new TForm14(main));
-    windows_ << new TForm15(main);
-    windows_ << new TForm16(main);
-    windows_ << (other.MainForm = new TMainForm(main));
-    windows_ << (other.Form17 = new TForm17(main));
-    main->setOtherWindows(other);
+// The one place where the windows are created: the main window first, then the
+// others in their fixed order, each given the main window as its host. The
+// main window's constructor runs this factory, so no window exists unwired.
+AlbumWindows::AlbumWindows() {
+    QList<QWidget*> others;
+    main_ = std::make_unique<TForm1>([&others](album::AlbumHost& host) {
+        FeatureWindows w;
+        others << (w.Form3 = new TForm3(host));
+        others << (w.Form4 = new TForm4(host));
+        others << (w.Form5 = new TForm5(host));
+        others << (w.Form6 = new TForm6(host));
+        others << (w.Form7 = new TForm7(host));
+        others << (w.Form8 = new TForm8(host));
+        others << (w.frmMain = new TfrmMain(host));
+        others << (w.Form9 = new TForm9(host));
+        others << (w.Form10 = new TForm10(host));
+        others << (w.Form11 = new TForm11(host));
+        others << (w.Form12 = new TForm12(host));
+        others << (w.Form14 = new TForm14(host));
+        others << (w.Form15 = new TForm15(host));
+        others << (w.Form16 = new TForm16(host));
+        others << (w.MainForm = new TMainForm(host));
+        others << (w.Form17 = new TForm17(host));
+        return w;
+    });
+    windows_ << main_.get() << others;
 }
 
 AlbumWindows::~AlbumWindows() = default;
+
+void AlbumWindows::show() { main_->show(); }

@@ -15,6 +15,8 @@ public:
     ~AlbumWindows();
 
     TForm1* mainWindow() const { return main_.get(); }
+    // Shows the main window; its start-up follows once it is on screen.
+    void show();
     // All windows in creation order, the main window first.
     QList<QWidget*> windows() const { return windows_; }
 

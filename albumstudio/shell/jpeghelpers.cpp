@@ -2,7 +2,6 @@
 
 #include "pm/jpegcodec.h"
 
-#include <QCoreApplication>
 #include <QImageReader>
 
 namespace album {
@@ -11,8 +10,9 @@ pm::Status SaveBitmapAsJpeg(const QImage& bitmap, const QString& path) {
     return pm::writeJpegFile(bitmap, path, pm::kAlbumJpegQuality);
 }
 
-pm::Status ConvertBmpFileToJpeg(const QString& bmpPath, const QString& jpegPath) {
-    QCoreApplication::processEvents();
+pm::Status ConvertBmpFileToJpeg(const QString& bmpPath, const QString& jpegPath,
+                                const std::function<void()>& pump) {
+    if (pump) pump();
     QImageReader reader(bmpPath, "bmp");
     const QImage bitmap = reader.read();
     if (bitmap.isNull())

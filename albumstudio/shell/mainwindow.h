@@ -2,15 +2,24 @@
 // The album maker's main window: every command starts from one of its buttons,
 // its lists show the album's photos and songs, its preview area shows the
 // movies, and it keeps the album's tables (album::AlbumState) on show.
+//
+// Only the main window's own files (its construction and shell commands in
+// shell/, its handlers next to their features) and the place that builds the
+// windows include this header; the build defines ALBUM_MAIN_WINDOW_FILES for
+// them alone. Feature windows reach the main window through album::AlbumHost.
+#ifndef ALBUM_MAIN_WINDOW_FILES
+#error "mainwindow.h belongs to the main window's own files; feature windows use shell/albumhost.h"
+#endif
 
+#include "shell/albumhost.h"
 #include "shell/albumstate.h"
 #include "shell/filechooser.h"
+#include "shell/panels.h"
 
-#include <QFrame>
-#include <QGroupBox>
 #include <QList>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -23,6 +32,7 @@ class QTreeWidget;
 class TShockwaveFlash;
 class TWindowsMediaPlayer;
 
+class PreviewArea;
 class TForm3;
 class TForm4;
 class TForm5;
@@ -41,94 +51,74 @@ class TMainForm;
 class TfrmMain;
 class HelpWindow;
 
-namespace album {
-
-// A group box that reports clicks and double-clicks (the page strip's slots).
-class ClickableGroupBox : public QGroupBox {
-    Q_OBJECT
-public:
-    using QGroupBox::QGroupBox;
-signals:
-    void clicked();
-    void doubleClicked();
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
+// The windows the main window opens; each takes the main window as its
+// AlbumHost.
+struct FeatureWindows {
+    TForm3* Form3 = nullptr;
+    TForm4* Form4 = nullptr;
+    TForm5* Form5 = nullptr;
+    TForm6* Form6 = nullptr;
+    TForm7* Form7 = nullptr;
+    TForm8* Form8 = nullptr;
+    TfrmMain* frmMain = nullptr;
+    TForm9* Form9 = nullptr;
+    TForm10* Form10 = nullptr;
+    TForm11* Form11 = nullptr;
+    TForm12* Form12 = nullptr;
+    TForm14* Form14 = nullptr;
+    TForm15* Form15 = nullptr;
+    TForm16* Form16 = nullptr;
+    TMainForm* MainForm = nullptr;
+    TForm17* Form17 = nullptr;
 };
 
-// A borderless panel that sizes itself to its one content control.
-class ScrollBox : public QFrame {
+class TForm1 : public QWidget, public album::AlbumHost {
     Q_OBJECT
 public:
-    explicit ScrollBox(QWidget* parent = nullptr);
-    // Puts the panel at `topLeft` of its parent and fits it to `content`.
-    void placeAt(const QPoint& topLeft);
-    void fitToContent();
-
-protected:
-    bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-};
-
-}  // namespace album
-
-class TForm1 : public QWidget {
-    Q_OBJECT
-public:
-    explicit TForm1(QWidget* parent = nullptr);
+    // Builds the window, then its feature windows through `makeWindows`,
+    // which receives this window as their host: once the constructor returns
+    // every window exists and is wired.
+    using FeatureWindowFactory = std::function<FeatureWindows(album::AlbumHost& host)>;
+    explicit TForm1(const FeatureWindowFactory& makeWindows);
     ~TForm1() override;
 
-    album::AlbumState& state() { return state_; }
     // True once the start-up sequence has run and found a usable work folder.
     bool started() const { return started_; }
+    const FeatureWindows& featureWindows() const { return windows_; }
 
-    // The windows created after this one; set once at start-up.
-    struct OtherWindows {
-        TForm3* Form3 = nullptr;
-        TForm5* Form5 = nullptr;
-        TForm6* Form6 = nullptr;
-        TForm7* Form7 = nullptr;
-        TForm8* Form8 = nullptr;
-        TForm9* Form9 = nullptr;
-        TForm11* Form11 = nullptr;
-        TForm14* Form14 = nullptr;
-        TForm17* Form17 = nullptr;
-        TMainForm* MainForm = nullptr;
-    };
-    void setOtherWindows(const OtherWindows& windows) { windows_ = windows; }
+    // --- AlbumHost -----------------------------------------------------------
+    album::AlbumState& state() override { return state_; }
+    // Shows every table of the album state in its list, and the hidden cells
+    // in their edits. The photo list keeps its selected row where it can.
+    void ShowAlbumTables() override;
+    // Album length label by the sync mode (needs a valid template).
+    void RefreshAlbumLength() override;
+    void showAlbumLength(const QString& clock) override;
+    // Reloads the seven thumbnails of the page `PageIndex`; with reload every
+    // photo slot is pointed at another file first, so it loads afresh.
+    void RefreshPageStrip(bool reload) override;
+    void setCommandSet(album::CommandSet set, bool enabled) override;
+    PreviewArea& previewArea() override { return *preview_; }
+    void StartPreview() override { suiButton1Click(); }
+    void StopPreview() override { suiButton3Click(); }
+    int selectedPhotoRow() const override;
+    void selectPhotoRow(int row) override;
+    QWidget* messageParent() override { return this; }
+    QString programFolder() const override;
 
     // --- the preview area and the command sets ---------------------------
     // Shows the panel the album state calls for (welcome, effects or
     // background video) in front and hides the other two, the browse and the
     // intro panel.
     void ShowPreviewPanel();
-    // Switches the 22 editing controls off or on together.
-    void SetEditCommandSet(bool enabled);
-    // Template import's smaller set, and the stop and production buttons.
-    void SetTemplateImportCommandSet(bool enabled);
-    void SetProductionCommands(bool enabled);
-    // The controls of those sets, in their order.
-    QList<QWidget*> EditCommandSet() const;
-    QList<QWidget*> TemplateImportCommandSet() const;
-    QList<QWidget*> ProductionCommands() const;
-
-    // Reloads the seven thumbnails of the page `PageIndex`; with reload every
-    // photo slot is pointed at another file first, so it loads afresh.
-    void RefreshPageStrip(bool reload);
-    // Album length label by the sync mode (needs a valid template).
-    void RefreshAlbumLength();
     bool hasValidTemplate() const;
-
-    // Shows every table of the album state in its list, and the hidden cells
-    // in their edits. The photo list keeps its selected row where it can.
-    void ShowAlbumTables();
-    // Selected row of the photo list, or -1.
-    int selectedPhotoRow() const;
-    void selectPhotoRow(int row);
-
-    // The folder of the program (sample template, "Photo" copies).
-    static QString programFolder();
+    // The controls of a command set, in their order.
+    QList<QWidget*> commandSet(album::CommandSet set) const;
+    QList<QWidget*> EditCommandSet() const { return commandSet(album::CommandSet::Edit); }
+    QList<QWidget*> TemplateImportCommandSet() const { return commandSet(album::CommandSet::TemplateImport); }
+    QList<QWidget*> ProductionCommands() const { return commandSet(album::CommandSet::Production); }
+    // Switches the 22 editing controls off or on together.
+    void SetEditCommandSet(bool enabled) { setCommandSet(album::CommandSet::Edit, enabled); }
 
     // --- controls (designer names, also their objectName) ----------------
     QPushButton* suiButton1 = nullptr;   // 播放
@@ -165,7 +155,6 @@ public:
 
     QWidget* suiForm1 = nullptr;
     QGroupBox* suiGroupBox1 = nullptr;  // music list
-    QGroupBox* suiGroupBox2 = nullptr;  // preview area
     QGroupBox* suiGroupBox3 = nullptr;  // photo list
     QGroupBox* suiGroupBox7 = nullptr;  // PageStrip
     QPushButton* PageStripBackground = nullptr;
@@ -197,29 +186,12 @@ public:
     QLineEdit* LRC_text = nullptr;     // lyric key
     QLineEdit* Z_P_J_J_Edit = nullptr; // PhotoWindowMode
 
-    QSlider* TrackBar1 = nullptr;
-    QLabel* Label5 = nullptr;  // ElapsedLabel
     QFrame* suiImagePanel1 = nullptr;
     QLabel* Label2 = nullptr;  // AlbumLengthLabel
     QLabel* Label1 = nullptr;  // music length
     QLabel* Label3 = nullptr;  // intro length
     QLabel* Label6 = nullptr;  // outro length
 
-    // The preview area's seven panels and their content.
-    album::ScrollBox* ScrollBox13 = nullptr;  // WelcomePanel
-    album::ScrollBox* ScrollBox1 = nullptr;   // BrowsePanel
-    album::ScrollBox* ScrollBox9 = nullptr;   // BackgroundVideoPanel
-    album::ScrollBox* ScrollBox10 = nullptr;  // EffectsPanel
-    album::ScrollBox* ScrollBox11 = nullptr;  // IntroPanel
-    album::ScrollBox* ScrollBox12 = nullptr;  // OutroPanel
-    album::ScrollBox* ScrollBox14 = nullptr;  // StillPanel
-    TShockwaveFlash* jian_jie = nullptr;
-    TShockwaveFlash* liu_lan_zhao_pian = nullptr;
-    TWindowsMediaPlayer* WindowsMediaPlayer1 = nullptr;  // background player
-    TShockwaveFlash* xiao_guo_Flash = nullptr;
-    TWindowsMediaPlayer* WindowsMediaPlayer3 = nullptr;  // intro player
-    TShockwaveFlash* Pian_Wei_FLASH = nullptr;
-    QLabel* Image2 = nullptr;
     TWindowsMediaPlayer* WindowsMediaPlayer2 = nullptr;  // music player (hidden)
 
     // The page strip's slots: panel ScrollBox (k + 1) with ShockwaveFlash k.
@@ -297,6 +269,7 @@ protected:
 
 private:
     void buildLayout();
+    void connectHandlers();
     void selectSlot(int slot);
     void browseSlot(int slot);
     // Browses photo n in the preview area; `stopPlayers` stops the effects
@@ -305,11 +278,10 @@ private:
     // The common ending of the two single deletions.
     void finishSingleDeletion();
     void deleteAllPhotos(bool fromStrip);
-    void showPanelInFront(album::ScrollBox* panel);
-    void placePreviewContent(QWidget* content, album::ScrollBox* panel);
 
     album::AlbumState state_;
-    OtherWindows windows_;
+    std::unique_ptr<PreviewArea> preview_;
+    FeatureWindows windows_;
     std::unique_ptr<HelpWindow> help_;
     bool shown_ = false;
     bool started_ = false;

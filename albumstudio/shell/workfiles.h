@@ -3,13 +3,15 @@
 // is the one list of those names: every subsystem builds its paths from here.
 // Paths are joined to the work folder (which ends in "/") by concatenation.
 
+#include "pm/workfolder.h"
+
 #include <QString>
 #include <QStringList>
 
 namespace album::workfiles {
 
 // Sub-folders, all created by the installation.
-inline const QString PhotoDir = QStringLiteral("zpyjj");
+inline const QString PhotoDir = pm::kWorkFolderMarker;
 inline const QString EffectsDir = QStringLiteral("zhzp");
 inline const QString BrowseDir = QStringLiteral("llzp");
 inline const QString CropDir = QStringLiteral("jjzp");

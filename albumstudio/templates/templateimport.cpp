@@ -1,6 +1,7 @@
 #include "templates/templateimport.h"
 
 #include "shell/workfiles.h"
+#include "templates/dealphotos.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -36,6 +37,27 @@ pm::Status InstallTemplate(AlbumState& state, const LoadedTemplate& loaded) {
     state.templateSignature = loaded.info.signature;
     state.groups = loaded.info.groups;
     return pm::Status::success();
+}
+
+bool HasValidTemplate(const AlbumState& state) {
+    return state.hasValidTemplate(templateformat::ExpectedSignature());
+}
+
+bool IsTemplateInForce(const AlbumState& state, const QString& path) { return path == state.templateFile; }
+
+TemplateImportOutcome ImportTemplate(AlbumState& state, const QString& path) {
+    state.tvStandard = NormaliseTvStandard(state.tvStandard);
+    // The whole template is checked before the album changes: a file that is
+    // too short, not ours, or whose numbers, groups or movie range are unusable
+    // is refused like an invalid template, and an earlier template stays.
+    auto loaded = LoadTemplate(path);
+    if (!loaded) return {false, kTemplateInvalid};
+    const pm::Status installed = InstallTemplate(state, *loaded);
+    if (!installed) return {false, QStringLiteral("模板导入失败: %1").arg(installed.error())};
+    state.photoCursor = 0;
+    DealPhotos(state);
+    state.effectsMovieCopy = FlipEffectsMovieCopy(state.effectsMovieCopy);
+    return {true, {}};
 }
 
 QString NormaliseTvStandard(const QString& standard) {

@@ -29,6 +29,30 @@ pm::Result<LoadedTemplate> LoadTemplate(const QString& path);
 // it was and the error names the file.
 pm::Status InstallTemplate(AlbumState& state, const LoadedTemplate& loaded);
 
+// True when a valid template is loaded: the album's signature is ours.
+bool HasValidTemplate(const AlbumState& state);
+
+// The texts of the import's two endings other than success.
+inline const QString kTemplateAlreadyImported = QStringLiteral("模板已经导入.");
+inline const QString kTemplateInvalid = QStringLiteral("导入的模板不是有效的,请导入本软件支持的模板!");
+
+// True when `path` is the template in force: importing it again changes nothing.
+bool IsTemplateInForce(const AlbumState& state, const QString& path);
+
+struct TemplateImportOutcome {
+    bool installed = false;
+    QString message;  // when refused: the message for the user
+};
+
+// The album side of importing the template at `path` (not the one in force):
+// normalises the TV standard, reads the whole template, installs it, deals the
+// first batch of photos from photo 1 and switches to the other effects movie
+// copy, which the preview area loads next. A refused template (unreadable, not
+// ours, unusable numbers, or movie copies that cannot be written) leaves the
+// album's template, groups and movie copy as they were; the outcome carries the
+// message.
+TemplateImportOutcome ImportTemplate(AlbumState& state, const QString& path);
+
 // "PAL" stays "PAL"; anything else becomes "NTSC".
 QString NormaliseTvStandard(const QString& standard);
 

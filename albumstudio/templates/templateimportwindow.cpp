@@ -1,12 +1,11 @@
 #include "templates/templateimportwindow.h"
 
-#include "media/mediaplayer.h"
 #include "pm/message.h"
+#include "preview/previewarea.h"
+#include "shell/albumhost.h"
 #include "shell/clock.h"
-#include "shell/mainwindow.h"
 #include "shell/workfiles.h"
 #include "swf/flashcontrol.h"
-#include "templates/dealphotos.h"
 #include "templates/templateimport.h"
 
 #include <QLabel>
@@ -20,7 +19,7 @@ namespace {
 const QString kCaption = QStringLiteral("导入模板");
 }
 
-TForm14::TForm14(TForm1* mainWindow) : QDialog(mainWindow), main_(mainWindow) {
+TForm14::TForm14(album::AlbumHost& host) : QDialog(host.messageParent()), host_(host) {
     setObjectName(QStringLiteral("Form14"));
     setWindowTitle(QStringLiteral("正在导入模板..."));
     setModal(true);
@@ -96,69 +95,48 @@ void TForm14::Timer3Timer() {
 
 void TForm14::refuse(const QString& message) {
     hide();
-    pm::showMessage(main_, message, kCaption);
-    main_->SetTemplateImportCommandSet(true);
-    main_->SetProductionCommands(true);
+    pm::showMessage(host_.messageParent(), message, kCaption);
+    host_.setCommandSet(album::CommandSet::TemplateImport, true);
+    host_.setCommandSet(album::CommandSet::Production, true);
     Timer3->start();
 }
 
 void TForm14::Timer1Timer() {
     Timer1->stop();
-    album::AlbumState& state = main_->state();
-    if (templatePath_ == state.templateFile) {
+    album::AlbumState& state = host_.state();
+    if (album::IsTemplateInForce(state, templatePath_)) {
         hide();
-        pm::showMessage(main_, QStringLiteral("模板已经导入."), kCaption);
+        pm::showMessage(host_.messageParent(), album::kTemplateAlreadyImported, kCaption);
         Timer3->start();
         return;
     }
-    main_->SetTemplateImportCommandSet(false);
-    main_->SetProductionCommands(false);
-    state.tvStandard = album::NormaliseTvStandard(state.tvStandard);
-
-    // The whole template is checked before the album changes: a file that is
-    // too short, not ours, or whose numbers, groups or movie range are unusable
-    // is refused like an invalid template, and an earlier template stays.
-    auto loaded = album::LoadTemplate(templatePath_);
-    if (!loaded) {
-        refuse(QStringLiteral("导入的模板不是有效的,请导入本软件支持的模板!"));
+    host_.setCommandSet(album::CommandSet::TemplateImport, false);
+    host_.setCommandSet(album::CommandSet::Production, false);
+    const album::TemplateImportOutcome outcome = album::ImportTemplate(state, templatePath_);
+    if (!outcome.installed) {
+        refuse(outcome.message);
         return;
     }
-    const pm::Status installed = album::InstallTemplate(state, *loaded);
-    if (!installed) {
-        refuse(QStringLiteral("模板导入失败: %1").arg(installed.error()));
-        return;
-    }
-    main_->ShowAlbumTables();
-
-    state.photoCursor = 0;
-    album::DealPhotos(state);
+    host_.ShowAlbumTables();
 
     // The preview area: the background video, then the effects movie, stopped.
-    const QSize area = main_->suiGroupBox2->size();
-    TWindowsMediaPlayer* background = main_->WindowsMediaPlayer1;
-    background->setGeometry(QRect(QPoint(0, 0), area));
-    background->setURL(templatePath_);
-    if (state.photos.isEmpty()) background->play();
-    else background->stop();
-    main_->ScrollBox9->placeAt(QPoint(0, 0));
-    TShockwaveFlash* effects = main_->xiao_guo_Flash;
-    effects->setGeometry(QRect(QPoint(0, 0), area));
-    main_->ScrollBox10->placeAt(QPoint(0, 0));
-    state.effectsMovieCopy = album::FlipEffectsMovieCopy(state.effectsMovieCopy);
-    effects->setMovie(state.workDir + album::workfiles::effectsMovieCopy(state.effectsMovieCopy.toInt()));
-    effects->Stop();
+    const bool withPhotos = !state.photos.isEmpty();
+    PreviewArea& preview = host_.previewArea();
+    preview.showTemplate(templatePath_, withPhotos);
+    preview.loadEffectsMovie(state.workDir + album::workfiles::effectsMovieCopy(state.effectsMovieCopy.toInt()));
 
-    if (state.photos.isEmpty()) {
-        main_->SetTemplateImportCommandSet(true);
-        main_->SetProductionCommands(true);
-        main_->ShowPreviewPanel();  // the background video
+    if (!withPhotos) {
+        host_.setCommandSet(album::CommandSet::TemplateImport, true);
+        host_.setCommandSet(album::CommandSet::Production, true);
+        preview.ShowPreviewPanel(state);  // the background video
     } else {
+        TShockwaveFlash* effects = preview.xiao_guo_Flash;
         effects->setFrameNum(effects->TotalFrames());
-        main_->Label2->setText(album::FramesToClock(effects->TotalFrames()).joined());
-        main_->SetTemplateImportCommandSet(false);
-        main_->ShowPreviewPanel();  // the effects movie
-        main_->RefreshAlbumLength();
-        main_->suiButton1Click();
+        host_.showAlbumLength(album::FramesToClock(effects->TotalFrames()).joined());
+        host_.setCommandSet(album::CommandSet::TemplateImport, false);
+        preview.ShowPreviewPanel(state);  // the effects movie
+        host_.RefreshAlbumLength();
+        host_.StartPreview();
     }
     Timer3->start();
 }

@@ -9,12 +9,14 @@ class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
 class QTimer;
-class TForm1;
+namespace album {
+class AlbumHost;
+}
 
 class TForm14 : public QDialog {
     Q_OBJECT
 public:
-    explicit TForm14(TForm1* mainWindow);
+    explicit TForm14(album::AlbumHost& host);
 
     // The template chosen for the next run.
     void setTemplatePath(const QString& path) { templatePath_ = path; }
@@ -40,6 +42,6 @@ private:
     // The invalid-template ending: message, commands back on, window closes.
     void refuse(const QString& message);
 
-    TForm1* main_;
+    album::AlbumHost& host_;
     QString templatePath_;
 };

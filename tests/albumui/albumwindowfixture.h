@@ -6,6 +6,7 @@
 #include "photofixtures.h"
 #include "shell/albumwindows.h"
 #include "shell/filechooser.h"
+#include "preview/previewarea.h"
 #include "shell/mainwindow.h"
 #include "tempdirs.h"
 

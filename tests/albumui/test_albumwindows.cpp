@@ -100,13 +100,13 @@ TEST_F(AlbumWindowTest, StartUpCreatesTheWindowsInOrderAndCleansTheWorkFolder) {
     EXPECT_TRUE(QFileInfo::exists(work("pwwjj/lin_shi.ini")));
 
     // The preview area: the welcome movie in front, the rest hidden.
-    EXPECT_TRUE(main_->ScrollBox13->isVisible());
-    for (QWidget* hidden : {main_->ScrollBox1, main_->ScrollBox9, main_->ScrollBox10, main_->ScrollBox11,
-                            main_->ScrollBox12, main_->ScrollBox14})
+    EXPECT_TRUE(main_->previewArea().ScrollBox13->isVisible());
+    for (QWidget* hidden : {main_->previewArea().ScrollBox1, main_->previewArea().ScrollBox9, main_->previewArea().ScrollBox10, main_->previewArea().ScrollBox11,
+                            main_->previewArea().ScrollBox12, main_->previewArea().ScrollBox14})
         EXPECT_FALSE(hidden->isVisible()) << hidden->objectName().toStdString();
-    EXPECT_EQ(main_->jian_jie->Movie(), work("xtsz/rjjj.swf"));
-    EXPECT_EQ(main_->jian_jie->size(), QSize(252, 188));
-    EXPECT_EQ(main_->ScrollBox13->size(), QSize(252, 188)) << "the panel sizes itself to its movie";
+    EXPECT_EQ(main_->previewArea().jian_jie->Movie(), work("xtsz/rjjj.swf"));
+    EXPECT_EQ(main_->previewArea().jian_jie->size(), QSize(252, 188));
+    EXPECT_EQ(main_->previewArea().ScrollBox13->size(), QSize(252, 188)) << "the panel sizes itself to its movie";
     for (TShockwaveFlash* slot : main_->slotMovies()) {
         EXPECT_EQ(slot->Movie(), work("xtsz/wzpyl.swf"));
         EXPECT_EQ(slot->size(), main_->suiGroupBox8->size());
@@ -114,7 +114,7 @@ TEST_F(AlbumWindowTest, StartUpCreatesTheWindowsInOrderAndCleansTheWorkFolder) {
 
     // Start values and the clock.
     EXPECT_EQ(main_->Label2->text(), "00:00:00");
-    EXPECT_EQ(main_->Label5->text(), "00:00:00");
+    EXPECT_EQ(main_->previewArea().Label5->text(), "00:00:00");
     EXPECT_EQ(main_->Edit1->text(), "-1");
     EXPECT_EQ(main_->Edit2->text(), "-1");
     EXPECT_EQ(main_->Edit3->text(), "-1");
@@ -169,7 +169,7 @@ TEST_F(AlbumWindowTest, MainWindowControlsHaveTheirCaptionsAndPlaces) {
         EXPECT_TRUE(button->isVisible()) << b.name;
     }
     EXPECT_FALSE(main_->suiButton9->isEnabled());
-    EXPECT_EQ(main_->suiGroupBox2->geometry(), QRect(392, 80, 252, 188));
+    EXPECT_EQ(main_->previewArea().suiGroupBox2->geometry(), QRect(392, 80, 252, 188));
     EXPECT_EQ(rowTexts(main_->suiListView1, 0), QStringList());
     EXPECT_EQ(main_->suiListView1->headerItem()->text(0), "照片名称");
     EXPECT_EQ(main_->suiListView1->headerItem()->text(1), "照片位置");
@@ -194,10 +194,10 @@ TEST_F(AlbumWindowTest, HelpExplainsTheWorkflowInChinese) {
 TEST_F(AlbumWindowTest, StopWithoutTemplateShowsWelcomeAndLeavesTheCommandSet) {
     ASSERT_TRUE(startUp());
     main_->SetEditCommandSet(false);
-    main_->ScrollBox1->show();
+    main_->previewArea().ScrollBox1->show();
     main_->suiButton3->click();
-    EXPECT_TRUE(main_->ScrollBox13->isVisible());
-    EXPECT_FALSE(main_->ScrollBox1->isVisible());
+    EXPECT_TRUE(main_->previewArea().ScrollBox13->isVisible());
+    EXPECT_FALSE(main_->previewArea().ScrollBox1->isVisible());
     EXPECT_FALSE(main_->suiButton4->isEnabled()) << "stop without a template changes no command";
     main_->SetEditCommandSet(true);
     EXPECT_TRUE(allEnabled(main_->EditCommandSet()));
@@ -207,12 +207,12 @@ TEST_F(AlbumWindowTest, ClosingTheMainWindowRunsTheStopCommand) {
     ASSERT_TRUE(startUp());
     importTemplate(writeTemplate("t.avi", {{1, 50, 5}}, 100));
     main_->SetEditCommandSet(false);
-    main_->ScrollBox1->show();
+    main_->previewArea().ScrollBox1->show();
     main_->close();
     EXPECT_TRUE(allEnabled(main_->EditCommandSet())) << "stop with a valid template enables the set";
-    EXPECT_FALSE(main_->ScrollBox9->isHidden());
-    EXPECT_TRUE(main_->ScrollBox1->isHidden());
-    EXPECT_EQ(main_->xiao_guo_Flash->FrameNum(), 0);
+    EXPECT_FALSE(main_->previewArea().ScrollBox9->isHidden());
+    EXPECT_TRUE(main_->previewArea().ScrollBox1->isHidden());
+    EXPECT_EQ(main_->previewArea().xiao_guo_Flash->FrameNum(), 0);
 }
 
 // ---- template import ----------------------------------------------------
@@ -247,9 +247,9 @@ TEST_F(AlbumWindowTest, TemplateImportInvalidValidSameAndInvalidAgain) {
     EXPECT_EQ(catcher_.messages()[0].button, "确定");
     ASSERT_EQ(chooser_.requests.size(), 1);
     EXPECT_EQ(chooser_.requests[0].filter, "选择模板|*.avi");
-    EXPECT_EQ(chooser_.requests[0].fileName, TForm1::programFolder() + "/试用模板/试用模板.avi");
+    EXPECT_EQ(chooser_.requests[0].fileName, main_->programFolder() + "/试用模板/试用模板.avi");
     EXPECT_FALSE(main_->hasValidTemplate());
-    EXPECT_TRUE(main_->ScrollBox13->isVisible());
+    EXPECT_TRUE(main_->previewArea().ScrollBox13->isVisible());
     EXPECT_TRUE(allEnabled(main_->TemplateImportCommandSet()));
     EXPECT_TRUE(allEnabled(main_->ProductionCommands()));
     EXPECT_FALSE(window<TForm14>()->isVisible());
@@ -264,14 +264,14 @@ TEST_F(AlbumWindowTest, TemplateImportInvalidValidSameAndInvalidAgain) {
     EXPECT_EQ(readFile(work("zhzp/zhzp1.swf")), albumtest::minimalSwf(100));
     EXPECT_EQ(readFile(work("zhzp/zhzp2.swf")), albumtest::minimalSwf(100));
     EXPECT_FALSE(QFileInfo::exists(work("zhzp/lin_shi.ini")));
-    EXPECT_EQ(main_->xiao_guo_Flash->Movie(), work("zhzp/zhzp2.swf")) << "the first load uses copy 2";
-    EXPECT_EQ(main_->xiao_guo_Flash->TotalFrames(), 100);
-    EXPECT_FALSE(main_->xiao_guo_Flash->Playing());
-    EXPECT_TRUE(main_->ScrollBox9->isVisible()) << "no photos: the background video";
-    for (QWidget* hidden : {main_->ScrollBox13, main_->ScrollBox10, main_->ScrollBox1, main_->ScrollBox11})
+    EXPECT_EQ(main_->previewArea().xiao_guo_Flash->Movie(), work("zhzp/zhzp2.swf")) << "the first load uses copy 2";
+    EXPECT_EQ(main_->previewArea().xiao_guo_Flash->TotalFrames(), 100);
+    EXPECT_FALSE(main_->previewArea().xiao_guo_Flash->Playing());
+    EXPECT_TRUE(main_->previewArea().ScrollBox9->isVisible()) << "no photos: the background video";
+    for (QWidget* hidden : {main_->previewArea().ScrollBox13, main_->previewArea().ScrollBox10, main_->previewArea().ScrollBox1, main_->previewArea().ScrollBox11})
         EXPECT_FALSE(hidden->isVisible()) << hidden->objectName().toStdString();
-    EXPECT_EQ(main_->WindowsMediaPlayer1->URL(), first);
-    EXPECT_EQ(main_->WindowsMediaPlayer1->size(), QSize(252, 188));
+    EXPECT_EQ(main_->previewArea().WindowsMediaPlayer1->URL(), first);
+    EXPECT_EQ(main_->previewArea().WindowsMediaPlayer1->size(), QSize(252, 188));
     EXPECT_TRUE(allEnabled(main_->TemplateImportCommandSet()));
     EXPECT_TRUE(allEnabled(main_->ProductionCommands()));
     EXPECT_EQ(state().tvStandard, "PAL");
@@ -280,8 +280,8 @@ TEST_F(AlbumWindowTest, TemplateImportInvalidValidSameAndInvalidAgain) {
     ASSERT_EQ(catcher_.messages().size(), 2);
     EXPECT_EQ(catcher_.messages()[1].text, "模板已经导入.");
     EXPECT_EQ(catcher_.messages()[1].caption, "导入模板");
-    EXPECT_EQ(main_->xiao_guo_Flash->Movie(), work("zhzp/zhzp2.swf")) << "nothing reloaded";
-    EXPECT_TRUE(main_->ScrollBox9->isVisible());
+    EXPECT_EQ(main_->previewArea().xiao_guo_Flash->Movie(), work("zhzp/zhzp2.swf")) << "nothing reloaded";
+    EXPECT_TRUE(main_->previewArea().ScrollBox9->isVisible());
 
     importTemplate(bad);
     ASSERT_EQ(catcher_.messages().size(), 3);
@@ -294,7 +294,7 @@ TEST_F(AlbumWindowTest, TemplateImportInvalidValidSameAndInvalidAgain) {
     state().tvStandard = "SECAM";
     importTemplate(second);
     EXPECT_EQ(catcher_.messages().size(), 3);
-    EXPECT_EQ(main_->xiao_guo_Flash->Movie(), work("zhzp/zhzp1.swf")) << "the next load uses copy 1";
+    EXPECT_EQ(main_->previewArea().xiao_guo_Flash->Movie(), work("zhzp/zhzp1.swf")) << "the next load uses copy 1";
     EXPECT_EQ(listTexts(main_->ListBox1), QStringList({"1"}));
     EXPECT_EQ(listTexts(main_->ListBox3), QStringList({"2"}));
     EXPECT_EQ(state().tvStandard, "NTSC");
@@ -346,8 +346,8 @@ TEST_F(AlbumWindowTest, TemplateImportWithPhotosShowsTheEffectsAndDeals) {
     // Group 1 shows 4 photos and ends at frame 60 (2.4 s): 3 photos take it.
     importTemplate(writeTemplate("t.avi", {{1, 60, 4}, {2, 100, 2}}, 100));
     EXPECT_TRUE(catcher_.messages().isEmpty()) << catcher_.texts().join(u'|').toStdString();
-    EXPECT_TRUE(main_->ScrollBox10->isVisible());
-    for (QWidget* hidden : {main_->ScrollBox13, main_->ScrollBox9, main_->ScrollBox1, main_->ScrollBox11})
+    EXPECT_TRUE(main_->previewArea().ScrollBox10->isVisible());
+    for (QWidget* hidden : {main_->previewArea().ScrollBox13, main_->previewArea().ScrollBox9, main_->previewArea().ScrollBox1, main_->previewArea().ScrollBox11})
         EXPECT_FALSE(hidden->isVisible()) << hidden->objectName().toStdString();
     EXPECT_EQ(main_->Label2->text(), "00:00:02");
     EXPECT_EQ(state().effectFrames, 60);
@@ -395,16 +395,16 @@ TEST_F(AlbumWindowTest, PhotoImportAddsRowsFilesAndThumbnailsAndDeals) {
     // Each import deals afresh from photo 1 into the 5 picture files.
     for (int k = 1; k <= 5; ++k)
         EXPECT_EQ(readFile(work(album::workfiles::pictureFile(k))), readFile(work(album::workfiles::photoFile(k))));
-    EXPECT_TRUE(main_->ScrollBox10->isVisible());
+    EXPECT_TRUE(main_->previewArea().ScrollBox10->isVisible());
     EXPECT_EQ(main_->Label2->text(), "00:00:04");
-    EXPECT_EQ(main_->WindowsMediaPlayer1->URL(), state().templateFile);
+    EXPECT_EQ(main_->previewArea().WindowsMediaPlayer1->URL(), state().templateFile);
 }
 
 TEST_F(AlbumWindowTest, PhotoImportWithoutTemplateLeavesThePreviewAlone) {
     ASSERT_TRUE(startUp());
     importPhotos(makePhotos(2));
     EXPECT_EQ(state().photos.size(), 2);
-    EXPECT_TRUE(main_->ScrollBox13->isVisible());
+    EXPECT_TRUE(main_->previewArea().ScrollBox13->isVisible());
     EXPECT_EQ(main_->Label2->text(), "00:00:00");
     EXPECT_FALSE(QFileInfo::exists(work("zhzp/tupian1.jpg")));
 
@@ -463,14 +463,14 @@ TEST_F(AlbumWindowTest, PagesBrowsingAndPictureRequests) {
     // Past the end, the strip act on the last page: slot 2 is photo 9.
     QTest::mouseDClick(main_->suiGroupBox9, Qt::LeftButton, {}, QPoint(40, 40));
     EXPECT_EQ(readFile(work("llzp/zpjj.jpg")), readFile(work("zpyjj/zpyjj9.jpg")));
-    EXPECT_EQ(main_->liu_lan_zhao_pian->Movie(), work("llzp/zpjj2.swf"));
-    EXPECT_TRUE(main_->ScrollBox1->isVisible());
-    EXPECT_FALSE(main_->ScrollBox13->isVisible());
+    EXPECT_EQ(main_->previewArea().liu_lan_zhao_pian->Movie(), work("llzp/zpjj2.swf"));
+    EXPECT_TRUE(main_->previewArea().ScrollBox1->isVisible());
+    EXPECT_FALSE(main_->previewArea().ScrollBox13->isVisible());
     QTest::mouseClick(main_->suiGroupBox10, Qt::LeftButton, {}, QPoint(40, 40));
     EXPECT_EQ(state().selectedSlot, 3);
     main_->suiButton83->click();
     EXPECT_EQ(readFile(work("llzp/zpjj.jpg")), readFile(work("zpyjj/zpyjj10.jpg")));
-    EXPECT_EQ(main_->liu_lan_zhao_pian->Movie(), work("llzp/zpjj1.swf"));
+    EXPECT_EQ(main_->previewArea().liu_lan_zhao_pian->Movie(), work("llzp/zpjj1.swf"));
 
     main_->suiButton21->click();
     EXPECT_EQ(state().pageIndex, 0);
@@ -484,10 +484,10 @@ TEST_F(AlbumWindowTest, PagesBrowsingAndPictureRequests) {
 
     // The browse movie asks for pictures: photos in turn from the cursor.
     state().photoCursor = 9;
-    emit main_->liu_lan_zhao_pian->OnFSCommand("tupian=2", "");
+    emit main_->previewArea().liu_lan_zhao_pian->OnFSCommand("tupian=2", "");
     EXPECT_EQ(readFile(work("zhzp/tupian1.jpg")), readFile(work("zpyjj/zpyjj10.jpg")));
     EXPECT_EQ(readFile(work("zhzp/tupian2.jpg")), readFile(work("zpyjj/zpyjj1.jpg")));
-    emit main_->liu_lan_zhao_pian->OnFSCommand("tupian=16", "");
+    emit main_->previewArea().liu_lan_zhao_pian->OnFSCommand("tupian=16", "");
     EXPECT_EQ(state().photoCursor, 1);
 }
 
@@ -515,7 +515,7 @@ TEST_F(AlbumWindowTest, DeletingFromTheListAndTheStripKeepsRowsAndFilesAligned) 
     EXPECT_EQ(state().pageIndex, 0);
     EXPECT_EQ(main_->ShockwaveFlash4->Movie(), work("zpyjj/zpyjj4.jpg"));
     EXPECT_EQ(main_->ShockwaveFlash5->Movie(), work("xtsz/wzpyl.swf"));
-    EXPECT_TRUE(main_->ScrollBox10->isVisible());
+    EXPECT_TRUE(main_->previewArea().ScrollBox10->isVisible());
     EXPECT_FALSE(window<TForm5>()->isVisible());
 
     // The strip's "删除" on slot 2: photo 2 goes.
@@ -534,30 +534,30 @@ TEST_F(AlbumWindowTest, DeletingFromTheListAndTheStripKeepsRowsAndFilesAligned) 
 TEST_F(AlbumWindowTest, DeletingTheLastPhotosShowsTheBackgroundVideo) {
     ASSERT_TRUE(startUp());
     importTemplate(writeTemplate("t.avi", {{1, 50, 5}}, 100, playableVideo()));
-    EXPECT_EQ(main_->WindowsMediaPlayer1->playState(), TWindowsMediaPlayer::Playing) << "no photos: it plays";
+    EXPECT_EQ(main_->previewArea().WindowsMediaPlayer1->playState(), TWindowsMediaPlayer::Playing) << "no photos: it plays";
     importPhotos(makePhotos(1));
     main_->selectPhotoRow(0);
     main_->suiButton29->click();
     EXPECT_TRUE(state().photos.isEmpty());
-    EXPECT_TRUE(main_->ScrollBox9->isVisible());
-    EXPECT_FALSE(main_->ScrollBox10->isVisible());
+    EXPECT_TRUE(main_->previewArea().ScrollBox9->isVisible());
+    EXPECT_FALSE(main_->previewArea().ScrollBox10->isVisible());
     EXPECT_EQ(main_->Label2->text(), "00:00:00");
     EXPECT_FALSE(QFileInfo::exists(work("zpyjj/zpyjj1.jpg")));
 
     for (QPushButton* deleteAll : {main_->suiButton30, main_->suiButton23}) {
         importPhotos(makePhotos(3));
-        EXPECT_TRUE(main_->ScrollBox10->isVisible());
-        EXPECT_NE(main_->WindowsMediaPlayer1->playState(), TWindowsMediaPlayer::Playing);
+        EXPECT_TRUE(main_->previewArea().ScrollBox10->isVisible());
+        EXPECT_NE(main_->previewArea().WindowsMediaPlayer1->playState(), TWindowsMediaPlayer::Playing);
         deleteAll->click();
         // "全部删除" starts the template playing again; "删除全部照片" shows it stopped.
-        EXPECT_EQ(main_->WindowsMediaPlayer1->playState() == TWindowsMediaPlayer::Playing,
+        EXPECT_EQ(main_->previewArea().WindowsMediaPlayer1->playState() == TWindowsMediaPlayer::Playing,
                   deleteAll == main_->suiButton23)
             << deleteAll->objectName().toStdString();
         EXPECT_TRUE(state().photos.isEmpty()) << deleteAll->objectName().toStdString();
         EXPECT_EQ(main_->suiListView3->topLevelItemCount(), 0);
         EXPECT_FALSE(QFileInfo::exists(work("zpyjj/zpyjj1.jpg")));
-        EXPECT_TRUE(main_->ScrollBox9->isVisible());
-        EXPECT_FALSE(main_->ScrollBox10->isVisible());
+        EXPECT_TRUE(main_->previewArea().ScrollBox9->isVisible());
+        EXPECT_FALSE(main_->previewArea().ScrollBox10->isVisible());
         EXPECT_EQ(main_->Label2->text(), "00:00:00");
         for (TShockwaveFlash* slot : main_->slotMovies()) EXPECT_EQ(slot->Movie(), work("xtsz/wzpyl.swf"));
     }

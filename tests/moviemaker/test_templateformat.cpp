@@ -163,6 +163,35 @@ TEST(TemplateFormat, TrailerReading) {
     EXPECT_TRUE(tf::ParseTemplateTrailer(TrailerText{}.bytes(), 2500));
 }
 
+// A trailer written by hand (fixtures/golden-template-trailer.ini, GBK): its
+// section and key names, digit characters and signature are spelled out in the
+// file, so a changed byte in the module's scrambled tables fails here even
+// though the module would still read what it writes.
+TEST(TemplateFormat, GoldenTrailer) {
+    const QByteArray golden = readFile(QStringLiteral(ALBUM_SOURCE_DIR) + "/tests/moviemaker/fixtures/golden-template-trailer.ini");
+    ASSERT_EQ(golden.size(), tf::TrailerBytes);
+    auto info = tf::ParseTemplateTrailer(golden, 20000);
+    ASSERT_TRUE(info) << info.error().toStdString();
+    EXPECT_EQ(info->signature, tf::ExpectedSignature());
+    EXPECT_EQ(info->movieOffset, 4096);
+    EXPECT_EQ(info->movieLength, 12345);
+    QList<album::GroupRow> groups;
+    for (int i = 1; i <= 10; ++i) groups.append({i, 60 * i, i % 5 + 1});
+    ASSERT_EQ(info->groups.size(), groups.size());
+    for (int i = 0; i < groups.size(); ++i) {
+        EXPECT_EQ(info->groups[i].first, groups[i].first) << "group " << i + 1;
+        EXPECT_EQ(info->groups[i].endFrame, groups[i].endFrame) << "group " << i + 1;
+        EXPECT_EQ(info->groups[i].photoCount, groups[i].photoCount) << "group " << i + 1;
+    }
+    // The writer produces the same bytes, padding included.
+    auto built = tf::BuildTemplateTrailer(4096, 12345, groups);
+    ASSERT_TRUE(built) << built.error().toStdString();
+    EXPECT_EQ(*built, golden);
+    // The digit characters, as written in the file.
+    EXPECT_EQ(tf::DecodeTemplateNumber(QStringLiteral("肆零玖陆")), "4096");
+    EXPECT_EQ(tf::EncodeTemplateNumber(12345), QStringLiteral("壹贰叁肆伍"));
+}
+
 TEST(TemplateFormat, BuiltTrailerReadsBackFromAFile) {
     QTemporaryDir dir;
     QList<album::GroupRow> groups{{1, 75, 5}, {2, 160, 3}, {3, 240, 4}};

@@ -27,56 +27,6 @@ void makeExecutable(const QString& path) {
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
-TEST(LocateWorkFolder, TakesFirstMissingOrFirstWithPhotoFolder) {
-    const struct {
-        const char* name;
-        QStringList folders;
-        int number;
-        bool usable;
-    } cases[] = {
-        {"nothing installed", {}, 1, false},
-        {"folder 1 with zpyjj", {"qorvix_1/zpyjj"}, 1, true},
-        {"folder 1 without zpyjj, folder 2 with it", {"qorvix_1", "qorvix_2/zpyjj"}, 2, true},
-        {"only folder 1 without zpyjj: folder 2 does not exist", {"qorvix_1"}, 2, false},
-        {"no folder 1 stops there although folder 2 is usable", {"qorvix_2/zpyjj"}, 1, false},
-    };
-    for (const auto& c : cases) {
-        QTemporaryDir system;
-        for (const QString& folder : c.folders) ASSERT_TRUE(QDir().mkpath(system.filePath(folder)));
-        int pumps = 0;
-        const WorkFolderChoice choice = LocateWorkFolder(system.path(), [&] { ++pumps; });
-        EXPECT_EQ(choice.number, c.number) << c.name;
-        EXPECT_EQ(choice.usable, c.usable) << c.name;
-        EXPECT_EQ(choice.folder, system.path() + "/qorvix_" + QString::number(c.number)) << c.name;
-        EXPECT_EQ(pumps, c.number) << c.name << ": events are pumped before each candidate";
-    }
-}
-
-TEST(SystemDirectory, OverrideThenDataHomeThenHome) {
-    {
-        ScopedEnv a("ALBUMSTUDIO_SYSTEM_DIR", "/srv/sys/");
-        ScopedEnv b("XDG_DATA_HOME", "/data");
-        EXPECT_EQ(*SystemDirectory(), "/srv/sys");
-    }
-    {
-        ScopedEnv a("ALBUMSTUDIO_SYSTEM_DIR", "");
-        ScopedEnv b("XDG_DATA_HOME", "/data");
-        EXPECT_EQ(*SystemDirectory(), "/data");
-    }
-    {
-        ScopedEnv a("ALBUMSTUDIO_SYSTEM_DIR", "");
-        ScopedEnv b("XDG_DATA_HOME", "relative/not/used");
-        ScopedEnv c("HOME", "/home/someone");
-        EXPECT_EQ(*SystemDirectory(), "/home/someone/.local/share");
-    }
-    {
-        ScopedEnv a("ALBUMSTUDIO_SYSTEM_DIR", "");
-        ScopedEnv b("XDG_DATA_HOME", "");
-        ScopedEnv c("HOME", "");
-        EXPECT_FALSE(SystemDirectory().ok());
-    }
-}
-
 TEST(ReadInstallDir, GbkIniOrEmpty) {
     QTemporaryDir work;
     EXPECT_EQ(ReadInstallDir(work.path()), QString()) << "no azlj.ini";

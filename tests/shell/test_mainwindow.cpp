@@ -1,4 +1,5 @@
 #include "messagecatcher.h"
+#include "shell/albumwindows.h"
 #include "shell/mainwindow.h"
 #include "tempdirs.h"
 
@@ -18,7 +19,8 @@ TEST(MainWindow, CaptionSizeAndClock) {
     QTemporaryDir system;
     ASSERT_TRUE(QDir().mkpath(system.filePath("qorvix_1/zpyjj")));
     ScopedEnv env("ALBUMSTUDIO_SYSTEM_DIR", system.path());
-    TForm1 window;
+    AlbumWindows windows;
+    TForm1& window = *windows.mainWindow();
     window.show();
     EXPECT_EQ(window.windowTitle(), QStringLiteral("《Pelmaro》2012 －V8.0"));
     EXPECT_EQ(window.size(), QSize(657, 694));
@@ -35,7 +37,8 @@ TEST(MainWindow, NoWorkFolderTellsWhereItLookedAndCloses) {
     QTemporaryDir system;
     ScopedEnv env("ALBUMSTUDIO_SYSTEM_DIR", system.path());
     MessageCatcher catcher;
-    TForm1 window;
+    AlbumWindows windows;
+    TForm1& window = *windows.mainWindow();
     window.show();
     ASSERT_TRUE(waitUntil([&] { return !catcher.messages().isEmpty(); }));
     EXPECT_TRUE(catcher.messages().first().text.contains(system.path() + "/qorvix_1/"));

@@ -1,3 +1,4 @@
+#include "pm/workfolder.h"
 #include "shell/albumstate.h"
 #include "shell/startup.h"
 #include "shell/workfiles.h"
@@ -16,6 +17,8 @@ using testing_support::writeFile;
 
 namespace {
 
+// The work-folder rule is one function shared by the album maker, its setup
+// program and the uninstaller; these cases cover all three.
 struct LocateCase {
     const char* name;
     QStringList folders;  // folders to create below the system folder
@@ -29,6 +32,7 @@ TEST(LocateWorkFolder, Table) {
         {"first folder with zpyjj", {"qorvix_1/zpyjj"}, 1, true},
         {"no folder 1 stops there even when 2 is usable", {"qorvix_2/zpyjj"}, 1, false},
         {"folder 1 without zpyjj, folder 2 usable", {"qorvix_1", "qorvix_2/zpyjj"}, 2, true},
+        {"only folder 1 without zpyjj: folder 2 does not exist", {"qorvix_1"}, 2, false},
         {"folders 1 and 2 without zpyjj, no folder 3", {"qorvix_1", "qorvix_2"}, 3, false},
         {"zpyjj as a file does not count", {"qorvix_1"}, 2, false},
     };
@@ -37,31 +41,37 @@ TEST(LocateWorkFolder, Table) {
         for (const QString& folder : c.folders) ASSERT_TRUE(QDir().mkpath(system.filePath(folder)));
         if (QString(c.name).contains("as a file")) writeFile(system.filePath("qorvix_1/zpyjj"), "x");
         int pumps = 0;
-        const WorkFolderChoice choice = LocateWorkFolder(system.path(), [&] { ++pumps; });
+        const pm::WorkFolderChoice choice = pm::LocateWorkFolder(system.path(), [&] { ++pumps; });
         EXPECT_EQ(choice.number, c.expectedNumber) << c.name;
         EXPECT_EQ(choice.usable, c.expectedUsable) << c.name;
-        EXPECT_EQ(choice.folder, system.path() + "/qorvix_" + QString::number(c.expectedNumber) + "/") << c.name;
+        EXPECT_EQ(choice.folder, system.path() + "/qorvix_" + QString::number(c.expectedNumber)) << c.name;
         EXPECT_EQ(pumps, c.expectedNumber) << c.name << ": one pump before each candidate";
     }
 }
 
 TEST(SystemDirectory, FollowsTheEnvironment) {
     {
-        ScopedEnv a("ALBUMSTUDIO_SYSTEM_DIR", "/tmp/sys");
-        EXPECT_EQ(*SystemDirectory(), "/tmp/sys");
+        ScopedEnv a("ALBUMSTUDIO_SYSTEM_DIR", "/tmp/sys/");
+        ScopedEnv b("XDG_DATA_HOME", "/data");
+        EXPECT_EQ(*pm::SystemDirectory(), "/tmp/sys");
     }
     ScopedEnv a("ALBUMSTUDIO_SYSTEM_DIR", "");
     {
         ScopedEnv b("XDG_DATA_HOME", "/tmp/data");
-        EXPECT_EQ(*SystemDirectory(), "/tmp/data");
+        EXPECT_EQ(*pm::SystemDirectory(), "/tmp/data");
+    }
+    {
+        ScopedEnv b("XDG_DATA_HOME", "relative/not/used");
+        ScopedEnv c("HOME", "/home/someone");
+        EXPECT_EQ(*pm::SystemDirectory(), "/home/someone/.local/share");
     }
     ScopedEnv b("XDG_DATA_HOME", "");
     {
         ScopedEnv c("HOME", "/home/someone");
-        EXPECT_EQ(*SystemDirectory(), "/home/someone/.local/share");
+        EXPECT_EQ(*pm::SystemDirectory(), "/home/someone/.local/share");
     }
     ScopedEnv c("HOME", "");
-    auto none = SystemDirectory();
+    auto none = pm::SystemDirectory();
     EXPECT_FALSE(none.ok());
     EXPECT_TRUE(none.error().contains("HOME"));
 }

@@ -9,6 +9,7 @@
 // from their own folder by relative names (loadMovie / loadVariables); the
 // host writes those files before it loads the movie.
 
+#include "photos/photosizes.h"
 #include "shell/albumstate.h"
 
 #include <QByteArray>
@@ -25,11 +26,11 @@ inline constexpr double kFrameRate = 25.0;
 inline constexpr int kStageWidth = 352;
 inline constexpr int kStageHeight = 288;
 // Size of the picture files "tupianN.jpg" the effects movies are laid out for.
-inline constexpr int kPictureWidth = 468;
-inline constexpr int kPictureHeight = 531;
+inline constexpr int kPictureWidth = album::kPhotoCanvas.width();
+inline constexpr int kPictureHeight = album::kPhotoCanvas.height();
 // Stage of the crop movie: the crop editor's control at its reset size.
-inline constexpr int kCropStageWidth = 1252;
-inline constexpr int kCropStageHeight = 1416;
+inline constexpr int kCropStageWidth = album::kCropClearedControl.width();
+inline constexpr int kCropStageHeight = album::kCropClearedControl.height();
 
 // The variable the lyric line is drawn from, the variable of the drawn text
 // field, and the command the crop movie sends when its picture has loaded.

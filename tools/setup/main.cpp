@@ -1,7 +1,7 @@
 // albumstudio-setup INSTALL_DIR: lays out the work folder for an installation.
 
 #include "setup.h"
-#include "shell/workfolder.h"
+#include "pm/workfolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,7 +15,7 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "usage: albumstudio-setup INSTALL_DIR\n");
         return 2;
     }
-    auto systemDir = album::SystemDirectory();
+    auto systemDir = pm::SystemDirectory();
     if (!systemDir) {
         std::fprintf(stderr, "albumstudio-setup: %s\n", qPrintable(systemDir.error()));
         return 1;

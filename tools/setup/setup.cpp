@@ -2,7 +2,7 @@
 
 #include "pm/inifile.h"
 #include "shell/workfiles.h"
-#include "shell/workfolder.h"
+#include "pm/workfolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -63,10 +63,11 @@ QString DesktopExecQuote(const QString& path) {
 pm::Result<SetupResult> LayOutWorkFolder(const QString& installDir, const QString& systemDir) {
     if (!QDir::isAbsolutePath(installDir))
         return pm::makeError(QStringLiteral("the install folder must be an absolute path: %1").arg(installDir));
-    const album::WorkFolderChoice choice = album::LocateWorkFolder(systemDir);
+    const pm::WorkFolderChoice located = pm::LocateWorkFolder(systemDir);
+    const QString folder = located.folder + u'/';
     QDir root;
     for (const QString& sub : album::workfiles::subFolders()) {
-        const QString path = choice.folder + sub;
+        const QString path = folder + sub;
         if (!root.mkpath(path)) return pm::makeError(QStringLiteral("cannot create %1").arg(path));
     }
     // The shipped movies, replacing those of an earlier installation.
@@ -74,18 +75,18 @@ pm::Result<SetupResult> LayOutWorkFolder(const QString& installDir, const QStrin
     for (const QString& movie : album::workfiles::shippedMovies()) {
         if (!QFile::exists(source + movie))
             return pm::makeError(QStringLiteral("the installation lacks %1").arg(source + movie));
-        QFile::remove(choice.folder + movie);
-        if (!QFile::copy(source + movie, choice.folder + movie))
-            return pm::makeError(QStringLiteral("cannot copy %1 into %2").arg(movie, choice.folder));
+        QFile::remove(folder + movie);
+        if (!QFile::copy(source + movie, folder + movie))
+            return pm::makeError(QStringLiteral("cannot copy %1 into %2").arg(movie, folder));
     }
     // The folder for copies of photos imported from a drive's root.
     const QString photoCopies = QDir::cleanPath(installDir) + u'/' + album::installfiles::RootPhotoCopies;
     if (!root.mkpath(photoCopies)) return pm::makeError(QStringLiteral("cannot create %1").arg(photoCopies));
     const QByteArray bytes = pm::writeIniSection(album::workfiles::InstallSettingsSection,
                                                  {{album::workfiles::InstallSettingsKey, QDir::cleanPath(installDir)}});
-    if (auto status = writeText(choice.folder + album::workfiles::InstallSettings, bytes); !status)
+    if (auto status = writeText(folder + album::workfiles::InstallSettings, bytes); !status)
         return pm::makeError(status.error());
-    return SetupResult{choice.folder};
+    return SetupResult{folder};
 }
 
 pm::Result<ShortcutFolders> UserShortcutFolders() {

@@ -1,0 +1,26 @@
+#include "photos/importphotos.h"
+
+#include "photos/photoimport.h"
+
+namespace album {
+
+QStringList ImportPhotos(AlbumState& state, const QStringList& files, const QString& programFolder,
+                         const QColor& background, const PhotoImportSteps& steps) {
+    QStringList unreadable;
+    int done = 0;
+    for (const QString& chosen : files) {
+        if (steps.pump) steps.pump();
+        const QString path = LiesInRootFolder(chosen) ? RootPhotoCopy(programFolder, chosen) : chosen;
+        state.crops.append(CropRowFor(path));
+        state.photos.append(PhotoRowFor(path));
+        const int row = int(state.photos.size()) - 1;
+        if (steps.listed) steps.listed(row, path);
+        const NormaliseOutcome outcome = NormalisePhoto(state.workDir, path, row + 1, background);
+        if (!outcome.decoded || !outcome.written) unreadable << chosen;
+        if (steps.rendered) steps.rendered(++done);
+    }
+    if (steps.pump) steps.pump();
+    return unreadable;
+}
+
+}  // namespace album

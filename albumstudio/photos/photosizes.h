@@ -1,0 +1,25 @@
+#pragma once
+// The sizes of the album's pictures, in pixels: the one place they are
+// written, for the photo import, the crop editor and the movie maker, whose
+// movies are laid out for them.
+
+#include <QPoint>
+#include <QSize>
+
+namespace album {
+
+// Every album picture ("zpyjj/zpyjjN.jpg", "zhzp/tupianN.jpg") is a canvas of
+// this size.
+inline constexpr QSize kPhotoCanvas{468, 531};
+// An imported photo is fitted into this box, centred on the canvas.
+inline constexpr QSize kPhotoBox{708, 771};
+// The image box's place on the canvas: (468 div 2 - 708 div 2, 531 div 2 - 771 div 2).
+inline constexpr QPoint kPhotoBoxOffset{kPhotoCanvas.width() / 2 - kPhotoBox.width() / 2,
+                                        kPhotoCanvas.height() / 2 - kPhotoBox.height() / 2};
+
+// The crop editor's photo control when a crop is cleared (also the crop
+// movie's stage), and the part of it stored.
+inline constexpr QSize kCropClearedControl{1252, 1416};
+inline constexpr QSize kCropClearedPicture{626, 708};
+
+}  // namespace album

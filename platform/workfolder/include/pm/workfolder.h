@@ -1,0 +1,37 @@
+#pragma once
+// The work-folder rule. Work folders lie under the system folder as
+// SystemDir + "/qorvix_" + N; the installation creates one, and the album
+// maker, the setup program and the uninstaller find it by the same walk.
+
+#include "pm/result.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace pm {
+
+// The sub-folder that marks a work folder as one of ours.
+inline const QString kWorkFolderMarker = QStringLiteral("zpyjj");
+
+// The base folder of work folders: $ALBUMSTUDIO_SYSTEM_DIR if set, else an
+// absolute $XDG_DATA_HOME, else $HOME + "/.local/share". An error naming what
+// was looked at when none can be determined.
+Result<QString> SystemDirectory();
+
+// SystemDir + "/qorvix_" + n, without a trailing "/".
+QString WorkFolderCandidate(const QString& systemDir, int n);
+
+struct WorkFolderChoice {
+    int number = 0;       // the N chosen
+    QString folder;       // WorkFolderCandidate(systemDir, number), no trailing "/"
+    bool usable = false;  // the folder holds the marker sub-folder
+};
+
+// Walks N = 1, 2, ...: takes the first N whose folder does not exist, or whose
+// folder holds the marker sub-folder. `pump` runs before each candidate (a
+// window passes a call that processes pending events). The choice is usable
+// only when the chosen folder holds the marker.
+WorkFolderChoice LocateWorkFolder(const QString& systemDir, const std::function<void()>& pump = {});
+
+}  // namespace pm
