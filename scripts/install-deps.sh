@@ -9,6 +9,8 @@ packages=(
   build-essential cmake pkg-config git
   # GUI toolkit and sound output
   qt6-base-dev qt6-multimedia-dev libgl-dev
+  # Qt's own dialogs in Chinese
+  qt6-translations-l10n
   # media decode and encode
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   # images and compression

@@ -57,7 +57,18 @@ void TForm1::suiButton21Click() {
     if (!turn.message.isEmpty()) pm::showMessage(this, turn.message, kBrowseCaption);
 }
 
-void TForm1::selectSlot(int slot) { state_.selectedSlot = slot; }
+void TForm1::selectSlot(int slot) {
+    state_.selectedSlot = slot;
+    showSelectedSlot();
+}
+
+void TForm1::showSelectedSlot() {
+    const QList<album::ClickableGroupBox*> boxes = slotBoxes();
+    for (int k = 0; k < boxes.size(); ++k)
+        boxes[k]->setStyleSheet(k + 1 == state_.selectedSlot
+                                    ? QStringLiteral("QGroupBox { border: 2px solid #e07b00; }")
+                                    : QString());
+}
 
 void TForm1::browseSlot(int slot) {
     if (state_.photos.isEmpty()) return;

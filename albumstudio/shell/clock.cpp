@@ -1,5 +1,7 @@
 #include "shell/clock.h"
 
+#include <QLocale>
+
 #include <cmath>
 
 namespace album {
@@ -27,6 +29,11 @@ ClockText FramesToClock(long long frames) {
 
 ClockText SecondsToClock(double seconds) {
     return fromWholeSeconds(static_cast<long long>(std::trunc(seconds)));
+}
+
+QString ChineseDateTime(const QDateTime& moment) {
+    const QLocale chinese(QLocale::Chinese, QLocale::SimplifiedChineseScript, QLocale::China);
+    return chinese.toString(moment, QStringLiteral("yyyy年M月d日 dddd HH:mm"));
 }
 
 }  // namespace album

@@ -1,6 +1,7 @@
 #pragma once
 // Clock texts for frames (0.04 s each) and seconds.
 
+#include <QDateTime>
 #include <QString>
 
 namespace album {
@@ -21,5 +22,9 @@ ClockText FramesToClock(long long frames);
 
 // Whole seconds of `seconds`, truncated toward zero.
 ClockText SecondsToClock(double seconds);
+
+// The date and time the Chinese way, to the minute:
+// "2026年12月16日 星期三 18:02".
+QString ChineseDateTime(const QDateTime& moment);
 
 }  // namespace album

@@ -3,6 +3,7 @@
 #include "media/mediaplayer.h"
 #include "pm/message.h"
 #include "preview/previewarea.h"
+#include "shell/clock.h"
 #include "shell/helpwindow.h"
 #include "shell/startup.h"
 #include "shell/workfiles.h"
@@ -115,6 +116,12 @@ void TForm1::buildLayout() {
     suiForm1->setObjectName(QStringLiteral("suiForm1"));
     suiForm1->setGeometry(0, 0, kClientWidth, kClientHeight);
     QWidget* form = suiForm1;
+
+    // The band above the command row carries the program's name.
+    ProgramTitle = new QLabel(QStringLiteral("《Pelmaro》电子相册 2012"), form);
+    ProgramTitle->setObjectName(QStringLiteral("ProgramTitle"));
+    ProgramTitle->setGeometry(4, 2, 640, 32);
+    ProgramTitle->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold; color: #23486f;"));
 
     // Command row.
     suiButton7 = makeButton(form, "suiButton7", QStringLiteral("导入模板"), {4, 36, 55, 35});
@@ -336,6 +343,7 @@ void TForm1::FormShow() {
     }
 
     ShowAlbumTables();
+    showSelectedSlot();
     started_ = true;
 }
 
@@ -354,12 +362,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
     for (QWidget* window : findChildren<QDialog*>(QString(), Qt::FindDirectChildrenOnly)) window->close();
 }
 
-void TForm1::Timer4Timer() {
-    const QLocale locale;
-    const QDateTime now = QDateTime::currentDateTime();
-    suiButton17->setText(locale.toString(now.date(), QLocale::ShortFormat) + u' ' +
-                         locale.toString(now.time(), QLocale::LongFormat));
-}
+void TForm1::Timer4Timer() { suiButton17->setText(album::ChineseDateTime(QDateTime::currentDateTime())); }
 
 // ---- preview area and command sets ------------------------------------------
 
@@ -411,6 +414,9 @@ void TForm1::ShowAlbumTables() {
     QList<QStringList> rows;
     for (const album::PhotoRow& row : state_.photos) rows << QStringList{row.name, row.sourcePath};
     setRows(suiListView1, rows);
+    // An empty list has nothing to scroll to: its columns alone do not call
+    // for a scroll bar.
+    suiListView1->setHorizontalScrollBarPolicy(rows.isEmpty() ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     if (selected >= 0 && selected < state_.photos.size()) selectPhotoRow(selected);
 
     rows.clear();
@@ -421,6 +427,7 @@ void TForm1::ShowAlbumTables() {
     rows.clear();
     for (const album::MusicRow& row : state_.music) rows << QStringList{row.name, row.path, row.duration};
     setRows(suiListView2, rows);
+    suiListView2->setHorizontalScrollBarPolicy(rows.isEmpty() ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     for (int i = 0; i < suiListView2->topLevelItemCount(); ++i)
         suiListView2->topLevelItem(i)->setTextAlignment(2, Qt::AlignCenter);
 

@@ -154,6 +154,7 @@ public:
     QPushButton* suiButton83 = nullptr;  // 浏览照片 (page strip)
 
     QWidget* suiForm1 = nullptr;
+    QLabel* ProgramTitle = nullptr;  // the program's name in the band above the commands
     QGroupBox* suiGroupBox1 = nullptr;  // music list
     QGroupBox* suiGroupBox3 = nullptr;  // photo list
     QGroupBox* suiGroupBox7 = nullptr;  // PageStrip
@@ -271,6 +272,8 @@ private:
     void buildLayout();
     void connectHandlers();
     void selectSlot(int slot);
+    // Marks the page strip's selected slot (SelectedSlot) with a frame.
+    void showSelectedSlot();
     void browseSlot(int slot);
     // Browses photo n in the preview area; `stopPlayers` stops the effects
     // movie and pauses the background player as well.

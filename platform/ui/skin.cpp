@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 namespace pm {
 namespace {
@@ -48,6 +51,17 @@ void applySkin(QApplication& app) {
         }
     }
     app.setStyleSheet(QString::fromLatin1(kStyleSheet));
+
+    const QLocale chinese(QLocale::Chinese, QLocale::SimplifiedChineseScript, QLocale::China);
+    QLocale::setDefault(chinese);
+    const QString translations = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    for (const char* catalogue : {"qtbase", "qtmultimedia"}) {
+        auto* translator = new QTranslator(&app);
+        if (translator->load(chinese, QString::fromLatin1(catalogue), QStringLiteral("_"), translations))
+            QCoreApplication::installTranslator(translator);
+        else
+            delete translator;
+    }
 }
 
 }  // namespace pm

@@ -54,3 +54,10 @@ TEST(FramesToClock, GivesThreeSeparateTexts) {
 }
 
 }  // namespace
+
+TEST(ChineseDateTime, DateWeekdayAndMinutes) {
+    EXPECT_EQ(album::ChineseDateTime(QDateTime(QDate(2026, 12, 16), QTime(18, 2, 59))),
+              QStringLiteral("2026年12月16日 星期三 18:02"));
+    EXPECT_EQ(album::ChineseDateTime(QDateTime(QDate(2027, 1, 3), QTime(7, 5))),
+              QStringLiteral("2027年1月3日 星期日 07:05"));
+}
