@@ -174,6 +174,37 @@ TEST(EffectsMovies, LyricFollowsAlignmentAndClearsWithItsField) {
     EXPECT_LT(columnsOf(played.picture(), kLyricColour, 248, 288).second, 0) << "an empty line draws nothing";
 }
 
+// A lyric line is text: "<", "&" and quotes in it are drawn, not read as the
+// markup of the movies' HTML text field. Measured by the drawn width: "<b>&"
+// read as markup would draw a bold "&" alone, narrower than "b&".
+TEST(LyricMovies, LineIsShownAsWritten) {
+    const std::pair<const char*, QByteArray> movies[] = {
+        {"effects", mm::BuildEffectsMovie(mm::StandardDesigns().front()).swf},
+        {"lyric preview", mm::LyricPreviewMovie()},
+    };
+    for (const auto& [name, swf] : movies) {
+        SCOPED_TRACE(name);
+        QTemporaryDir dir;
+        Played played;
+        ASSERT_TRUE(played.load(dir.path(), swf));
+        played.player.setVariable("LRC_geciyanse", "0xFF00FF");
+        played.player.setVariable("LRC_gecidaxiao", "20");
+        int frame = 0;
+        const auto widthOf = [&](const QString& line) {
+            played.player.setVariable("LRC_geci", line);
+            played.show(frame++ % played.player.totalFrames());
+            const auto [minX, maxX] = columnsOf(played.picture(), kLyricColour, 240, 288);
+            return maxX < 0 ? 0 : maxX - minX + 1;
+        };
+        EXPECT_GT(widthOf("<b>&"), widthOf("b&") + 4);
+        EXPECT_GT(widthOf("&lt;"), widthOf("&l") + 4) << "an entity written in a lyric stays as written";
+        EXPECT_GT(widthOf("a<i>b</i>c"), widthOf("abc") + 20);
+        EXPECT_GT(widthOf("say \"hi\" & go"), widthOf("say hi go") + 4);
+        EXPECT_GT(widthOf("12345"), 0) << "plain lines still drawn in the style's colour";
+        EXPECT_TRUE(played.warnings.isEmpty()) << played.warnings.join('\n').toStdString();
+    }
+}
+
 TEST(ShippedMovies, CropMovieFillsTheStageAndReportsWhenLoaded) {
     QTemporaryDir dir;
     const QRgb orange = qRgb(240, 140, 20);
