@@ -48,7 +48,8 @@ struct LyricStepResult {
 // music-list row's duration text) the next song's lyrics become current: the
 // next row's file is parsed (or the timeline emptied when there is no such
 // row) and its clock starts again at "-1". After the last song the timeline
-// is kept and the clock runs on without matching.
+// is kept and the clock runs on without matching. Preview and production run
+// it on every frame while both the music list and the lyric list have rows.
 LyricStepResult LyricStep(AlbumState& state);
 
 // Imports LRC files chosen together, in the order given: the first file is

@@ -24,13 +24,13 @@ void addSong(album::AlbumState& state, const QTemporaryDir& dir, const QString& 
 
 // What the movie is sent over `steps` frames, as the ranges of frames (0-based
 // step numbers) over which each line is sent: "a0@0-23".
-struct Run {
+struct StepTrace {
     std::vector<std::string> sent;
     std::map<int, int> switches;  // step -> lyricIndex after it, where it changed
     std::vector<std::string> errors;
 };
-Run run(album::AlbumState& state, int steps) {
-    Run r;
+StepTrace runSteps(album::AlbumState& state, int steps) {
+    StepTrace r;
     QString current;
     int from = -1;
     const auto close = [&](int end) {
@@ -67,7 +67,7 @@ TEST(LyricStep, KeysAndSongSwitchAcrossSongsOfDifferentLengths) {
     EXPECT_EQ(state.lyricClock, "-1");
     ASSERT_EQ(state.lyricTimeline.size(), 2);
 
-    const Run r = run(state, 200);
+    const StepTrace r = runSteps(state, 200);
     // Each key lasts 25 frames; the first frame of second N is step 25N - 1
     // (the key is built from clock + 1 frames). The first song ends at the step
     // whose key is "00:03" (74); the second song's clock starts at 00:00 on
@@ -92,7 +92,7 @@ TEST(LyricStep, SongWithoutLyricRowShowsNoLineAndAnUnreadableFileIsReported) {
     state.lyrics[1].path = dir.filePath("gone.lrc");
 
     ASSERT_TRUE(album::BeginLyricTimeline(state).ok());
-    const Run r = run(state, 110);
+    const StepTrace r = runSteps(state, 110);
     // The second song's file cannot be read: the run goes on with no line for
     // that song. The fourth song has no lyric row and shows no line, rather
     // than the third song's.
@@ -114,7 +114,7 @@ TEST(BeginLyricTimeline, WithoutLyricsKeepsTheTimelineAndReportsAnUnreadableFirs
     EXPECT_EQ(state.lyricClock, "-1");
     EXPECT_EQ(state.lyricTimeline.size(), 1);
 
-    state.lyrics.append({"song", dir.filePath("missing.lrc")});
+    state.lyrics.append(album::LyricRow{"song", dir.filePath("missing.lrc")});
     state.lyricClock = "12";
     const pm::Status status = album::BeginLyricTimeline(state);
     EXPECT_FALSE(status.ok());
@@ -128,7 +128,7 @@ TEST(ImportLyricFiles, AppendsRowsInOrderAndParsesTheFirst) {
     testing_support::writeFile(dir.filePath("甲.lrc"), "[00:01]first file\n");
     testing_support::writeFile(dir.filePath("乙.lrc"), "[00:01]second file\n");
     album::AlbumState state;
-    state.lyrics.append({"earlier", "/x/earlier.lrc"});
+    state.lyrics.append(album::LyricRow{"earlier", "/x/earlier.lrc"});
 
     ASSERT_TRUE(album::ImportLyricFiles(state, {dir.filePath("甲.lrc"), dir.filePath("乙.lrc")}).ok());
     ASSERT_EQ(state.lyrics.size(), 3);
