@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -199,9 +200,15 @@ TEST(LyricMovies, LineIsShownAsWritten) {
         EXPECT_GT(widthOf("<b>&"), widthOf("b&") + 4);
         EXPECT_GT(widthOf("&lt;"), widthOf("&l") + 4) << "an entity written in a lyric stays as written";
         EXPECT_GT(widthOf("a<i>b</i>c"), widthOf("abc") + 20);
-        EXPECT_GT(widthOf("say \"hi\" & go"), widthOf("say hi go") + 4);
+        // Quotes are drawn as quotes: a little wider than the word alone, far
+        // narrower than entity text would be.
+        const int quoted = widthOf("\"hi\""), bare = widthOf("hi");
+        EXPECT_GT(quoted, bare + 2);
+        EXPECT_LT(quoted, bare + 40);
         EXPECT_GT(widthOf("12345"), 0) << "plain lines still drawn in the style's colour";
-        EXPECT_TRUE(played.warnings.isEmpty()) << played.warnings.join('\n').toStdString();
+        // The effects movie asks for picture files this test does not write.
+        const QStringList others = played.warnings.filter(QRegularExpression("^(?!loadMovie: cannot read)"));
+        EXPECT_TRUE(others.isEmpty()) << others.join('\n').toStdString();
     }
 }
 
