@@ -133,8 +133,8 @@ void appendIfTrue(Actions& a, const char* variable, const char* text) {
 
 // Replaces the value on top of the stack by its text with "&", "<", ">" and
 // '"' written as character entities, so that an HTML text field shows it
-// literally. Uses String.split and Array.join, so the work does not grow with
-// the number of actions per character; register 0 is scratch.
+// literally. String.split and Array.join do the work, so the number of
+// actions run does not grow with the line's length; register 0 is scratch.
 void emitHtmlEscape(Actions& a) {
     a.toString();
     // "&" first: the entities written by the later rounds must stay as they are.
