@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -172,6 +173,43 @@ TEST(EffectsMovies, LyricFollowsAlignmentAndClearsWithItsField) {
     played.player.setVariable("LRC_geci", "");
     played.show(6);
     EXPECT_LT(columnsOf(played.picture(), kLyricColour, 248, 288).second, 0) << "an empty line draws nothing";
+}
+
+// A lyric line is text: "<", "&" and quotes in it are drawn, not read as the
+// markup of the movies' HTML text field. Measured by the drawn width: "<b>&"
+// read as markup would draw a bold "&" alone, narrower than "b&".
+TEST(LyricMovies, LineIsShownAsWritten) {
+    const std::pair<const char*, QByteArray> movies[] = {
+        {"effects", mm::BuildEffectsMovie(mm::StandardDesigns().front()).swf},
+        {"lyric preview", mm::LyricPreviewMovie()},
+    };
+    for (const auto& [name, swf] : movies) {
+        SCOPED_TRACE(name);
+        QTemporaryDir dir;
+        Played played;
+        ASSERT_TRUE(played.load(dir.path(), swf));
+        played.player.setVariable("LRC_geciyanse", "0xFF00FF");
+        played.player.setVariable("LRC_gecidaxiao", "20");
+        int frame = 0;
+        const auto widthOf = [&](const QString& line) {
+            played.player.setVariable("LRC_geci", line);
+            played.show(frame++ % played.player.totalFrames());
+            const auto [minX, maxX] = columnsOf(played.picture(), kLyricColour, 240, 288);
+            return maxX < 0 ? 0 : maxX - minX + 1;
+        };
+        EXPECT_GT(widthOf("<b>&"), widthOf("b&") + 4);
+        EXPECT_GT(widthOf("&lt;"), widthOf("&l") + 4) << "an entity written in a lyric stays as written";
+        EXPECT_GT(widthOf("a<i>b</i>c"), widthOf("abc") + 20);
+        // Quotes are drawn as quotes: a little wider than the word alone, far
+        // narrower than entity text would be.
+        const int quoted = widthOf("\"hi\""), bare = widthOf("hi");
+        EXPECT_GT(quoted, bare + 2);
+        EXPECT_LT(quoted, bare + 40);
+        EXPECT_GT(widthOf("12345"), 0) << "plain lines still drawn in the style's colour";
+        // The effects movie asks for picture files this test does not write.
+        const QStringList others = played.warnings.filter(QRegularExpression("^(?!loadMovie: cannot read)"));
+        EXPECT_TRUE(others.isEmpty()) << others.join('\n').toStdString();
+    }
 }
 
 TEST(ShippedMovies, CropMovieFillsTheStageAndReportsWhenLoaded) {

@@ -131,10 +131,37 @@ void appendIfTrue(Actions& a, const char* variable, const char* text) {
     a.bind(skip);
 }
 
+// Replaces the value on top of the stack by its text with "&", "<", ">" and
+// '"' written as character entities, so that an HTML text field shows it
+// literally. String.split and Array.join do the work, so the number of
+// actions run does not grow with the line's length; register 0 is scratch.
+void emitHtmlEscape(Actions& a) {
+    a.toString();
+    // "&" first: the entities written by the later rounds must stay as they are.
+    for (const auto& [from, to] : {std::pair{"&", "&amp;"}, std::pair{"<", "&lt;"}, std::pair{">", "&gt;"},
+                                   std::pair{"\"", "&quot;"}}) {
+        a.storeRegister(0);
+        a.pop();
+        a.push(from);
+        a.push(1);
+        a.pushRegister(0);
+        a.push("split");
+        a.callMethod();
+        a.storeRegister(0);
+        a.pop();
+        a.push(to);
+        a.push(1);
+        a.pushRegister(0);
+        a.push("join");
+        a.callMethod();
+    }
+}
+
 // The lyric rule of every frame: fill unset style variables with defaults,
 // move the lyric sprite (named "lrc" on the root) to LRC_x, LRC_y, and write
 // the line of LRC_geci into "lrc_txt1" as HTML with the alignment, colour,
-// size, weight, italics and underline of the style variables. Setting
+// size, weight, italics and underline of the style variables. The line itself
+// is escaped: "<", "&" and quotes in a lyric are text, never markup. Setting
 // "lrc_txt1" from outside clears the shown line until the next frame.
 void emitLyricUpdate(Actions& a) {
     for (const auto& [name, value] : kLyricDefaults) {
@@ -186,6 +213,7 @@ void emitLyricUpdate(Actions& a) {
     appendIfTrue(a, "LRC_xiahuaxian", "<u>");
     a.push(LyricLineVariable);
     a.getVariable();
+    emitHtmlEscape(a);
     a.stringAdd();
     appendIfTrue(a, "LRC_xiahuaxian", "</u>");
     appendIfTrue(a, "LRC_xieti", "</i>");
