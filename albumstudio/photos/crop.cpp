@@ -130,16 +130,26 @@ QSize CropControlSize(int width) {
 QRect ControlOnStage(const QRect& frame, const QSize& photo, const CropPlacement& placement) {
     const QRect onPicture = PhotoRectIn(photo, placement.box());
     if (onPicture.isEmpty() || frame.isEmpty()) return {};
-    const QRectF onStage = toStage(frame, QRectF(onPicture));
-    return roundedEdges(enclosingRect(kCropMovieStage.toSizeF(), onStage));
+    const QRectF control = enclosingRect(kCropMovieStage.toSizeF(), toStage(frame, QRectF(onPicture)));
+    // Sized as the zoom slider sizes it, so that its shape is the stage's.
+    const QSize size = CropControlSize(qRound(control.width()));
+    return QRect(qRound(control.center().x() - size.width() / 2.0), qRound(control.center().y() - size.height() / 2.0),
+                 size.width(), size.height());
 }
 
-CropPlacement PlacementOnStage(const QRect& frame, const QSize& photo, const QRect& control) {
-    if (photo.isEmpty() || frame.isEmpty() || control.isEmpty()) return kImportPlacement;
+CropPlacement PlacementOnStage(const QRect& frame, const QSize& photo, const QRect& control,
+                               const CropPlacement& stored) {
+    if (photo.isEmpty() || frame.isEmpty() || control.isEmpty()) return stored;
+    // A stage pixel may be more than a picture pixel: reading an untouched
+    // placement back could move the photo by one.
+    if (control == ControlOnStage(frame, photo, stored)) return stored;
+    // The photo lies fitted and centred in the movie's stage as the control
+    // shows it, so that rectangle is the photo's box. (The photo's own
+    // rectangle, rounded, could lose a pixel of its shape and then fit its box
+    // a few pixels smaller.)
     const QRectF shownStage = fittedRect(kCropMovieStage.toSizeF(), QRectF(control));
-    const QRectF photoOnStage = fittedRect(photo.toSizeF(), shownStage);
-    const QRect onPicture = roundedEdges(toPicture(frame, photoOnStage));
-    return {onPicture.topLeft(), onPicture.size()};
+    const QRect box = roundedEdges(toPicture(frame, shownStage));
+    return {box.topLeft(), box.size()};
 }
 
 pm::Status SaveCrop(AlbumState& state, int row, const QImage& upright, const CropPlacement& placement,

@@ -5,7 +5,7 @@
 // coordinates of the album picture (468 x 531, origin at its top-left) in
 // which the upright photo lies fitted keeping its aspect ratio and centred.
 // Import writes the image box (-120, -120, 708, 771); the editor writes the
-// rectangle the photo itself covers. The stored picture is always drawn from
+// crop movie's stage as its control shows it. The stored picture is always drawn from
 // the photo's source file by that rule (ComposeAlbumPicture), so the same row
 // always gives the same picture.
 //
@@ -16,6 +16,17 @@
 // writes the upright photo fitted and centred on a picture of the stage's
 // size, and ControlOnStage gives the control the stage's shape: what the
 // frame shows is then exactly what SaveCrop stores.
+
+#include "photos/photoimport.h"
+#include "pm/result.h"
+#include "shell/albumstate.h"
+
+#include <QColor>
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QString>
 
 namespace album {
 
@@ -100,9 +111,14 @@ QRect ControlOnStage(const QRect& frame, const QSize& photo, const CropPlacement
 
 // The framing the frame shows with the photo control at `control` (stage
 // coordinates, any shape: the control shows the crop movie's stage fitted and
-// centred), as a crop-table placement: the rectangle the upright photo of
-// size `photo` covers on the album picture.
-CropPlacement PlacementOnStage(const QRect& frame, const QSize& photo, const QRect& control);
+// centred), as a crop-table placement: the movie's stage as the control shows
+// it, in album-picture coordinates, in which the upright photo of size
+// `photo` lies fitted and centred, to within a stage pixel. `stored`
+// is the framing the control was placed by: a control still exactly where
+// ControlOnStage put it gives back `stored` itself, so saving without a change
+// stores the same picture whatever the scale of the stage.
+CropPlacement PlacementOnStage(const QRect& frame, const QSize& photo, const QRect& control,
+                               const CropPlacement& stored);
 
 // Draws the album picture (468 x 531) of `upright` framed by `placement`,
 // writes it as "zpyjj/zpyjj" + (row + 1) + ".jpg" and records the placement in

@@ -55,25 +55,35 @@ TEST(CropFrame, KeepsTheAlbumPictureShapeAsTheStageGrows) {
     }
 }
 
-// Placing an untouched photo and reading its framing back gives the framing
-// it had, on every stage and for photos of every shape: saving without a
-// change stores the same picture.
-TEST(CropPlacement, UntouchedFramingSurvivesPlacementAndReadBack) {
+// Placing a photo by its framing and reading the framing back: untouched it
+// is the framing it had, exactly, on every stage and for photos of every
+// shape; moved by some stage pixels, the photo moves as far on the album
+// picture, to within a stage pixel.
+TEST(CropPlacement, FramingSurvivesPlacementAndReadBack) {
     const QSize photos[] = {{4000, 3000}, {3000, 4000}, {2400, 800}, {600, 2400}, {1000, 1000}, {1416, 566}};
     const CropPlacement placements[] = {kImportPlacement, {{-300, -41}, {1103, 827}}, {{37, 12}, {200, 150}}};
     for (int w = 300; w <= 2000; w += 53) {
         for (int h = 260; h <= 1300; h += 47) {
             const QRect frame = CropFrame({w, h});
+            // One stage pixel in picture pixels, plus the rounding to whole
+            // pixels on the way there and back.
+            const double stagePixel = 468.0 / frame.width();
+            const double tolerance = 1.5 + stagePixel;
             for (const QSize& photo : photos) {
                 for (const CropPlacement& placement : placements) {
                     const QRect control = ControlOnStage(frame, photo, placement);
                     const QSizeF shown = kCropMovieStage.toSizeF().scaled(control.size().toSizeF(), Qt::KeepAspectRatio);
-                    ASSERT_LE(std::abs(shown.width() - control.width()) + std::abs(shown.height() - control.height()), 1.0)
-                        << "the control has the movie stage's shape";
-                    const CropPlacement back = PlacementOnStage(frame, photo, control);
-                    ASSERT_EQ(PhotoRectIn(photo, back.box()), PhotoRectIn(photo, placement.box()))
-                        << "stage " << w << "x" << h << ", photo " << photo.width() << "x" << photo.height()
-                        << ", box at " << placement.offset.x() << "," << placement.offset.y();
+                    ASSERT_LE(std::max(control.width() - shown.width(), control.height() - shown.height()), 1.0)
+                        << "the control has the movie stage's shape, to the pixel";
+                    ASSERT_EQ(PlacementOnStage(frame, photo, control, placement), placement);
+
+                    const QRect before = PhotoRectIn(photo, placement.box());
+                    const QRect after = PhotoRectIn(photo, PlacementOnStage(frame, photo, control.translated(7, -5), placement).box());
+                    ASSERT_LE(std::abs(after.left() - before.left() - 7 * stagePixel), tolerance)
+                        << "stage " << w << "x" << h << ", photo " << photo.width() << "x" << photo.height();
+                    ASSERT_LE(std::abs(after.top() - before.top() + 5 * stagePixel), tolerance);
+                    ASSERT_LE(std::abs(after.width() - before.width()), tolerance)
+                        << "stage " << w << "x" << h << ", photo " << photo.width() << "x" << photo.height() << " box " << placement.size.width() << " " << before.width() << "x" << before.height() << " -> " << after.width() << "x" << after.height();
                 }
             }
         }
@@ -194,17 +204,17 @@ TEST_F(CropFiles, WhatTheFrameShowsIsWhatIsSaved) {
     } cases[] = {{"saved without change", loaded}, {"zoomed in and moved", zoomed}, {"zoomed out", square}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const CropPlacement placement = PlacementOnStage(frame, upright->size(), c.control);
+        const CropPlacement placement = PlacementOnStage(frame, upright->size(), c.control, kImportPlacement);
         ASSERT_TRUE(SaveCrop(state_, 0, *upright, placement, Qt::white).ok());
         EXPECT_EQ(PlacementOf(state_, 0), placement) << "the row records the framing";
-        EXPECT_LT(meanDifference(stored(0), frameView(frame, c.control)), 4.0);
+        EXPECT_LT(meanDifference(stored(0), frameView(frame, c.control)), 2.0);
     }
     // Saving without a change stores the imported picture, within JPEG loss.
-    ASSERT_TRUE(SaveCrop(state_, 0, *upright, PlacementOnStage(frame, upright->size(), loaded), Qt::white).ok());
-    EXPECT_LT(meanDifference(stored(0), imported), 1.5);
+    ASSERT_TRUE(SaveCrop(state_, 0, *upright, PlacementOnStage(frame, upright->size(), loaded, kImportPlacement), Qt::white).ok());
+    EXPECT_LT(meanDifference(stored(0), imported), 1.0);
     // Clearing stores the import framing again, and the row says so.
     ASSERT_TRUE(SaveCrop(state_, 0, *upright, kImportPlacement, Qt::white).ok());
-    EXPECT_LT(meanDifference(stored(0), imported), 1.5);
+    EXPECT_LT(meanDifference(stored(0), imported), 1.0);
     EXPECT_EQ(QStringList({state_.crops[0].x, state_.crops[0].y, state_.crops[0].width, state_.crops[0].height}),
               QStringList({"-120", "-120", "708", "771"}));
     EXPECT_LT(meanDifference(stored(1), otherImported), 0.01) << "the other photo untouched";

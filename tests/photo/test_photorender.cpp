@@ -115,7 +115,9 @@ TEST(PhotoRender, UndecodableFilesAreErrors) {
     for (const Case& c : cases) {
         auto photo = pm::renderPhotoBytes(c.bytes, {708, 771});
         EXPECT_FALSE(photo.ok()) << c.name;
-        if (!photo.ok()) EXPECT_FALSE(photo.error().isEmpty()) << c.name;
+        if (!photo.ok()) {
+            EXPECT_FALSE(photo.error().isEmpty()) << c.name;
+        }
     }
 }
 
