@@ -30,7 +30,8 @@ QImage ComposeAlbumPicture(const QImage& upright, const QRect& box, const QColor
     } else if (target.width() <= upright.width()) {
         // Shrinking: QImage's smooth scaling averages areas, where the
         // painter would only sample.
-        painter.drawImage(target.topLeft(), upright.scaled(target.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        painter.drawImage(target.topLeft(),
+                          upright.scaled(target.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     } else {
         // Enlarging (a photo zoomed in): the painter scales only the part
         // that lands on the canvas.
