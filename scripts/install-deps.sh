@@ -13,8 +13,9 @@ packages=(
   qt6-translations-l10n
   # media decode and encode
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
-  # images and compression
-  libjpeg-dev zlib1g-dev
+  # images and compression: JPEG, HEIC/HEIF photos, and Qt's readers for
+  # WebP and TIFF (PNG, BMP and GIF come with Qt itself)
+  libjpeg-dev zlib1g-dev libheif-dev qt6-image-formats-plugins
   # Chinese text in the interface and in lyric lines
   fonts-noto-cjk
   # tests, benchmarks and fuzzing

@@ -4,9 +4,9 @@
 
 namespace album {
 
-QStringList ImportPhotos(AlbumState& state, const QStringList& files, const QString& programFolder,
+ImportProblems ImportPhotos(AlbumState& state, const QStringList& files, const QString& programFolder,
                          const QColor& background, const PhotoImportSteps& steps) {
-    QStringList unreadable;
+    ImportProblems problems;
     int done = 0;
     for (const QString& chosen : files) {
         if (steps.pump) steps.pump();
@@ -16,11 +16,11 @@ QStringList ImportPhotos(AlbumState& state, const QStringList& files, const QStr
         const int row = int(state.photos.size()) - 1;
         if (steps.listed) steps.listed(row, path);
         const NormaliseOutcome outcome = NormalisePhoto(state.workDir, path, row + 1, background);
-        if (!outcome.decoded || !outcome.written) unreadable << chosen;
+        problems.add(chosen, outcome);
         if (steps.rendered) steps.rendered(++done);
     }
     if (steps.pump) steps.pump();
-    return unreadable;
+    return problems;
 }
 
 }  // namespace album

@@ -2,6 +2,7 @@
 // The album side of photo import: the chosen files become rows of the photo
 // list and the crop table, and each is rendered into its work file.
 
+#include "photos/photoimport.h"
 #include "shell/albumstate.h"
 
 #include <QColor>
@@ -30,9 +31,10 @@ struct PhotoImportSteps {
 // order, and renders each photo into "zpyjj/zpyjj" + n + ".jpg" with n its row
 // number. A photo directly in a root folder is first copied into
 // `programFolder` + "/Photo". Returns the files (as chosen) that could not be
-// read as photos or whose work file could not be written; each of them still
-// has its rows and the generic picture, so rows and work files stay aligned.
-QStringList ImportPhotos(AlbumState& state, const QStringList& files, const QString& programFolder,
+// read as photos or whose work file could not be written (each of them still
+// has its rows and the generic picture, so rows and work files stay aligned),
+// and those that were cut short (the part read is stored).
+ImportProblems ImportPhotos(AlbumState& state, const QStringList& files, const QString& programFolder,
                          const QColor& background, const PhotoImportSteps& steps = {});
 
 }  // namespace album

@@ -139,11 +139,8 @@ void TForm1::suiButton4Click() {
         album::DealPhotos(state_);
         RefreshAlbumLength();
     }
-    const QStringList unreadable = importWindow->unreadableFiles();
-    if (!unreadable.isEmpty())
-        pm::showMessage(this,
-                        QStringLiteral("以下照片无法读取, 已用默认图片代替:\n%1").arg(unreadable.join(u'\n')),
-                        QStringLiteral("导入照片"));
+    const QString problems = importWindow->problems().message();
+    if (!problems.isEmpty()) pm::showMessage(this, problems, QStringLiteral("导入照片"));
 }
 
 // ---- deletion -----------------------------------------------------------------

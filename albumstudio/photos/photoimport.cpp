@@ -13,30 +13,72 @@
 
 namespace album {
 
-QImage RenderNormalisedPhoto(const QString& path, const QColor& background, QString* decodeError) {
+QRect PhotoRectIn(const QSize& photo, const QRect& box) {
+    const QSize size = pm::fitInto(photo, box.size());
+    if (size.isEmpty()) return {};
+    return QRect(box.topLeft() + QPoint((box.width() - size.width()) / 2, (box.height() - size.height()) / 2), size);
+}
+
+QImage ComposeAlbumPicture(const QImage& upright, const QRect& box, const QColor& background) {
     QImage canvas(kPhotoCanvas, QImage::Format_RGB32);
     canvas.fill(background);
-    QImage picture;
-    if (auto rendered = pm::renderPhoto(path, kPhotoBox)) {
-        picture = std::move(*rendered);
-    } else {
-        if (decodeError) *decodeError = rendered.error();
-        picture = pm::genericPictureIcon(kPhotoBox);
-    }
-    // The picture is centred in the image box, which lies at (-120, -120).
-    const QPoint inBox((kPhotoBox.width() - picture.width()) / 2, (kPhotoBox.height() - picture.height()) / 2);
+    const QRect target = PhotoRectIn(upright.size(), box);
+    if (target.isEmpty()) return canvas;
     QPainter painter(&canvas);
-    painter.drawImage(kPhotoBoxOffset + inBox, picture);
+    if (upright.size() == target.size()) {
+        painter.drawImage(target.topLeft(), upright);
+    } else if (target.width() <= upright.width()) {
+        // Shrinking: QImage's smooth scaling averages areas, where the
+        // painter would only sample.
+        painter.drawImage(target.topLeft(),
+                          upright.scaled(target.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    } else {
+        // Enlarging (a photo zoomed in): the painter scales only the part
+        // that lands on the canvas.
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(target, upright);
+    }
     painter.end();
     return canvas;
 }
 
+RenderedAlbumPicture RenderNormalisedPhoto(const QString& path, const QColor& background) {
+    RenderedAlbumPicture result;
+    const QRect imageBox(kPhotoBoxOffset, kPhotoBox);
+    auto rendered = pm::renderPhoto(path, kPhotoBox);
+    if (rendered) {
+        result.decoded = true;
+        result.incomplete = rendered->incomplete;
+        result.picture = ComposeAlbumPicture(rendered->image, imageBox, background);
+    } else {
+        result.decodeError = rendered.error();
+        result.picture = ComposeAlbumPicture(pm::genericPictureIcon(kPhotoBox), imageBox, background);
+    }
+    return result;
+}
+
 NormaliseOutcome NormalisePhoto(const QString& workDir, const QString& path, int n, const QColor& background) {
+    const RenderedAlbumPicture rendered = RenderNormalisedPhoto(path, background);
     NormaliseOutcome outcome;
-    const QImage canvas = RenderNormalisedPhoto(path, background, &outcome.decodeError);
-    outcome.decoded = outcome.decodeError.isEmpty();
-    outcome.written = SaveBitmapAsJpeg(canvas, workDir + workfiles::photoFile(n));
+    outcome.decoded = rendered.decoded;
+    outcome.incomplete = rendered.incomplete;
+    outcome.decodeError = rendered.decodeError;
+    outcome.written = SaveBitmapAsJpeg(rendered.picture, workDir + workfiles::photoFile(n));
     return outcome;
+}
+
+void ImportProblems::add(const QString& chosenPath, const NormaliseOutcome& outcome) {
+    if (!outcome.decoded || !outcome.written) unreadable << chosenPath;
+    else if (outcome.incomplete) incomplete << chosenPath;
+}
+
+QString ImportProblems::message() const {
+    QStringList parts;
+    if (!unreadable.isEmpty())
+        parts << QStringLiteral("以下照片无法读取, 已用默认图片代替:\n%1").arg(unreadable.join(u'\n'));
+    if (!incomplete.isEmpty())
+        parts << QStringLiteral("以下照片不完整, 已导入能读出的部分:\n%1").arg(incomplete.join(u'\n'));
+    return parts.join(QStringLiteral("\n\n"));
 }
 
 PhotoRow PhotoRowFor(const QString& path) {

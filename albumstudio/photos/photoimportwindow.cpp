@@ -73,7 +73,7 @@ void TMainForm::FormActivate() {
         suiProgressBar1->setValue(done);
         QCoreApplication::processEvents();
     };
-    unreadable_ = album::ImportPhotos(state, files_, host_.programFolder(),
+    problems_ = album::ImportPhotos(state, files_, host_.programFolder(),
                                       QApplication::palette().color(QPalette::Base), steps);
     Timer1->start();
 }

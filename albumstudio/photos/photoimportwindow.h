@@ -3,6 +3,8 @@
 // the import (album::ImportPhotos), showing its progress and each new row, and
 // closes itself.
 
+#include "photos/photoimport.h"
+
 #include <QDialog>
 #include <QStringList>
 
@@ -22,8 +24,8 @@ public:
     // The files of the next run, in the chooser's order.
     void setFiles(const QStringList& files) { files_ = files; }
     // The files of the last run that could not be read as photos (each got the
-    // generic picture), as the user chose them.
-    const QStringList& unreadableFiles() const { return unreadable_; }
+    // generic picture) or were cut short, as the user chose them.
+    const album::ImportProblems& problems() const { return problems_; }
 
     QLabel* Label1 = nullptr;
     QProgressBar* suiProgressBar1 = nullptr;
@@ -45,5 +47,5 @@ protected:
 private:
     album::AlbumHost& host_;
     QStringList files_;
-    QStringList unreadable_;
+    album::ImportProblems problems_;
 };

@@ -1,6 +1,7 @@
 #include "shell/mainwindow.h"
 
 #include "media/mediaplayer.h"
+#include "photos/photoimport.h"
 #include "pm/message.h"
 #include "preview/previewarea.h"
 #include "shell/clock.h"
@@ -90,7 +91,7 @@ void setRows(QListWidget* list, const QStringList& rows) {
 
 TForm1::TForm1(const FeatureWindowFactory& makeWindows)
     : QWidget(nullptr),
-      OpenDialog1(QStringLiteral("选择照片(jpg)|*.jpg;"), true),
+      OpenDialog1(album::kPhotoChooserFilter, true),
       OpenDialog2(QStringLiteral("选择音乐(mp3,wav)|*.mp3;*.wav"), true),
       OpenDialog3(QStringLiteral("选择模板|*.avi")),
       SaveDialog1(QStringLiteral("保存位置"), false, true) {

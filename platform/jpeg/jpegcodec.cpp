@@ -9,6 +9,8 @@
 #include <memory>
 
 #include <jpeglib.h>
+// jerror.h needs jpeglib.h before it.
+#include <jerror.h>
 
 namespace pm {
 namespace {
@@ -19,6 +21,7 @@ struct ErrorManager {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
+    bool endedEarly = false;  // the source ran out and libjpeg filled in an end
 };
 
 void onError(j_common_ptr info) {
@@ -28,6 +31,13 @@ void onError(j_common_ptr info) {
 }
 
 void onMessage(j_common_ptr) {}  // warnings are not printed
+
+// Warnings (level -1) and traces pass through here; the one that matters is
+// the source running dry, after which libjpeg fills the rest of the picture.
+void onEmit(j_common_ptr info, int level) {
+    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF)
+        reinterpret_cast<ErrorManager*>(info->err)->endedEarly = true;
+}
 
 struct CompressState {
     jpeg_compress_struct cinfo;
@@ -80,6 +90,7 @@ bool decompress(DecompressState& s, const QByteArray& data, const DecodeOptions&
     s.cinfo.err = jpeg_std_error(&s.err.pub);
     s.err.pub.error_exit = onError;
     s.err.pub.output_message = onMessage;
+    s.err.pub.emit_message = onEmit;
     s.err.message[0] = 0;
     if (setjmp(s.err.jump)) {
         jpeg_destroy_decompress(&s.cinfo);
@@ -174,12 +185,13 @@ Status writeJpegFile(const QImage& image, const QString& path, int quality) {
     return Status::success();
 }
 
-Result<QImage> decodeJpeg(const QByteArray& data, const DecodeOptions& options) {
+Result<QImage> decodeJpeg(const QByteArray& data, const DecodeOptions& options, DecodeNotes* notes) {
     if (data.size() < 4) return makeError(QStringLiteral("not a JPEG file"));
     auto state = std::make_unique<DecompressState>();
     QImage image;
     if (!decompress(*state, data, options, &image, false))
         return makeError(QStringLiteral("JPEG error: %1").arg(QString::fromLocal8Bit(state->err.message)));
+    if (notes) notes->endedEarly = state->err.endedEarly;
     return image;
 }
 

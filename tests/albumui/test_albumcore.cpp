@@ -206,42 +206,13 @@ TEST_F(WorkFolderTest, DeleteAllRemovesOnlyJpegFiles) {
 
 // ---- crop geometry ------------------------------------------------------
 
-TEST(Crop, FrameGrowsToTheStageHeightAndShrinksToItsWidth) {
-    struct {
-        QSize stage;
-        QRect frame;
-    } cases[] = {
-        {{700, 600}, {71, 10, 559, 580}},
-        {{700, 150}, {270, -15, 160, 181}},  // low stage: frame stays 160 x 181
-        {{170, 150}, {10, -10, 150, 171}},   // narrow too: shrinks to width 150
-        {{400, 900}, {10, 250, 380, 401}},   // tall stage: width limits
-    };
-    for (const auto& c : cases) {
-        const QRect frame = CropFrame(c.stage);
-        EXPECT_EQ(frame, c.frame) << c.stage.width() << "x" << c.stage.height();
-        EXPECT_EQ(frame.height(), frame.width() + 21);
-    }
+TEST(Crop, SliderRangesAndMovieCopies) {
     EXPECT_EQ(PanRange(300, 700).maximum, 700);
     EXPECT_EQ(PanRange(900, 700).maximum, 200);
     EXPECT_EQ(PanRange(900, 700).minimum, -900);
     EXPECT_EQ(FlipCropMovieName("zpjj1"), "zpjj2");
     EXPECT_EQ(FlipCropMovieName("zpjj2"), "zpjj1");
     EXPECT_EQ(FlipCropMovieName(""), "zpjj1");
-}
-
-TEST_F(WorkFolderTest, CropPhotoIsCopiedOrConvertedFromBmp) {
-    const QString jpeg = albumtest::writePhoto(dir_.filePath("src/a.jpg"));
-    QImage bmp(40, 30, QImage::Format_RGB32);
-    bmp.fill(Qt::green);
-    ASSERT_TRUE(bmp.save(dir_.filePath("src/b.BMP"), "BMP"));
-    state_.photos = {PhotoRowFor(jpeg), PhotoRowFor(dir_.filePath("src/b.BMP"))};
-    ASSERT_TRUE(PrepareCropPhoto(state_, 0).ok());
-    EXPECT_EQ(readFile(work("jjzp/zpjj.jpg")), readFile(jpeg));
-    ASSERT_TRUE(PrepareCropPhoto(state_, 1).ok());
-    auto converted = pm::decodeJpegFile(work("jjzp/zpjj.jpg"));
-    ASSERT_TRUE(converted.ok()) << converted.error().toStdString();
-    EXPECT_EQ(converted->size(), QSize(40, 30));
-    EXPECT_FALSE(PrepareCropPhoto(state_, 2).ok());
 }
 
 // ---- the photo renderer -------------------------------------------------
@@ -263,14 +234,14 @@ TEST(PhotoRender, FitsTheBoxKeepingAspectAndTurnsUpright) {
     const QByteArray wide = albumtest::twoColourJpeg({4000, 3000}, Qt::red, Qt::blue);
     auto image = pm::renderPhotoBytes(wide, {708, 771});
     ASSERT_TRUE(image.ok());
-    EXPECT_EQ(image->size(), QSize(708, 531));
+    EXPECT_EQ(image->image.size(), QSize(708, 531));
     // Stored sideways with orientation 6 (turn 90 degrees clockwise): the left
     // (red) half ends up on top.
     auto upright = pm::renderPhotoBytes(albumtest::withExifOrientation(wide, 6), {708, 771});
     ASSERT_TRUE(upright.ok());
-    EXPECT_EQ(upright->size(), QSize(578, 771));
-    EXPECT_GT(QColor(upright->pixel(289, 100)).red(), 200);
-    EXPECT_GT(QColor(upright->pixel(289, 670)).blue(), 200);
+    EXPECT_EQ(upright->image.size(), QSize(578, 771));
+    EXPECT_GT(QColor(upright->image.pixel(289, 100)).red(), 200);
+    EXPECT_GT(QColor(upright->image.pixel(289, 670)).blue(), 200);
     EXPECT_FALSE(pm::renderPhotoBytes("not a jpeg at all", {708, 771}).ok());
 }
 

@@ -6,6 +6,7 @@
 #include "media/mediaplayer.h"
 #include "photos/cropeditor.h"
 #include "photos/deletewindows.h"
+#include "photos/photoimport.h"
 #include "pm/gbk.h"
 #include "pm/jpegcodec.h"
 #include "shell/helpwindow.h"
@@ -367,7 +368,9 @@ TEST_F(AlbumWindowTest, PhotoImportAddsRowsFilesAndThumbnailsAndDeals) {
     importTemplate(writeTemplate("t.avi", {{1, 50, 5}}, 100));
     importPhotos(makePhotos(3));
     ASSERT_EQ(chooser_.requests.size(), 2);
-    EXPECT_EQ(chooser_.requests[1].filter, "选择照片(jpg)|*.jpg;");
+    EXPECT_EQ(chooser_.requests[1].filter, album::kPhotoChooserFilter);
+    for (const char* kind : {"*.jpg;", "*.png;", "*.webp;", "*.heic;", "*.JPG;"})
+        EXPECT_TRUE(chooser_.requests[1].filter.contains(QLatin1String(kind))) << kind;
     EXPECT_TRUE(chooser_.requests[1].multiple);
     importPhotos(makePhotos(2, 4));
     EXPECT_TRUE(catcher_.messages().isEmpty()) << catcher_.texts().join(u'|').toStdString();
@@ -610,7 +613,8 @@ TEST_F(CropEditorTest, SaveAndClearWriteTheChosenPhotoAndItsRow) {
     TForm3* editor = openEditor();
     EXPECT_EQ(editor->CropPhotoIndex, 0);
     EXPECT_EQ(editor->ShockwaveFlash1->Movie(), work("jjzp/zpjj2.swf")) << "the first load uses copy 2";
-    EXPECT_EQ(readFile(work("jjzp/zpjj.jpg")), readFile(sources_.filePath("p1.jpg")));
+    EXPECT_EQ(jpegSizeOf(work("jjzp/zpjj.jpg")), album::kCropMovieStage) << "the photo on the movie's stage";
+    const QByteArray shownPhoto1 = readFile(work("jjzp/zpjj.jpg"));
     const QRect frame = editor->frameRect();
     EXPECT_EQ(frame, album::CropFrame(editor->suiImagePanel1->size()));
     // The photo is placed by its crop row: (-120, -120) from the frame.
@@ -638,7 +642,7 @@ TEST_F(CropEditorTest, SaveAndClearWriteTheChosenPhotoAndItsRow) {
     EXPECT_EQ(editor->CropPhotoIndex, 1);
     editor->suiListView1DblClick();
     EXPECT_EQ(editor->ShockwaveFlash1->Movie(), work("jjzp/zpjj1.swf"));
-    EXPECT_EQ(readFile(work("jjzp/zpjj.jpg")), readFile(sources_.filePath("p2.jpg")));
+    EXPECT_NE(readFile(work("jjzp/zpjj.jpg")), shownPhoto1) << "photo 2 is shown";
     editor->suiButton2->click();
     ASSERT_EQ(catcher_.messages().size(), 2);
     EXPECT_EQ(catcher_.messages()[1].text, "清除剪辑成功.");

@@ -128,9 +128,10 @@ TEST_F(WorkflowTest, PhotoImportAppendsRowsRendersAndListsTheUnreadable) {
         EXPECT_EQ(path, files[row - 1]);
     };
     steps.rendered = [&](int done) { progress << done; };
-    const QStringList unreadable = ImportPhotos(state_, files, sources_.path(), Qt::white, steps);
+    const ImportProblems problems = ImportPhotos(state_, files, sources_.path(), Qt::white, steps);
 
-    EXPECT_EQ(unreadable, QStringList{source("broken.jpg")});
+    EXPECT_EQ(problems.unreadable, QStringList{source("broken.jpg")});
+    EXPECT_TRUE(problems.incomplete.isEmpty());
     ASSERT_EQ(state_.photos.size(), 4);
     ASSERT_EQ(state_.crops.size(), 4);
     EXPECT_EQ(state_.photos[1].name, "red");

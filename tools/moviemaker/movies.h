@@ -29,8 +29,8 @@ inline constexpr int kStageHeight = 288;
 inline constexpr int kPictureWidth = album::kPhotoCanvas.width();
 inline constexpr int kPictureHeight = album::kPhotoCanvas.height();
 // Stage of the crop movie: the crop editor's control at its reset size.
-inline constexpr int kCropStageWidth = album::kCropClearedControl.width();
-inline constexpr int kCropStageHeight = album::kCropClearedControl.height();
+inline constexpr int kCropStageWidth = album::kCropMovieStage.width();
+inline constexpr int kCropStageHeight = album::kCropMovieStage.height();
 
 // The variable the lyric line is drawn from, the variable of the drawn text
 // field, and the command the crop movie sends when its picture has loaded.

@@ -31,10 +31,18 @@ struct DecodeOptions {
     int minHeight = 0;
 };
 
+// What a decode met besides the picture.
+struct DecodeNotes {
+    // The data ended before the picture did (a file cut short): the rows that
+    // were read are kept and the rest is filled, as libjpeg does.
+    bool endedEarly = false;
+};
+
 // Decodes a JPEG held in memory into an RGB32 image. Grey and CMYK/YCCK files
 // are converted to colour. An error (with libjpeg's text) for anything that is
-// not a decodable JPEG.
-Result<QImage> decodeJpeg(const QByteArray& data, const DecodeOptions& options = {});
+// not a decodable JPEG. `notes`, when given, receives what the decode met.
+Result<QImage> decodeJpeg(const QByteArray& data, const DecodeOptions& options = {},
+                          DecodeNotes* notes = nullptr);
 
 // Reads and decodes a JPEG file.
 Result<QImage> decodeJpegFile(const QString& path, const DecodeOptions& options = {});

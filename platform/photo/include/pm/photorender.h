@@ -1,8 +1,12 @@
 #pragma once
 // The photo renderer: draws a photograph into a box of fixed size the way a
-// file manager's thumbnailer does. The JPEG is decoded with DCT-domain
-// downscaling (never below the size the box needs), turned upright by its EXIF
-// orientation, scaled to fit the box keeping its aspect ratio and centred.
+// file manager's thumbnailer does. The file's kind is told by its content,
+// never by its name: JPEG is decoded with libjpeg (DCT-domain downscaling,
+// never below the size the box needs) and turned upright by its EXIF
+// orientation; HEIC/HEIF through libheif, upright by the file's own rotation
+// and mirroring; PNG, BMP, GIF, WebP, TIFF and whatever else Qt's image
+// readers know through those (TIFF upright by its orientation tag). The
+// picture is then scaled to fit the box keeping its aspect ratio.
 
 #include "pm/result.h"
 
@@ -24,13 +28,22 @@ QImage applyExifOrientation(const QImage& stored, int orientation);
 // one pixel in each direction).
 QSize fitInto(const QSize& picture, const QSize& box);
 
-// Decodes the JPEG file at `path` and returns it upright and scaled to fit
-// `box`. The result is exactly the fitted size, not the box. An error naming
-// the file when it cannot be read or decoded.
-Result<QImage> renderPhoto(const QString& path, const QSize& box);
+// A photo as the renderer hands it over.
+struct RenderedPhoto {
+    // Upright, exactly the size of the upright photo fitted into the box (not
+    // the box). May carry alpha (a PNG, GIF or WebP with transparency).
+    QImage image;
+    // The file ends before its picture does (a JPEG cut short): the part that
+    // was read is in `image`, the rest is filled.
+    bool incomplete = false;
+};
 
-// The same for a JPEG already in memory.
-Result<QImage> renderPhotoBytes(const QByteArray& jpegBytes, const QSize& box);
+// Decodes the photo file at `path` and returns it upright and scaled to fit
+// `box`. An error naming the file when it cannot be read or decoded.
+Result<RenderedPhoto> renderPhoto(const QString& path, const QSize& box);
+
+// The same for a photo file already in memory.
+Result<RenderedPhoto> renderPhotoBytes(const QByteArray& bytes, const QSize& box);
 
 // A generic picture icon (a framed landscape) of `size`, drawn for a file that
 // cannot be decoded.
