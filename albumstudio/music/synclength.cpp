@@ -3,6 +3,7 @@
 #include "shell/clock.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace album {
@@ -21,6 +22,7 @@ int endFrameForPhotos(int photos, const QList<GroupRow>& groups) {
 }  // namespace
 
 int ComputeEffectFrames(int photoCount, const QList<GroupRow>& groups, int totalFrames) {
+    if (totalFrames <= 0) return 0;
     long long perPass = 0;
     for (const GroupRow& group : groups) perPass += group.photoCount;
     if (perPass <= 0) return totalFrames;
@@ -29,6 +31,18 @@ int ComputeEffectFrames(int photoCount, const QList<GroupRow>& groups, int total
     if (passes == 0) return endFrameForPhotos(photoCount, groups);
     const long long frames = passes * totalFrames + (rest > 0 ? endFrameForPhotos(rest, groups) : 0);
     return int(std::min<long long>(frames, std::numeric_limits<int>::max()));
+}
+
+int MusicFrames(double seconds) {
+    if (!(seconds > 0)) return 0;
+    const double frames = std::floor(seconds / 0.04 + 1e-9);
+    return frames >= double(std::numeric_limits<int>::max()) ? std::numeric_limits<int>::max() : int(frames);
+}
+
+int AlbumFrames(const AlbumState& state, int totalFrames) {
+    if (state.syncMode == SyncPhotoLength) return state.effectFrames;
+    if (state.syncMode == SyncMusicLength) return MusicFrames(state.musicSeconds);
+    return totalFrames;
 }
 
 QString RefreshAlbumLength(AlbumState& state, int totalFrames) {

@@ -49,6 +49,9 @@ TEST(SyncLength, EffectFramesTable) {
         {"one group, 8 photos", one, 260, 8, 510},
         {"no photos in any group: one pass", {{0, 50, 0}}, 120, 5, 120},
         {"no groups: one pass", {}, 120, 5, 120},
+        {"a movie without frames, photos in a group", two, 0, 5, 0},
+        {"a movie without frames, whole passes", two, 0, 14, 0},
+        {"a movie without frames and no photo counts", {{0, 50, 0}}, 0, 5, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(ComputeEffectFrames(c.photos, c.groups, c.total), c.frames) << c.name;
 }
