@@ -272,7 +272,9 @@ TEST_F(PreviewTest, StopLeavesThePictureFilesAndEndsCounting) {
         EXPECT_EQ(state_.lyricKey, "");
         EXPECT_EQ(state_.lyricClock, "-1");
         EXPECT_EQ(pictures(), before);
-        if (c.kind == PreviewStopKind::PhotoAlbum) EXPECT_EQ(state_.photoCursor, 0);
+        if (c.kind == PreviewStopKind::PhotoAlbum) {
+            EXPECT_EQ(state_.photoCursor, 0);
+        }
         EXPECT_FALSE(preview.PollFrame({1, 100}));
     }
 }
