@@ -4,6 +4,7 @@
 // must show afterwards (labels, a message, the row to select) comes back as an
 // outcome, so the window only displays it.
 
+#include "music/synclength.h"
 #include "pm/result.h"
 #include "shell/albumstate.h"
 
@@ -84,7 +85,6 @@ struct MusicDeletion {
     // SyncModeCaption.
     QString message;
 };
-inline const QString SyncModeCaption = QStringLiteral("同步效果");
 
 // Removes row `row` (the selected row; -1 or out of range: nothing happens)
 // and sets MusicSeconds to 0. When rows remain the window measures them

@@ -54,4 +54,17 @@ QString RefreshAlbumLength(AlbumState& state, int totalFrames) {
     return FramesToClock(totalFrames).joined();
 }
 
+SyncModeChoice ApplySyncMode(AlbumState& state, const QString& mode, int totalFrames) {
+    SyncModeChoice choice;
+    if (mode == SyncMusicLength && state.music.isEmpty()) {
+        choice.message = QStringLiteral("没有导入音乐,不能设置此项功能.");
+        return choice;
+    }
+    if (mode != SyncTemplateLength && mode != SyncPhotoLength && mode != SyncMusicLength) return choice;
+    state.syncMode = mode;
+    choice.applied = true;
+    choice.albumLength = RefreshAlbumLength(state, totalFrames);
+    return choice;
+}
+
 }  // namespace album

@@ -8,6 +8,9 @@
 
 namespace album {
 
+// The caption of every message about the sync mode.
+inline const QString SyncModeCaption = QStringLiteral("同步效果");
+
 // Frames needed to show `photoCount` photos once with the effects movie of
 // `groups` (one pass = `totalFrames`): whole passes plus the end frame of the
 // group where the last photo falls. A group table whose photo counts add up
@@ -30,5 +33,18 @@ int AlbumFrames(const AlbumState& state, int totalFrames);
 // ComputeEffectFrames (and stores state.effectFrames) in mode
 // "yinyuesuizhaopian". `totalFrames` is the effects movie's frame count.
 QString RefreshAlbumLength(AlbumState& state, int totalFrames);
+
+// The outcome of choosing a sync mode in the sync dialog.
+struct SyncModeChoice {
+    bool applied = false;  // false: refused, the album state is unchanged
+    QString albumLength;   // the album length text "HH:MM:SS" when applied
+    QString message;       // why it was refused ("" when applied)
+};
+
+// Applies `mode`: sets SyncMode and gives the album length it shows (running
+// ComputeEffectFrames for "yinyuesuizhaopian"). Needs no template. The music
+// mode "zhaopiansuiyinyue" is refused while the music list is empty, with
+// the message "没有导入音乐,不能设置此项功能."; so is an unknown mode.
+SyncModeChoice ApplySyncMode(AlbumState& state, const QString& mode, int totalFrames);
 
 }  // namespace album

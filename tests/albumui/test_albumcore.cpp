@@ -69,6 +69,42 @@ TEST(SyncLength, AlbumLengthFollowsTheSyncMode) {
     EXPECT_EQ(RefreshAlbumLength(state, 200), "00:01:01");
 }
 
+TEST(SyncLength, ChoosingAModeInTheDialog) {
+    AlbumState state;
+    state.groups = {{0, 100, 4}, {0, 180, 3}};
+    state.photos.resize(9);
+    state.musicSeconds = 61.5;
+    struct {
+        const char* name;
+        bool songs;
+        QString mode;
+        bool applied;
+        const char* albumLength;
+        const char* message;
+        QString modeAfter;
+    } cases[] = {
+        {"music mode without songs is refused", false, SyncMusicLength, false, "",
+         "没有导入音乐,不能设置此项功能.", SyncPhotoLength},
+        {"an unknown mode is refused", true, "yinyue", false, "", "", SyncPhotoLength},
+        {"template mode", false, SyncTemplateLength, true, "00:00:08", "", SyncTemplateLength},
+        {"photo mode computes EffectFrames", false, SyncPhotoLength, true, "00:00:12", "", SyncPhotoLength},
+        {"music mode with songs", true, SyncMusicLength, true, "00:01:01", "", SyncMusicLength},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        state.syncMode = SyncPhotoLength;
+        state.effectFrames = 0;
+        state.music.clear();
+        if (c.songs) state.music.append(MusicRow{"a", "/a.mp3"});
+        const SyncModeChoice choice = ApplySyncMode(state, c.mode, 200);
+        EXPECT_EQ(choice.applied, c.applied);
+        EXPECT_EQ(choice.albumLength, c.albumLength);
+        EXPECT_EQ(choice.message, c.message);
+        EXPECT_EQ(state.syncMode, c.modeAfter);
+        EXPECT_EQ(state.effectFrames, c.mode == SyncPhotoLength ? 300 : 0);
+    }
+}
+
 // ---- page arithmetic ----------------------------------------------------
 
 TEST(Pages, PageTurnsAndEffectivePage) {
