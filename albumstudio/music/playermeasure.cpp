@@ -19,8 +19,10 @@ SongMeasure MeasureWithPlayer(TWindowsMediaPlayer& player, std::function<void()>
         const QMetaObject::Connection watch = QObject::connect(
             guarded.data(), &TWindowsMediaPlayer::MediaError, guarded.data(),
             [&error](const QString& reason) { error = reason; });
-        guarded->setURL(path);
+        // Muted before opening: with autoStart the song starts at once, and
+        // not a moment of it may be heard.
         guarded->setMute(true);
+        guarded->setURL(path);
         QElapsedTimer waited;
         waited.start();
         double seconds = 0;

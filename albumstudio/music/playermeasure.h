@@ -14,9 +14,9 @@ namespace album {
 // unreadable.
 inline constexpr int kSongLengthWaitMs = 10000;
 
-// A SongMeasure that sets `player`'s URL to the song, mutes the player and
-// waits until its duration is non-zero, running `pump` between reads. The
-// wait ends with an error when the player reports one for the song or after
+// A SongMeasure that mutes `player`, sets its URL to the song and waits
+// until its duration is non-zero, running `pump` between reads. The wait ends
+// with an error when the player reports one for the song or after
 // `timeoutMs`. The player keeps the song open (and muted: the caller stops
 // it and unmutes it after the last song). `player` must outlive the measure.
 SongMeasure MeasureWithPlayer(TWindowsMediaPlayer& player, std::function<void()> pump,

@@ -4,11 +4,14 @@
 // promptly after stop. Where no server can start the test fails and says why.
 
 #include "media/mediaplayer.h"
+#include "music/musiclist.h"
+#include "music/playermeasure.h"
 
 #include "soundserver.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QMediaDevices>
 #include <QAudioDevice>
 #include <QTemporaryDir>
@@ -110,6 +113,32 @@ TEST_F(SoundServer, PlayerToneIsHeardPromptlyAndStopsWithStop) {
     const double tailMs = MonitorRecording::samplesToMs((end + 1 - stopWindow) * kWindow);
     EXPECT_LE(tailMs, kStopWithinMs) << "the tone goes on " << tailMs << " ms after stop";
     std::cout << "[ figures  ] start " << startMs << " ms after play, end " << tailMs << " ms after stop\n";
+}
+
+TEST_F(SoundServer, MeasuringSongsIsSilent) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    album::AlbumState state;
+    for (const char* name : {"a.wav", "b.wav"}) {
+        ASSERT_TRUE(writeToneWav(dir.filePath(name), kToneHz, 2.0, 0.5));
+        album::AddSongs(state, {dir.filePath(name)});
+    }
+    MonitorRecording recording(*server_);
+    ASSERT_TRUE(recording.start()) << recording.error().toStdString();
+
+    // The player starts every song it opens (autoStart), as the analysis
+    // window's does; the measure keeps it muted throughout.
+    TWindowsMediaPlayer player;
+    const album::SongMeasure measure = album::MeasureWithPlayer(player, [] { QCoreApplication::processEvents(); });
+    const album::MusicAnalysis analysis = album::AnalyseMusic(state, measure);
+    EXPECT_TRUE(analysis.unreadable.isEmpty());
+    EXPECT_NEAR(state.musicSeconds, 4.0, 0.01);
+    recording.record(700);  // the last song plays on, muted, until stopped
+    player.stop();
+    recording.stop();
+
+    const QVector<double> levels = toneLevels(recording.samples(), kToneHz, MonitorRecording::kSampleRate, kWindow);
+    EXPECT_EQ(lastHeard(levels), -1) << "a measured song was heard";
 }
 
 }  // namespace
