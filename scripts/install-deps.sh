@@ -20,6 +20,8 @@ packages=(
   fonts-noto-cjk
   # tests, benchmarks and fuzzing
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
+  # a private sound server for the tests that listen to the program's sound
+  pulseaudio pulseaudio-utils
   # reference tools the tests and benchmarks compare with
   ffmpeg libjpeg-turbo-progs dvdauthor vcdimager python3 python3-yaswfp
 )

@@ -49,6 +49,9 @@ TEST(SyncLength, EffectFramesTable) {
         {"one group, 8 photos", one, 260, 8, 510},
         {"no photos in any group: one pass", {{0, 50, 0}}, 120, 5, 120},
         {"no groups: one pass", {}, 120, 5, 120},
+        {"a movie without frames, photos in a group", two, 0, 5, 0},
+        {"a movie without frames, whole passes", two, 0, 14, 0},
+        {"a movie without frames and no photo counts", {{0, 50, 0}}, 0, 5, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(ComputeEffectFrames(c.photos, c.groups, c.total), c.frames) << c.name;
 }
@@ -64,6 +67,42 @@ TEST(SyncLength, AlbumLengthFollowsTheSyncMode) {
     EXPECT_EQ(state.effectFrames, 300);
     state.syncMode = SyncMusicLength;
     EXPECT_EQ(RefreshAlbumLength(state, 200), "00:01:01");
+}
+
+TEST(SyncLength, ChoosingAModeInTheDialog) {
+    AlbumState state;
+    state.groups = {{0, 100, 4}, {0, 180, 3}};
+    state.photos.resize(9);
+    state.musicSeconds = 61.5;
+    struct {
+        const char* name;
+        bool songs;
+        QString mode;
+        bool applied;
+        const char* albumLength;
+        const char* message;
+        QString modeAfter;
+    } cases[] = {
+        {"music mode without songs is refused", false, SyncMusicLength, false, "",
+         "没有导入音乐,不能设置此项功能.", SyncPhotoLength},
+        {"an unknown mode is refused", true, "yinyue", false, "", "", SyncPhotoLength},
+        {"template mode", false, SyncTemplateLength, true, "00:00:08", "", SyncTemplateLength},
+        {"photo mode computes EffectFrames", false, SyncPhotoLength, true, "00:00:12", "", SyncPhotoLength},
+        {"music mode with songs", true, SyncMusicLength, true, "00:01:01", "", SyncMusicLength},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        state.syncMode = SyncPhotoLength;
+        state.effectFrames = 0;
+        state.music.clear();
+        if (c.songs) state.music.append(MusicRow{"a", "/a.mp3"});
+        const SyncModeChoice choice = ApplySyncMode(state, c.mode, 200);
+        EXPECT_EQ(choice.applied, c.applied);
+        EXPECT_EQ(choice.albumLength, c.albumLength);
+        EXPECT_EQ(choice.message, c.message);
+        EXPECT_EQ(state.syncMode, c.modeAfter);
+        EXPECT_EQ(state.effectFrames, c.mode == SyncPhotoLength ? 300 : 0);
+    }
 }
 
 // ---- page arithmetic ----------------------------------------------------

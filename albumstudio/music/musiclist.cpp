@@ -1,0 +1,131 @@
+#include "music/musiclist.h"
+
+#include "media/mediaprobe.h"
+#include "music/synclength.h"
+#include "shell/clock.h"
+#include "shell/filenames.h"
+#include "templates/templateformat.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace album {
+namespace {
+
+const QString kZeroClock = QStringLiteral("00:00:00");
+
+// The album length and sync mode once the list is empty. The label keeps the
+// length the album has without music: nothing without photos, one pass of
+// the movie in the template and music modes, the EffectFrames already held in
+// the photo mode.
+void fallBackWithoutMusic(AlbumState& state, int totalFrames, const QString& fallbackMessage,
+                          MusicDeletion& outcome) {
+    if (state.photos.isEmpty()) {
+        outcome.albumLength = kZeroClock;
+    } else if (state.hasValidTemplate(templateformat::ExpectedSignature())) {
+        outcome.albumLength = state.syncMode == SyncPhotoLength ? FramesToClock(state.effectFrames).joined()
+                                                                : FramesToClock(totalFrames).joined();
+    }
+    if (state.syncMode == SyncMusicLength) {
+        state.syncMode = SyncTemplateLength;
+        outcome.message = fallbackMessage;
+    }
+}
+
+}  // namespace
+
+pm::Result<SongLength> ProbeSongLength(const QString& path) {
+    auto info = media::probeMedia(path);
+    if (!info) return pm::makeError(info.error());
+    return SongLength{info->duration, media::formatMediaClock(info->duration)};
+}
+
+void AddSongs(AlbumState& state, const QStringList& paths) {
+    for (const QString& path : paths)
+        state.music.append(MusicRow{NameWithoutExtension(QFileInfo(path).fileName()), path});
+}
+
+MusicAnalysis AnalyseMusic(AlbumState& state, const SongMeasure& measure,
+                           const std::function<void(int done)>& progress) {
+    MusicAnalysis analysis;
+    state.musicSeconds = 0;
+    // Rows are read by index each time: the window may pump events inside
+    // `measure` and `progress`, but the list cannot change meanwhile (the
+    // analysis window is modal).
+    for (int i = 0; i < state.music.size(); ++i) {
+        const QString path = state.music[i].path;
+        const pm::Result<SongLength> length = measure(path);
+        if (length && length->seconds > 0) {
+            state.musicSeconds += length->seconds;
+            state.music[i].duration = length->clock;
+        } else {
+            state.music[i].duration = UnreadableSongDuration;
+            analysis.unreadable.append(path);
+        }
+        if (progress) progress(i + 1);
+    }
+    analysis.musicLength = SecondsToClock(state.musicSeconds).joined();
+    return analysis;
+}
+
+QString UnreadableSongsMessage(const QStringList& paths) {
+    if (paths.isEmpty()) return {};
+    QStringList shown;
+    for (const QString& path : paths) shown.append(QDir::toNativeSeparators(path));
+    return QStringLiteral("以下音乐文件无法读取, 不计入音乐长度:\n%1").arg(shown.join(u'\n'));
+}
+
+int ChooseSongToPlay(AlbumState& state, int selectedRow) {
+    const int rows = int(state.music.size());
+    if (rows == 0) return -1;
+    const int row = selectedRow >= 0 && selectedRow < rows ? selectedRow : 0;
+    state.nowPlayingIndex = row;
+    return row;
+}
+
+int AdvanceToNextSong(AlbumState& state) {
+    const int rows = int(state.music.size());
+    if (rows == 0) return -1;
+    // A row past the end (the list shrank while a song played) starts over
+    // at the first row, as the end of the last row does.
+    const int next = state.nowPlayingIndex + 1;
+    state.nowPlayingIndex = next >= 0 && next < rows ? next : 0;
+    return state.nowPlayingIndex;
+}
+
+MusicDeletion DeleteSong(AlbumState& state, int row, int totalFrames) {
+    MusicDeletion outcome;
+    if (row < 0 || row >= state.music.size()) return outcome;
+    outcome.deleted = true;
+    state.music.removeAt(row);
+    state.musicSeconds = 0;
+    if (!state.music.isEmpty()) {
+        outcome.reanalyse = true;
+        outcome.selectRow = 0;
+        state.nowPlayingIndex = 0;
+        return outcome;
+    }
+    outcome.musicLength = kZeroClock;
+    fallBackWithoutMusic(state, totalFrames,
+                         QStringLiteral("没有音乐文件,同步效果更改为:音乐随模板长度同步."), outcome);
+    return outcome;
+}
+
+MusicDeletion DeleteAllSongs(AlbumState& state, int totalFrames) {
+    MusicDeletion outcome;
+    outcome.deleted = true;
+    state.music.clear();
+    state.musicSeconds = 0;
+    state.nowPlayingIndex = 0;
+    outcome.musicLength = kZeroClock;
+    fallBackWithoutMusic(state, totalFrames, QStringLiteral("没有音乐文件,同步效果:音乐随模板长度同步."),
+                         outcome);
+    return outcome;
+}
+
+std::optional<QString> AlbumLengthAfterMusicChange(AlbumState& state, int totalFrames) {
+    if (!state.hasValidTemplate(templateformat::ExpectedSignature())) return std::nullopt;
+    return RefreshAlbumLength(state, totalFrames);
+}
+
+}  // namespace album

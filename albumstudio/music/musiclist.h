@@ -1,0 +1,108 @@
+#pragma once
+// The music list: importing songs, measuring them, the play order and
+// deleting songs. Every operation works on the album state; what the window
+// must show afterwards (labels, a message, the row to select) comes back as an
+// outcome, so the window only displays it.
+
+#include "music/synclength.h"
+#include "pm/result.h"
+#include "shell/albumstate.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace album {
+
+// The time column of a song that could not be measured.
+inline const QString UnreadableSongDuration = QStringLiteral("无法读取");
+
+// A song's measured length: seconds and the player's "MM:SS" text.
+struct SongLength {
+    double seconds = 0;
+    QString clock;
+};
+
+// Measures one song. An error (a file the player cannot open, or no length
+// within the caller's time bound) marks the song unreadable.
+using SongMeasure = std::function<pm::Result<SongLength>(const QString& path)>;
+
+// Measures through the media probe, without a player: for callers that have
+// no window. Bounded in time by the probe's own limits.
+pm::Result<SongLength> ProbeSongLength(const QString& path);
+
+// Appends one row per file, in the given order: the file name without its
+// last four characters, the full path, and "00:00".
+void AddSongs(AlbumState& state, const QStringList& paths);
+
+struct MusicAnalysis {
+    // Paths of the rows that could not be measured, in row order.
+    QStringList unreadable;
+    // The music length "HH:MM:SS" for Label1.
+    QString musicLength;
+};
+
+// Measures every row again, first to last: each row's time column gets the
+// song's "MM:SS" (or UnreadableSongDuration), and MusicSeconds becomes the
+// sum of the songs that could be measured. `progress` runs after each row
+// with the number of rows done (the window advances its bar and pumps there).
+MusicAnalysis AnalyseMusic(AlbumState& state, const SongMeasure& measure,
+                           const std::function<void(int done)>& progress = {});
+
+// The one message naming every song that could not be measured; "" when
+// there is none.
+QString UnreadableSongsMessage(const QStringList& paths);
+inline const QString MusicAnalysisCaption = QStringLiteral("分析音乐");
+
+// --- playing -------------------------------------------------------------
+
+// The row that "play" plays: the selected row, or row 0 when no row is
+// selected; -1 for an empty list (nothing plays). Sets NowPlayingIndex to it.
+int ChooseSongToPlay(AlbumState& state, int selectedRow);
+
+// The music player finished row NowPlayingIndex: moves NowPlayingIndex to the
+// next row, looping from the last row to the first (a list of one song
+// repeats it), and returns it; -1 for an empty list. The window opens that
+// row and gives the play command from its next timer tick, never from inside
+// the play-state event.
+int AdvanceToNextSong(AlbumState& state);
+
+// --- deleting ------------------------------------------------------------
+
+// What the window shows after a deletion.
+struct MusicDeletion {
+    bool deleted = false;       // false: nothing changed (no row selected)
+    bool reanalyse = false;     // rows remain: measure them again (AnalyseMusic)
+    // The row to open stopped and select afterwards, -1 for none.
+    int selectRow = -1;
+    // A new text for the album length label; none leaves it as it is.
+    std::optional<QString> albumLength;
+    // The music length label, when the deletion sets it without measuring.
+    std::optional<QString> musicLength;
+    // The sync-mode fallback message ("" for none), shown with caption
+    // SyncModeCaption.
+    QString message;
+};
+
+// Removes row `row` (the selected row; -1 or out of range: nothing happens)
+// and sets MusicSeconds to 0. When rows remain the window measures them
+// again and then calls AlbumLengthAfterMusicChange; when none remains the
+// album length and the sync mode fall back as DeleteAllSongs does, with the
+// message "没有音乐文件,同步效果更改为:音乐随模板长度同步." only when the mode
+// was "zhaopiansuiyinyue". `totalFrames` is the effects movie's frame count.
+MusicDeletion DeleteSong(AlbumState& state, int row, int totalFrames);
+
+// Clears the list: MusicSeconds 0, music length "00:00:00", NowPlayingIndex
+// 0, then the fallback of an emptied list, with the message
+// "没有音乐文件,同步效果:音乐随模板长度同步." when the mode was
+// "zhaopiansuiyinyue".
+MusicDeletion DeleteAllSongs(AlbumState& state, int totalFrames);
+
+// The album length after the music changed (an import, a deletion that left
+// songs): the RefreshAlbumLength text while a valid template is loaded, none
+// otherwise.
+std::optional<QString> AlbumLengthAfterMusicChange(AlbumState& state, int totalFrames);
+
+}  // namespace album

@@ -1,0 +1,43 @@
+#include "music/playermeasure.h"
+
+#include "media/mediaplayer.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QObject>
+#include <QPointer>
+
+namespace album {
+
+SongMeasure MeasureWithPlayer(TWindowsMediaPlayer& player, std::function<void()> pump, int timeoutMs) {
+    QPointer<TWindowsMediaPlayer> guarded(&player);
+    return [guarded, pump = std::move(pump), timeoutMs](const QString& path) -> pm::Result<SongLength> {
+        const QString name = QFileInfo(path).fileName();
+        if (!guarded) return pm::makeError(QStringLiteral("%1: the player is gone").arg(name));
+        QString error;
+        // The error may come inside setURL or later, while the wait pumps.
+        const QMetaObject::Connection watch = QObject::connect(
+            guarded.data(), &TWindowsMediaPlayer::MediaError, guarded.data(),
+            [&error](const QString& reason) { error = reason; });
+        // Muted before opening: with autoStart the song starts at once, and
+        // not a moment of it may be heard.
+        guarded->setMute(true);
+        guarded->setURL(path);
+        QElapsedTimer waited;
+        waited.start();
+        double seconds = 0;
+        for (;;) {
+            if (!guarded) return pm::makeError(QStringLiteral("%1: the player is gone").arg(name));
+            seconds = guarded->currentMedia().duration;
+            if (error.isEmpty()) error = guarded->errorString();
+            if (seconds > 0 || !error.isEmpty() || waited.elapsed() >= timeoutMs) break;
+            if (pump) pump();
+        }
+        QObject::disconnect(watch);
+        if (!error.isEmpty()) return pm::makeError(error);
+        if (!(seconds > 0)) return pm::makeError(QStringLiteral("%1: no length within %2 s").arg(name).arg(timeoutMs / 1000));
+        return SongLength{seconds, guarded->currentMedia().durationString};
+    };
+}
+
+}  // namespace album

@@ -1,0 +1,158 @@
+#pragma once
+// The preview's playback rules, apart from the window: start and stop, the
+// per-frame step of the photo part with its end test for each sync mode, the
+// effects movie's requests for photos, and the steps that follow an intro and
+// an outro. The window reads the movies and players, hands their numbers in,
+// and shows what comes back; the picture files and the album state are
+// changed here.
+//
+// Frames are the effects movie's frames of 0.04 s. A preview counts one step
+// for each change of the movie's frame number that the window observes (a
+// poll or a frame-change notification), so every shown frame counts once.
+
+#include "shell/albumstate.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace album {
+
+enum class PreviewPhase {
+    Idle,
+    BackgroundVideo,  // a valid template without photos: its video plays
+    Intro,            // the intro movie plays; the photo part follows
+    PhotoPart,        // the effects movie shows the photos
+    Outro,            // the outro movie plays after the photo part
+};
+
+// What a start did, for the window to show.
+enum class PreviewStartKind {
+    WelcomeOnly,      // no valid template: the welcome panel in front, nothing starts
+    BackgroundVideo,  // the template's video plays until stop
+    Intro,            // start the intro player; IntroTick follows
+    PhotoPart,        // clear "lrc_txt1", take the still, start the effects movie
+};
+
+struct PreviewStart {
+    PreviewStartKind kind = PreviewStartKind::WelcomeOnly;
+    int progressMaximum = 0;  // the progress bar's maximum (photo part plus outro)
+};
+
+// What the window reads from the effects movie and the intro player for one
+// step.
+struct EffectsFrame {
+    int frameNum = 0;          // the effects movie's frame number now
+    int totalFrames = 0;       // its frame count (one pass)
+    double introSeconds = 0;   // the intro player's duration; read only with an intro
+};
+
+enum class PhotoPartEnd {
+    Running,  // the photo part goes on
+    ToOutro,  // it ended: stop the effects movie, clear "LRC_geci", start the outro
+    ToIdle,   // it ended: stop the movie at frame 0, clear "LRC_geci", show
+              // IdleClock, give back the editing commands
+};
+
+// The outcome of one frame step of the photo part.
+struct PreviewStep {
+    bool runLyricStep = false;   // the music and lyric lists both have rows
+    bool showEffects = false;    // frame 3: the still and the intro give way to the effects panel
+    bool dealtPhotos = false;    // the next pass's first group was dealt
+    QString elapsed;             // the elapsed clock "HH:MM:SS" at this frame
+    int progress = 0;            // the progress bar position after the step
+    PhotoPartEnd end = PhotoPartEnd::Running;
+};
+
+struct IntroStep {
+    QString elapsed;        // "00:" + the intro's position text
+    bool ended = false;     // the intro reached its end: BeginPhotoPart follows
+};
+
+struct OutroStep {
+    int progress = 0;
+    bool bringOutroToFront = false;  // the outro's frame 4
+    bool ended = false;  // last frame: the effects movie to frame 0, the effects
+                         // panel in front, the outro hidden, commands given back
+    QString elapsed;
+};
+
+enum class PreviewStopKind {
+    WelcomeOnly,      // no valid template: the welcome panel in front
+    PhotoAlbum,       // effects panel in front, every player and movie stopped
+    BackgroundVideo,  // background video panel in front, its player stopped
+};
+
+// The elapsed clock of an idle preview.
+inline const QString IdleClock = QStringLiteral("00:00:00");
+
+// Deletes every ".jpg" of the effects folder "zhzp" of `workDir`; missing
+// files and failures are skipped. Returns how many went.
+int DeletePictureFiles(const QString& workDir);
+
+// Sets the photo cursor to 0 and deals the first group's photos afresh.
+void RestartPhotos(AlbumState& state);
+
+// Handles a command of the effects movie. Only "tupian=1" ... "tupian=15"
+// count, and only while the movie is not at frame 0: the picture files are
+// emptied and the next N photos dealt into "tupian1.jpg" ... "tupianN.jpg".
+// Returns whether the command was acted on.
+bool HandleEffectsCommand(AlbumState& state, const QString& command, int frameNum);
+
+// One preview of the album: its phase and progress, driven by the window.
+// All calls change `state`, which must outlive the object.
+class PreviewPlayback {
+public:
+    explicit PreviewPlayback(AlbumState& state) : state_(state) {}
+
+    PreviewPhase phase() const { return phase_; }
+    int progress() const { return progress_; }
+    int progressMaximum() const { return progressMaximum_; }
+    // Seconds of the photo part shown so far (0 before its first step): where
+    // the album's sound track stands.
+    double photoPartSeconds() const;
+
+    // Starts a preview from idle. `totalFrames` is the effects movie's frame
+    // count, `outroTotalFrames` the outro movie's (read only with an outro).
+    // With photos the first group is dealt afresh; without an intro the photo
+    // part begins at once (BeginPhotoPart).
+    PreviewStart Start(int totalFrames, int outroTotalFrames);
+
+    // The photo part begins (at start, or when the intro ends): the lyrics
+    // start from the first song and the frame poll starts afresh, so the
+    // first frame shown counts even when it has the number last polled.
+    void BeginPhotoPart();
+
+    // The frame number observed by a poll or a frame-change notification.
+    // Runs PreviewFrameStep when it differs from the one observed last;
+    // nothing (and no step) outside the photo part.
+    std::optional<PreviewStep> PollFrame(const EffectsFrame& frame);
+
+    // One frame step of the photo part: count it, deal five frames before the
+    // end of each pass, compute the elapsed clock, and end the photo part when
+    // the sync mode's length is reached. Nothing outside the photo part.
+    std::optional<PreviewStep> PreviewFrameStep(const EffectsFrame& frame);
+
+    // A tick while the intro plays: the player's position and duration texts
+    // ("MM:SS"). Nothing outside the intro.
+    std::optional<IntroStep> IntroTick(const QString& positionText, const QString& durationText);
+
+    // A tick while the outro plays, with the outro movie's frame number and
+    // frame count. Nothing outside the outro.
+    std::optional<OutroStep> OutroTick(int outroFrameNum, int outroTotalFrames);
+
+    // Stops whatever runs and says what the window must show. The picture
+    // files stay as they are.
+    PreviewStopKind Stop();
+
+private:
+    int frameCount() const;  // PreviewFrameCount as a number
+    void endPhotoPart(PreviewStep& step);
+
+    AlbumState& state_;
+    PreviewPhase phase_ = PreviewPhase::Idle;
+    int progress_ = 0;
+    int progressMaximum_ = 0;
+};
+
+}  // namespace album

@@ -1,0 +1,282 @@
+// The preview's playback rules on a real work folder: start, the frame steps
+// and their end for each sync mode, the movie's photo requests, the outro's
+// ticks and stop. The effects movie is stood in for by the frame numbers a
+// playing movie shows: its last frame first (the start sets it there), then
+// 0, 1, 2 ... round and round.
+
+#include "preview/previewsteps.h"
+#include "shell/workfiles.h"
+#include "templates/templateformat.h"
+#include "tempdirs.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+using namespace album;
+using testing_support::readFile;
+using testing_support::writeFile;
+
+namespace {
+
+class PreviewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        for (const QString& sub : workfiles::subFolders()) QDir().mkpath(dir_.filePath(sub));
+        state_.workDir = dir_.path() + u'/';
+        state_.templateSignature = templateformat::ExpectedSignature();
+        state_.groups = {{0, 40, 5}, {0, 90, 2}};
+    }
+    // Photo n's work file holds the text "photo <n>".
+    void addPhotos(int count) {
+        for (int n = 1; n <= count; ++n) {
+            writeFile(state_.workDir + workfiles::photoFile(n), "photo " + QByteArray::number(n));
+            state_.photos.append(PhotoRow{QStringLiteral("p%1").arg(n), QStringLiteral("/p%1.jpg").arg(n)});
+        }
+    }
+    // The picture files 1 ... `count` as "1,2,3,..." ("-" for a missing one).
+    QString pictures(int count = 5) const {
+        QStringList shown;
+        for (int k = 1; k <= count; ++k) {
+            const QString path = state_.workDir + workfiles::pictureFile(k);
+            shown << (QFileInfo::exists(path) ? QString::fromUtf8(readFile(path)).remove(QStringLiteral("photo "))
+                                              : QStringLiteral("-"));
+        }
+        return shown.join(u',');
+    }
+    // The frame number a playing movie of `total` frames shows at step `n`
+    // (1-based): the last frame, then 0, 1, 2 ...
+    static int frameAtStep(int n, int total) { return (n - 2 + total) % total; }
+
+    QTemporaryDir dir_;
+    AlbumState state_;
+};
+
+TEST_F(PreviewTest, StartDependsOnTemplateAndPhotos) {
+    PreviewPlayback noTemplate(state_);
+    state_.templateSignature = QStringLiteral("other");
+    EXPECT_EQ(noTemplate.Start(100, 0).kind, PreviewStartKind::WelcomeOnly);
+    EXPECT_EQ(noTemplate.phase(), PreviewPhase::Idle);
+    EXPECT_FALSE(noTemplate.PollFrame({5, 100}));
+
+    state_.templateSignature = templateformat::ExpectedSignature();
+    PreviewPlayback background(state_);
+    EXPECT_EQ(background.Start(100, 0).kind, PreviewStartKind::BackgroundVideo);
+    EXPECT_FALSE(background.PollFrame({5, 100}));
+    EXPECT_EQ(background.Stop(), PreviewStopKind::BackgroundVideo);
+
+    // With 3 photos and a first group of 5 the picture files hold photos
+    // 1, 2, 3, 1, 2 and the cursor stands at 2.
+    addPhotos(3);
+    state_.photoCursor = 3;
+    state_.lyricClock = QStringLiteral("12");
+    state_.lyricKey = QStringLiteral("00:03");
+    PreviewPlayback photos(state_);
+    const PreviewStart start = photos.Start(300, 50);
+    EXPECT_EQ(start.kind, PreviewStartKind::PhotoPart);
+    EXPECT_EQ(start.progressMaximum, 300);
+    EXPECT_EQ(pictures(), "1,2,3,1,2");
+    EXPECT_EQ(state_.photoCursor, 2);
+    EXPECT_EQ(state_.previewFrameCount, "-1");
+    EXPECT_EQ(state_.lyricClock, "-1");
+    EXPECT_EQ(state_.lyricKey, "");
+    EXPECT_EQ(photos.phase(), PreviewPhase::PhotoPart);
+
+    // An outro adds its frames to the progress bar; an intro comes first and
+    // leaves the lyric cells alone until the photo part.
+    state_.outroMovie = QStringLiteral("/outro.mpg");
+    state_.introMovie = QStringLiteral("/intro.mpg");
+    state_.lyricKey = QStringLiteral("00:03");
+    PreviewPlayback withIntro(state_);
+    const PreviewStart introStart = withIntro.Start(300, 50);
+    EXPECT_EQ(introStart.kind, PreviewStartKind::Intro);
+    EXPECT_EQ(introStart.progressMaximum, 350);
+    EXPECT_EQ(state_.lyricKey, "00:03");
+    EXPECT_FALSE(withIntro.PollFrame({5, 300})) << "no frame step while the intro plays";
+    const std::optional<IntroStep> running = withIntro.IntroTick("00:07", "00:12");
+    ASSERT_TRUE(running);
+    EXPECT_EQ(running->elapsed, "00:00:07");
+    EXPECT_FALSE(running->ended);
+    EXPECT_TRUE(withIntro.IntroTick("00:12", "00:12")->ended);
+    withIntro.BeginPhotoPart();
+    // The elapsed clock counts the intro's whole frames before the photos.
+    const std::optional<PreviewStep> first = withIntro.PollFrame({299, 300, 12.5});
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->elapsed, "00:00:12");  // 1 + 312 frames
+    EXPECT_FALSE(withIntro.IntroTick("00:12", "00:12"));
+}
+
+TEST_F(PreviewTest, PhotoPartEndsWhereTheSyncModeSays) {
+    struct Case {
+        const char* name;
+        QString mode;
+        int totalFrames;
+        int effectFrames;
+        double musicSeconds;
+        int endStep;
+        const char* elapsedAtEnd;
+        int deals;  // first groups dealt five frames before a pass ends
+    } cases[] = {
+        {"one pass of a 100-frame movie", SyncTemplateLength, 100, 0, 0, 100, "00:00:04", 1},
+        {"EffectFrames 420", SyncPhotoLength, 100, 420, 0, 421, "00:00:16", 4},
+        {"music of 6.5 s is 162 frames", SyncMusicLength, 100, 0, 6.5, 163, "00:00:06", 1},
+        {"music of 4.6 s is 115 whole frames", SyncMusicLength, 100, 0, 4.6, 116, "00:00:04", 1},
+        {"no music ends at the first step", SyncMusicLength, 100, 0, 0, 1, "00:00:00", 0},
+    };
+    addPhotos(3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        state_.syncMode = c.mode;
+        state_.effectFrames = c.effectFrames;
+        state_.musicSeconds = c.musicSeconds;
+        PreviewPlayback preview(state_);
+        ASSERT_EQ(preview.Start(c.totalFrames, 0).kind, PreviewStartKind::PhotoPart);
+        int deals = 0;
+        std::optional<PreviewStep> step;
+        int n = 1;
+        for (; n <= c.endStep + 5; ++n) {
+            step = preview.PollFrame({frameAtStep(n, c.totalFrames), c.totalFrames});
+            ASSERT_TRUE(step) << "step " << n;
+            EXPECT_EQ(step->showEffects, frameAtStep(n, c.totalFrames) == 3) << "step " << n;
+            deals += step->dealtPhotos;
+            if (step->end != PhotoPartEnd::Running) break;
+            EXPECT_EQ(step->progress, n);
+        }
+        EXPECT_EQ(n, c.endStep);
+        EXPECT_EQ(step->end, PhotoPartEnd::ToIdle);
+        EXPECT_EQ(step->elapsed, c.elapsedAtEnd);
+        EXPECT_EQ(step->progress, 0);
+        EXPECT_EQ(deals, c.deals);
+        EXPECT_EQ(preview.phase(), PreviewPhase::Idle);
+        EXPECT_FALSE(preview.PollFrame({7, c.totalFrames})) << "no step after the end";
+        // Idle again: the first group dealt afresh, the lyric cells cleared.
+        EXPECT_EQ(pictures(7), "1,2,3,1,2,-,-");
+        EXPECT_EQ(state_.photoCursor, 2);
+        EXPECT_EQ(state_.lyricClock, "-1");
+    }
+}
+
+TEST_F(PreviewTest, EachObservedFrameCountsOnce) {
+    addPhotos(2);
+    PreviewPlayback preview(state_);
+    preview.Start(100, 0);
+    EXPECT_TRUE(preview.PollFrame({99, 100}));
+    EXPECT_FALSE(preview.PollFrame({99, 100})) << "the same frame polled twice";
+    EXPECT_TRUE(preview.PollFrame({0, 100}));
+    EXPECT_EQ(state_.previewFrameCount, "1");
+    // Lyric steps run only when both the music and the lyric lists have rows.
+    EXPECT_FALSE(preview.PollFrame({1, 100})->runLyricStep);
+    state_.music.append(MusicRow{"a", "/a.mp3"});
+    EXPECT_FALSE(preview.PollFrame({2, 100})->runLyricStep);
+    state_.lyrics.append(LyricRow{"a", "/a.lrc"});
+    EXPECT_TRUE(preview.PollFrame({3, 100})->runLyricStep);
+    EXPECT_DOUBLE_EQ(preview.photoPartSeconds(), 5 * 0.04);
+
+    // A new preview counts its first frame even when the movie stands on the
+    // number polled last.
+    preview.Stop();
+    preview.Start(100, 0);
+    EXPECT_TRUE(preview.PollFrame({3, 100}));
+    EXPECT_EQ(state_.previewFrameCount, "0");
+}
+
+TEST_F(PreviewTest, PhotoRequestsOfTheEffectsMovie) {
+    addPhotos(4);
+    struct Case {
+        const char* command;
+        int frameNum;
+        bool acted;
+        const char* pictures;  // the picture files afterwards
+        int cursor;
+    } cases[] = {
+        {"tupian=3", 40, true, "1,2,3,-,-", 3},
+        {"tupian=16", 40, false, "9,9,9,9,9", 0},
+        {"tupian=0", 40, false, "9,9,9,9,9", 0},
+        {"tupian=03", 40, false, "9,9,9,9,9", 0},
+        {"wan_cheng", 40, false, "9,9,9,9,9", 0},
+        {"tupian=3", 0, false, "9,9,9,9,9", 0},
+        {"tupian=15", 1, true, "1,2,3,4,1", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + " at frame " + std::to_string(c.frameNum));
+        for (int k = 1; k <= 5; ++k) writeFile(state_.workDir + workfiles::pictureFile(k), "photo 9");
+        state_.photoCursor = 0;
+        EXPECT_EQ(HandleEffectsCommand(state_, c.command, c.frameNum), c.acted);
+        EXPECT_EQ(pictures(), c.pictures);
+        EXPECT_EQ(state_.photoCursor, c.cursor);
+    }
+    // The cursor goes on from where the last deal left it.
+    state_.photoCursor = 3;
+    HandleEffectsCommand(state_, "tupian=2", 12);
+    EXPECT_EQ(pictures(2), "4,1");
+}
+
+TEST_F(PreviewTest, OutroFollowsThePhotoPart) {
+    addPhotos(3);
+    state_.outroMovie = QStringLiteral("/outro.mpg");
+    PreviewPlayback preview(state_);
+    ASSERT_EQ(preview.Start(10, 6).progressMaximum, 16);
+    std::optional<PreviewStep> step;
+    for (int n = 1; n <= 10; ++n) step = preview.PollFrame({frameAtStep(n, 10), 10});
+    ASSERT_TRUE(step);
+    EXPECT_EQ(step->end, PhotoPartEnd::ToOutro);
+    EXPECT_EQ(preview.phase(), PreviewPhase::Outro);
+    EXPECT_EQ(pictures(), "-,-,-,-,-") << "the picture files go with the photo part";
+    EXPECT_EQ(state_.photoCursor, 0);
+
+    const std::optional<OutroStep> tick = preview.OutroTick(2, 6);
+    ASSERT_TRUE(tick);
+    EXPECT_EQ(tick->progress, 11);
+    EXPECT_FALSE(tick->bringOutroToFront);
+    EXPECT_EQ(tick->elapsed, "00:00:00");  // 9 + 2 frames
+    EXPECT_TRUE(preview.OutroTick(4, 6)->bringOutroToFront);
+    const std::optional<OutroStep> last = preview.OutroTick(5, 6);
+    ASSERT_TRUE(last);
+    EXPECT_TRUE(last->ended);
+    EXPECT_EQ(last->elapsed, IdleClock);
+    EXPECT_EQ(last->progress, 0);
+    EXPECT_EQ(preview.phase(), PreviewPhase::Idle);
+    EXPECT_EQ(pictures(), "1,2,3,1,2");
+    EXPECT_EQ(state_.photoCursor, 0);
+    EXPECT_FALSE(preview.OutroTick(5, 6));
+}
+
+TEST_F(PreviewTest, StopLeavesThePictureFilesAndEndsCounting) {
+    PreviewPlayback preview(state_);
+    struct Case {
+        const char* name;
+        bool validTemplate;
+        int photos;
+        PreviewStopKind kind;
+    } cases[] = {
+        {"no template", false, 0, PreviewStopKind::WelcomeOnly},
+        {"template without photos", true, 0, PreviewStopKind::BackgroundVideo},
+        {"template and photos", true, 3, PreviewStopKind::PhotoAlbum},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        state_.templateSignature = c.validTemplate ? templateformat::ExpectedSignature() : QString();
+        state_.photos.clear();
+        addPhotos(c.photos);
+        preview.Start(100, 0);
+        preview.PollFrame({99, 100});
+        preview.PollFrame({0, 100});
+        const QString before = pictures();
+        state_.lyricKey = QStringLiteral("00:01");
+        EXPECT_EQ(preview.Stop(), c.kind);
+        EXPECT_EQ(preview.phase(), PreviewPhase::Idle);
+        EXPECT_EQ(preview.progress(), 0);
+        EXPECT_EQ(state_.lyricKey, "");
+        EXPECT_EQ(state_.lyricClock, "-1");
+        EXPECT_EQ(pictures(), before);
+        if (c.kind == PreviewStopKind::PhotoAlbum) {
+            EXPECT_EQ(state_.photoCursor, 0);
+        }
+        EXPECT_FALSE(preview.PollFrame({1, 100}));
+    }
+}
+
+}  // namespace
