@@ -202,7 +202,9 @@ TEST_F(IntroOutroCore, OutroTextsAreWrittenAsTheMovieReadsThemAndReadBack) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(WriteOutroText(state_.workDir, 1, c.text).ok());
         const QByteArray bytes = readFile(work(workfiles::OutroText1));
-        if (!c.file.isEmpty()) EXPECT_EQ(bytes, c.file);
+        if (!c.file.isEmpty()) {
+            EXPECT_EQ(bytes, c.file);
+        }
         EXPECT_EQ(*ReadOutroText(state_.workDir, 1), c.text);
         // What the outro movie (a SWF 8 movie) sees in its variable "txt1".
         const auto variables = swf::parseUrlVariables(bytes, 8);
