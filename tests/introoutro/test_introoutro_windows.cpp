@@ -59,8 +59,9 @@ protected:
         form11_->suiButton13->click();
     }
     TWindowsMediaPlayer* previewAreaIntro() { return main_->previewArea().WindowsMediaPlayer3; }
-    bool showsOutro() const { return form11_->ShockwaveFlash1->isVisible() && !form11_->ShockwaveFlash2->isVisible(); }
-    bool showsNoOutro() const { return !form11_->ShockwaveFlash1->isVisible() && form11_->ShockwaveFlash2->isVisible(); }
+    // Which of the two movies the outro page shows (whichever page is in front).
+    bool showsOutro() const { return !form11_->ShockwaveFlash1->isHidden() && form11_->ShockwaveFlash2->isHidden(); }
+    bool showsNoOutro() const { return form11_->ShockwaveFlash1->isHidden() && !form11_->ShockwaveFlash2->isHidden(); }
 
     TForm11* form11_ = nullptr;
     TForm12* form12_ = nullptr;
