@@ -33,6 +33,10 @@ public:
     virtual void RefreshAlbumLength() = 0;
     // Shows `clock` ("HH:MM:SS") as the album length.
     virtual void showAlbumLength(const QString& clock) = 0;
+    // Shows the intro's and the outro's length ("HH:MM:SS", "00:00:00" when
+    // there is none) in the main window's labels.
+    virtual void showIntroLength(const QString& clock) = 0;
+    virtual void showOutroLength(const QString& clock) = 0;
     // Reloads the page strip's thumbnails; with `reload` every photo slot loads
     // its picture afresh.
     virtual void RefreshPageStrip(bool reload) = 0;

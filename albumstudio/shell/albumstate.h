@@ -109,7 +109,14 @@ struct AlbumState {
     QString introMovie;
     int introFrames = 0;
     QString outroMovie;
+    // What the last outro trailer read says: its marker (an outro is loaded
+    // exactly when it is ours), the frame a newly imported outro starts at, and
+    // its frame count.
+    QString outroMarker;
+    int outroStartFrame = 0;
+    int outroFrameCount = 0;
     int previewOutroToggle = 1;
+    int dialogOutroToggle = 1;  // the intro and outro dialog's outro control
     int effectsMovieToggle = 1;
     int outroMovieToggle = 1;
     int lyricIndex = 0;

@@ -28,6 +28,7 @@ AlbumWindows::AlbumWindows() {
         others << (w.Form10 = new TForm10(host));
         others << (w.Form11 = new TForm11(host));
         others << (w.Form12 = new TForm12(host));
+        w.Form11->setTextDialog(w.Form12);
         others << (w.Form14 = new TForm14(host));
         others << (w.Form15 = new TForm15(host));
         others << (w.Form16 = new TForm16(host));

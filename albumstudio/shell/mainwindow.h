@@ -94,6 +94,8 @@ public:
     // Album length label by the sync mode (needs a valid template).
     void RefreshAlbumLength() override;
     void showAlbumLength(const QString& clock) override;
+    void showIntroLength(const QString& clock) override;
+    void showOutroLength(const QString& clock) override;
     // Reloads the seven thumbnails of the page `PageIndex`; with reload every
     // photo slot is pointed at another file first, so it loads afresh.
     void RefreshPageStrip(bool reload) override;
@@ -248,6 +250,7 @@ public slots:
     void suiButton25Click();  // help
     void suiButton1Click();   // play
     void suiButton3Click();   // stop
+    void suiButton19Click();  // intro and outro
     void suiGroupBox8Click();
     void suiGroupBox9Click();
     void suiGroupBox10Click();

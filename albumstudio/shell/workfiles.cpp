@@ -11,6 +11,7 @@ QString effectsMovieCopy(int copy) { return QStringLiteral("zhzp/zhzp%1.swf").ar
 QString pictureFile(int n) { return QStringLiteral("zhzp/tupian%1.jpg").arg(n); }
 QString browseMovieCopy(int copy) { return QStringLiteral("llzp/zpjj%1.swf").arg(copy); }
 QString cropMovieCopy(int copy) { return QStringLiteral("jjzp/zpjj%1.swf").arg(copy); }
+int OtherMovieCopy(int copy) { return copy == 1 ? 2 : 1; }
 QString outroMovieCopy(int copy) { return QStringLiteral("pwwjj/pwwj%1.swf").arg(copy); }
 
 QStringList startupDeletions() {

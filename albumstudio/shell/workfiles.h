@@ -45,6 +45,11 @@ inline const QString WelcomeMovie = QStringLiteral("xtsz/rjjj.swf");
 inline const QString EmptySlotMovie = QStringLiteral("xtsz/wzpyl.swf");
 inline const QString LyricPreviewMovie = QStringLiteral("xtsz/LRC_yulan.swf");
 
+// A movie loaded afresh exists as two identical copies, 1 and 2, and each
+// control that loads one alternates between them so that every load names
+// another file than the load before: 1 becomes 2, anything else becomes 1.
+int OtherMovieCopy(int copy);
+
 // "pwwjj/pwwj1.swf" or "pwwjj/pwwj2.swf": copy 1 or 2 of the outro movie.
 QString outroMovieCopy(int copy);
 inline const QString NoOutroMovie = QStringLiteral("pwwjj/wu_pwwj.swf");

@@ -65,7 +65,7 @@ QString NormaliseTvStandard(const QString& standard) {
 }
 
 QString FlipEffectsMovieCopy(const QString& copy) {
-    return copy == QStringLiteral("1") ? QStringLiteral("2") : QStringLiteral("1");
+    return QString::number(workfiles::OtherMovieCopy(copy == QStringLiteral("1") ? 1 : 0));
 }
 
 }  // namespace album
