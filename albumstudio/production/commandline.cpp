@@ -240,10 +240,7 @@ int RunMakeCommand(const QStringList& arguments, ConversionLibrary& library, FIL
         return kExitMade;
     }
     auto parsed = ParseMakeOptions(arguments);
-    if (!parsed) {
-        printLine(errors, usageLine());
-        return failWith(parsed.error(), kExitUsage);
-    }
+    if (!parsed) return failWith(parsed.error() + QStringLiteral(" (see --help)"), kExitUsage);
     const MakeOptions& options = *parsed;
     SignalScope signals;
     const auto interrupted = [] { return interruptSignal != 0 || terminateSignal != 0; };
