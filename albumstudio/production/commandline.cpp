@@ -242,7 +242,7 @@ int RunMakeCommand(const QStringList& arguments, ConversionLibrary& library, FIL
     auto parsed = ParseMakeOptions(arguments);
     if (!parsed) return failWith(parsed.error() + QStringLiteral(" (see --help)"), kExitUsage);
     const MakeOptions& options = *parsed;
-    SignalScope signals;
+    SignalScope signalHandlers;
     const auto interrupted = [] { return interruptSignal != 0 || terminateSignal != 0; };
 
     // Everything that can be checked without touching the work folder first,

@@ -52,7 +52,9 @@ TEST_P(SourceLists, HoldOneCaptureEntryPerOutputFrame) {
     EXPECT_EQ(video.size(), c.expectedVideoEntries);
     EXPECT_EQ(video.count(album.path(workfiles::CaptureBitmap)), c.expectedVideoEntries);
     EXPECT_EQ(audio.size(), c.songs);
-    if (c.songs > 0) EXPECT_EQ(audio.first(), QStringLiteral("/m/s0.mp3"));
+    if (c.songs > 0) {
+        EXPECT_EQ(audio.first(), QStringLiteral("/m/s0.mp3"));
+    }
     EXPECT_EQ(compositor.productionState(), StateStarted);
     // The first output frame is movie frame 0, already captured.
     EXPECT_TRUE(QFile::exists(album.path(workfiles::CaptureBitmap)));

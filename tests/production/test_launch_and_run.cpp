@@ -297,7 +297,9 @@ INSTANTIATE_TEST_SUITE_P(Formats, PresetTable,
 TEST(ConversionRun, EmptyListsConvertNothing) {
     RecordingLibrary library;
     QList<bool> panelStates;
-    ConversionRun run(library, {.setPanelControlsEnabled = [&](bool enabled) { panelStates.append(enabled); }});
+    ConversionRun::Hooks hooks;
+    hooks.setPanelControlsEnabled = [&](bool enabled) { panelStates.append(enabled); };
+    ConversionRun run(library, hooks);
     run.RunConversion(ConversionInputs{});
     EXPECT_EQ(run.log().lines(), (QStringList{QStringLiteral("Total frames:  0"), QStringLiteral("Total samples: 0"),
                                               QStringLiteral("Nothing to convert.")}));
@@ -322,7 +324,7 @@ TEST(ConversionRun, ErrorsAreAnsweredSkipAndLoggedAndAnUnknownStatusIsNamed) {
     run.RunConversion(inputs);
     const QStringList& log = run.log().lines();
     EXPECT_TRUE(log.contains(QStringLiteral("Unrecognized status code")));
-    EXPECT_EQ(run.outcome().inputErrors, QStringList{QStringLiteral("\"/m/bad.mp3\": not a sound"));
+    EXPECT_EQ(run.outcome().inputErrors, (QStringList{QStringLiteral("\"/m/bad.mp3\": not a sound")}));
     // After the conversion the last error is logged before its end line.
     ASSERT_GE(log.size(), 2);
     EXPECT_EQ(log[log.size() - 2], QStringLiteral("\"/m/bad.mp3\": not a sound"));
