@@ -89,6 +89,7 @@ pm::Status FrameCompositor::PrepareProduction() {
     captureCount_ = 0;
     failure_.clear();
     queuedCommands_.clear();
+    halted_ = false;
 
     if (const auto size = ClaritySize(pictureClarity_)) effectsSize_ = *size;
 
@@ -182,6 +183,7 @@ pm::Status FrameCompositor::FillSourceLists(QStringList& videoInputs, QStringLis
 pm::Status FrameCompositor::CaptureFrame(swf::Player& player, const QSize& size) {
     QImage picture = player.renderImage(size, swf::Quality::High);
     pump();
+    if (halted_) return {};
     // The library reads the file as a plain 24-bit picture.
     picture.convertTo(QImage::Format_RGB888);
     const QString path = captureFile();
@@ -191,7 +193,7 @@ pm::Status FrameCompositor::CaptureFrame(swf::Player& player, const QSize& size)
 }
 
 void FrameCompositor::OnVideoFrame(int32_t image) {
-    if (!failure_.isEmpty()) return;
+    if (!failure_.isEmpty() || halted_) return;
     const int te = effectsFrames();
     const int to = outroFrames();
     if (productionState_ == StateStarted) {

@@ -91,6 +91,10 @@ public:
     // Paints `player` at `size` and writes the capture file. A file that
     // cannot be written is an error naming it.
     pm::Status CaptureFrame(swf::Player& player, const QSize& size);
+    // After the stop command: nothing more is composed or captured, so the
+    // capture file the stop deleted stays deleted.
+    void Halt() { halted_ = true; }
+
     // Saves the last main-part picture as the outro picture and loads the
     // outro movie afresh.
     void BeginOutro();
@@ -136,6 +140,7 @@ private:
     QString failure_;
     QStringList queuedCommands_;
     bool handlingCommands_ = false;
+    bool halted_ = false;
 };
 
 }  // namespace album::production

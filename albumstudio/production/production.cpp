@@ -163,6 +163,7 @@ void Production::Cancel() {
 
 void Production::pressStop(bool byUser) {
     stopRequested_ = true;
+    compositor_.Halt();
     conversion_.AbortConversion();
     QFile::remove(compositor_.captureFile());
     if (!converting_ && byUser && ending_ == Ending::None) {

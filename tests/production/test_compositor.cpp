@@ -31,6 +31,8 @@ struct ListCase {
     int expectedVideoEntries;
 };
 
+void PrintTo(const ListCase& c, std::ostream* os) { *os << c.name; }
+
 class SourceLists : public ::testing::TestWithParam<ListCase> {};
 
 TEST_P(SourceLists, HoldOneCaptureEntryPerOutputFrame) {

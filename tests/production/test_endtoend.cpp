@@ -125,6 +125,8 @@ struct FormatCase {
     const char* authoring;  // "dvd", "vcd2", "svcd" or nullptr
 };
 
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
+
 class AlbumFormats : public ::testing::TestWithParam<FormatCase> {};
 
 TEST_P(AlbumFormats, MakesAPlayableFileThatShowsThePhotos) {
@@ -197,6 +199,8 @@ struct RefusalCase {
     int exitCode;
     const char* reason;
 };
+
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
 
 class CommandRefusals : public ::testing::TestWithParam<RefusalCase> {};
 

@@ -28,6 +28,8 @@ struct ExtensionCase {
     const char* expected;
 };
 
+void PrintTo(const ExtensionCase& c, std::ostream* os) { *os << c.name; }
+
 class ExtensionRule : public ::testing::TestWithParam<ExtensionCase> {};
 
 TEST_P(ExtensionRule, AddsTheFormatsExtensionOnlyToANameWithoutOne) {
@@ -71,6 +73,8 @@ struct MaximumCase {
     double musicSeconds;
     long long expected;
 };
+
+void PrintTo(const MaximumCase& c, std::ostream* os) { *os << c.name; }
 
 class ProgressMaximumTable : public ::testing::TestWithParam<MaximumCase> {};
 
@@ -265,6 +269,8 @@ struct PresetCase {
     const char* tv;
     const char* expectedCall;  // nullptr: no preset call
 };
+
+void PrintTo(const PresetCase& c, std::ostream* os) { *os << c.name; }
 
 class PresetTable : public ::testing::TestWithParam<PresetCase> {};
 
