@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
+#include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -30,7 +31,8 @@ const QColor kRed(220, 30, 30);
 const QColor kBlue(30, 40, 220);
 
 // The sample album shared by the tests: a 3-second template (one group of
-// two pictures), a red and a blue photo, a song, and a system folder whose
+// two pictures), a red and a blue photo and a song, made once into the build
+// folder for every test program; and, per program, a system folder whose
 // work folder the installation would have laid out.
 struct SampleAlbum {
     QTemporaryDir dir;
@@ -43,19 +45,33 @@ struct SampleAlbum {
     int effectsFrames = 75;
 
     SampleAlbum() {
-        redPhoto = albumtest::writePhoto(dir.filePath("in/red.jpg"), QSize(400, 300), kRed, kRed);
-        bluePhoto = albumtest::writePhoto(dir.filePath("in/blue.jpg"), QSize(400, 300), kBlue, kBlue);
-        song = dir.filePath("in/song.wav");
-        mcltest::makeTone(song, 4.0);
+        const QString inputs = QStringLiteral(ALBUM_BINARY_DIR "/tests/production/sample-album-1");
+        QDir().mkpath(inputs);
+        redPhoto = inputs + QStringLiteral("/red.jpg");
+        bluePhoto = inputs + QStringLiteral("/blue.jpg");
+        song = inputs + QStringLiteral("/song.wav");
+        templateFile = inputs + QStringLiteral("/test.avi");
         moviemaker::EffectsDesign design;
         design.name = QStringLiteral("test");
         design.totalFrames = effectsFrames;
         design.groupPhotoCounts = {2};
         design.groupEndFrames = {effectsFrames};
         shows = moviemaker::BuildEffectsMovie(design).shows;
-        templateFile = dir.filePath("in/test.avi");
-        const pm::Status packed = moviemaker::PackTemplate(design, {redPhoto, bluePhoto}, QString(), templateFile);
-        EXPECT_TRUE(packed) << packed.error().toStdString();
+        {
+            // Test programs run side by side: one makes the files, the
+            // others wait for it.
+            QLockFile lock(inputs + QStringLiteral("/.lock"));
+            EXPECT_TRUE(lock.lock());
+            if (!QFile::exists(inputs + QStringLiteral("/.made"))) {
+                albumtest::writePhoto(redPhoto, QSize(400, 300), kRed, kRed);
+                albumtest::writePhoto(bluePhoto, QSize(400, 300), kBlue, kBlue);
+                mcltest::makeTone(song, 4.0);
+                const pm::Status packed =
+                    moviemaker::PackTemplate(design, {redPhoto, bluePhoto}, QString(), templateFile);
+                EXPECT_TRUE(packed) << packed.error().toStdString();
+                if (packed) testing_support::writeFile(inputs + QStringLiteral("/.made"), "made");
+            }
+        }
         systemDir = dir.filePath("system");
         for (const QString& folder : album::workfiles::subFolders())
             QDir().mkpath(systemDir + QStringLiteral("/qorvix_1/") + folder);
