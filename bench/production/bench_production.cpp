@@ -156,7 +156,7 @@ int main(int argc, char* argv[]) {
         QElapsedTimer clock;
         clock.start();
         const int status = album::production::RunMakeCommand(arguments, album::production::RealConversionLibrary(),
-                                                              quiet, stderr);
+                                                              quiet, quiet);
         const double a = status == 0 ? clock.nsecsElapsed() / 1e9 : -1;
         const QString made = ours + (QByteArray(c.format) == "mp4" ? ".mp4" : ".mpg");
 
