@@ -313,31 +313,39 @@ TEST(CommandLine, CtrlCKeepsAShorterPlayableAlbumUnderTheChosenName) {
     EXPECT_LT(duration, 29.0);
 }
 
-TEST(CommandLine, AKilledRunLeavesNoFileUnderTheChosenName) {
-    QTemporaryDir out;
-    const QString file = out.filePath(QStringLiteral("killed.mpg"));
-    QStringList arguments = {"--make", file, "--template", sample().templateFile, "--sync", "photos", "--photos"};
-    for (int i = 0; i < 10; ++i) arguments << sample().redPhoto << sample().bluePhoto;
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const QString& pair : sample().environment()) env.insert(pair.section('=', 0, 0), pair.section('=', 1));
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral(ALBUM_MAKER_PROGRAM), arguments);
-    ASSERT_TRUE(process.waitForStarted());
-    QByteArray err;
-    QElapsedTimer clock;
-    clock.start();
-    while (!err.contains("frame ") && clock.elapsed() < 60000 && process.state() == QProcess::Running) {
-        process.waitForReadyRead(200);
-        err += process.readAllStandardError();
+TEST(CommandLine, AKilledOrTerminatedRunLeavesNoFileUnderTheChosenName) {
+    for (const int signal : {SIGKILL, SIGTERM}) {
+        SCOPED_TRACE(signal == SIGKILL ? "SIGKILL" : "SIGTERM");
+        QTemporaryDir out;
+        const QString file = out.filePath(QStringLiteral("killed.mpg"));
+        QStringList arguments = {"--make", file, "--template", sample().templateFile, "--sync", "photos", "--photos"};
+        for (int i = 0; i < 10; ++i) arguments << sample().redPhoto << sample().bluePhoto;
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const QString& pair : sample().environment()) env.insert(pair.section('=', 0, 0), pair.section('=', 1));
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(ALBUM_MAKER_PROGRAM), arguments);
+        ASSERT_TRUE(process.waitForStarted());
+        QByteArray err;
+        QElapsedTimer clock;
+        clock.start();
+        while (!err.contains("frame ") && clock.elapsed() < 60000 && process.state() == QProcess::Running) {
+            process.waitForReadyRead(200);
+            err += process.readAllStandardError();
+        }
+        ASSERT_TRUE(err.contains("frame ")) << err.toStdString();
+        // While it runs, the name is taken for another run.
+        EXPECT_TRUE(QFile::exists(file + ".part"));
+        EXPECT_FALSE(QFile::exists(file));
+        ::kill(pid_t(process.processId()), signal);
+        ASSERT_TRUE(process.waitForFinished(60000));
+        EXPECT_FALSE(QFile::exists(file));
+        if (signal == SIGTERM) {
+            // Terminated, it tidies up and says so.
+            EXPECT_NE(process.exitCode(), 0);
+            EXPECT_FALSE(QFile::exists(file + ".part"));
+        }
     }
-    ASSERT_TRUE(err.contains("frame ")) << err.toStdString();
-    // While it runs, the name is taken for another run.
-    EXPECT_TRUE(QFile::exists(file + ".part"));
-    EXPECT_FALSE(QFile::exists(file));
-    process.kill();  // SIGKILL: nothing can tidy up
-    process.waitForFinished();
-    EXPECT_FALSE(QFile::exists(file));
 }
 
 }  // namespace
