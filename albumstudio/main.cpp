@@ -20,6 +20,7 @@ namespace {
 // the offscreen platform gives one without a display.
 int makeFromCommandLine(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    album::production::KeepQtWarningsOffTheTerminal();
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Pelmaro2012"));
     return album::production::RunMakeCommand(QGuiApplication::arguments().mid(1),

@@ -155,7 +155,16 @@ private:
 
 QString absolute(const QString& path) { return QFileInfo(path).absoluteFilePath(); }
 
+// Qt's own warnings (a missing runtime folder, font fallbacks) would break
+// the one-line output; only critical messages get through while the command
+// runs.
+void criticalOnly(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg) printLine(stderr, message);
+}
+
 }  // namespace
+
+void KeepQtWarningsOffTheTerminal() { qInstallMessageHandler(criticalOnly); }
 
 bool IsMakeCommand(const QStringList& arguments) { return arguments.contains(QStringLiteral("--make")); }
 

@@ -39,6 +39,10 @@ struct MakeOptions {
     int clarity = 1;
 };
 
+// Lets only Qt's critical messages reach the standard error, so that the
+// command's output stays one progress line and one result line.
+void KeepQtWarningsOffTheTerminal();
+
 // True when the arguments (without the program name) ask for --make.
 bool IsMakeCommand(const QStringList& arguments);
 
