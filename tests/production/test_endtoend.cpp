@@ -209,6 +209,47 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{"Mp4Ntsc", "mp4", "ntsc", ".mp4", "h264", 0, 0, 29.97, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct LengthCase {
+    const char* name;
+    const char* sync;
+    int photos;
+    int expectedFrames;
+};
+
+void PrintTo(const LengthCase& c, std::ostream* os) { *os << c.name; }
+
+class AlbumLengths : public ::testing::TestWithParam<LengthCase> {};
+
+// One AVI frame per output frame shows where the production ended: at the
+// album's length plus five held frames for every restart of the movie, before
+// the end of the list with its restart allowance.
+TEST_P(AlbumLengths, EndAtTheSyncModesLengthWithFiveHeldFramesPerRestart) {
+    const LengthCase& c = GetParam();
+    QTemporaryDir out;
+    const QString file = out.filePath(QStringLiteral("album.avi"));
+    QStringList arguments = {"--make", file, "--template", sample().templateFile, "--music", sample().song,
+                             "--sync", c.sync, "--photos"};
+    for (int i = 0; i < c.photos; ++i) arguments << (i % 2 ? sample().bluePhoto : sample().redPhoto);
+    const ToolResult r = make(arguments);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(mcltest::decodeErrors(file), QByteArray());
+    const ToolResult counted = mcltest::runTool(
+        "ffprobe", {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                    "stream=nb_read_frames", "-of", "default=noprint_wrappers=1:nokey=1", file});
+    EXPECT_EQ(counted.out.trimmed().toInt(), c.expectedFrames);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, AlbumLengths,
+    ::testing::Values(
+        // Te = 75. One pass: the 74th capture stops in the call for frame 73.
+        LengthCase{"TemplateLength", "template", 2, 74},
+        // Three photos, two a pass: 150 frames; one restart on the way.
+        LengthCase{"PhotoLength", "photos", 3, 155},
+        // The 4-second song: 100 frames; one restart on the way.
+        LengthCase{"MusicLength", "music", 2, 105}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct RefusalCase {
     const char* name;
     QStringList arguments;  // "OUT", "TEMPLATE", "RED" stand for the sample's files
