@@ -1,0 +1,368 @@
+#include "production/commandline.h"
+
+#include "media/mediaprobe.h"
+#include "music/synclength.h"
+#include "photos/photoimport.h"
+#include "pm/instance.h"
+#include "production/launch.h"
+#include "production/production.h"
+#include "shell/albumstate.h"
+#include "shell/startup.h"
+#include "shell/workfiles.h"
+#include "swf/player.h"
+#include "templates/templateimport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+#include <csignal>
+
+#include <unistd.h>
+
+namespace album::production {
+namespace {
+
+const QString kProgram = QStringLiteral("Pelmaro2012");
+
+// Signals seen while the command runs: set by the handlers, read between
+// frames.
+volatile std::sig_atomic_t interruptSignal = 0;  // Ctrl-C
+volatile std::sig_atomic_t terminateSignal = 0;  // SIGTERM, SIGHUP
+
+extern "C" void onInterrupt(int) { interruptSignal = 1; }
+extern "C" void onTerminate(int) { terminateSignal = 1; }
+
+// Installs the handlers for its lifetime.
+class SignalScope {
+public:
+    SignalScope() {
+        interruptSignal = 0;
+        terminateSignal = 0;
+        install(SIGINT, onInterrupt, &oldInt_);
+        install(SIGTERM, onTerminate, &oldTerm_);
+        install(SIGHUP, onTerminate, &oldHup_);
+    }
+    ~SignalScope() {
+        sigaction(SIGINT, &oldInt_, nullptr);
+        sigaction(SIGTERM, &oldTerm_, nullptr);
+        sigaction(SIGHUP, &oldHup_, nullptr);
+    }
+
+private:
+    static void install(int signal, void (*handler)(int), struct sigaction* old) {
+        struct sigaction action = {};
+        action.sa_handler = handler;
+        sigemptyset(&action.sa_mask);
+        sigaction(signal, &action, old);
+    }
+    struct sigaction oldInt_ = {}, oldTerm_ = {}, oldHup_ = {};
+};
+
+struct OptionSpec {
+    const char* name;
+    enum { One, Many } values;
+    bool available;
+};
+
+const OptionSpec kOptions[] = {
+    {"--make", OptionSpec::One, true},       {"--template", OptionSpec::One, true},
+    {"--photos", OptionSpec::Many, true},    {"--music", OptionSpec::Many, true},
+    {"--lyrics", OptionSpec::Many, false},   {"--sync", OptionSpec::One, true},
+    {"--format", OptionSpec::One, true},     {"--tv", OptionSpec::One, true},
+    {"--clarity", OptionSpec::One, true},    {"--intro", OptionSpec::One, false},
+    {"--outro", OptionSpec::One, false},     {"--outro-text1", OptionSpec::One, false},
+    {"--outro-text2", OptionSpec::One, false},
+};
+
+const OptionSpec* findOption(const QString& name) {
+    for (const OptionSpec& option : kOptions)
+        if (name == QLatin1String(option.name)) return &option;
+    return nullptr;
+}
+
+bool looksLikeOption(const QString& argument) { return argument.startsWith(QLatin1String("--")); }
+
+QString usageLine() {
+    return QStringLiteral(
+        "usage: %1 --make OUT --template T --photos P... [--music M...] [--sync template|photos|music] "
+        "[--format avi|vcd|svcd|dvd|mp4] [--tv pal|ntsc] [--clarity 1|2|3]")
+        .arg(kProgram);
+}
+
+void printLine(FILE* stream, const QString& line) {
+    std::fputs(line.toLocal8Bit().constData(), stream);
+    std::fputc('\n', stream);
+    std::fflush(stream);
+}
+
+// The one-line progress bar. On a terminal it is redrawn in place at most
+// ten times a second; elsewhere a line is written for every whole percent.
+class ProgressBar {
+public:
+    ProgressBar(FILE* stream, long long maximum)
+        : stream_(stream), maximum_(std::max(1LL, maximum)), terminal_(isatty(fileno(stream))) {
+        clock_.start();
+    }
+
+    void update(long long done, const QString& timeLeft) {
+        const long long shown = std::clamp(done, 0LL, maximum_);
+        const int percent = int(shown * 100 / maximum_);
+        if (terminal_) {
+            if (clock_.isValid() && lastDraw_ >= 0 && clock_.elapsed() - lastDraw_ < 100 && shown < maximum_) return;
+            lastDraw_ = clock_.elapsed();
+        } else {
+            if (percent == lastPercent_) return;
+        }
+        lastPercent_ = percent;
+        constexpr int width = 30;
+        const int filled = int(shown * width / maximum_);
+        const QString bar = QString(filled, u'#') + QString(width - filled, u'-');
+        const QString line = QStringLiteral("[%1] %2%  frame %3/%4  time left %5")
+                                 .arg(bar)
+                                 .arg(percent, 3)
+                                 .arg(shown)
+                                 .arg(maximum_)
+                                 .arg(timeLeft.isEmpty() ? QStringLiteral("--:--:--") : timeLeft);
+        if (terminal_) {
+            std::fputs(("\r" + line + "\x1b[K").toLocal8Bit().constData(), stream_);
+            drawn_ = true;
+        } else {
+            std::fputs((line + u'\n').toLocal8Bit().constData(), stream_);
+        }
+        std::fflush(stream_);
+    }
+
+    // Ends the redrawn line so that what follows starts on a new one.
+    void finish() {
+        if (terminal_ && drawn_) {
+            std::fputc('\n', stream_);
+            std::fflush(stream_);
+        }
+        drawn_ = false;
+    }
+
+private:
+    FILE* stream_;
+    long long maximum_;
+    bool terminal_;
+    QElapsedTimer clock_;
+    qint64 lastDraw_ = -1;
+    int lastPercent_ = -1;
+    bool drawn_ = false;
+};
+
+QString absolute(const QString& path) { return QFileInfo(path).absoluteFilePath(); }
+
+// Qt's own warnings (a missing runtime folder, font fallbacks) would break
+// the one-line output; only critical messages get through while the command
+// runs.
+void criticalOnly(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg) printLine(stderr, message);
+}
+
+}  // namespace
+
+void KeepQtWarningsOffTheTerminal() { qInstallMessageHandler(criticalOnly); }
+
+bool IsMakeCommand(const QStringList& arguments) { return arguments.contains(QStringLiteral("--make")); }
+
+pm::Result<MakeOptions> ParseMakeOptions(const QStringList& arguments) {
+    MakeOptions options;
+    QStringList seen;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& name = arguments[i];
+        const OptionSpec* spec = findOption(name);
+        if (!spec) {
+            if (looksLikeOption(name)) return pm::makeError(QStringLiteral("unknown option %1").arg(name));
+            return pm::makeError(QStringLiteral("unexpected argument \"%1\"").arg(name));
+        }
+        if (!spec->available)
+            return pm::makeError(
+                QStringLiteral("%1 is not available yet in this version; make the album without it").arg(name));
+        if (seen.contains(name)) return pm::makeError(QStringLiteral("%1 is given twice").arg(name));
+        seen.append(name);
+        QStringList values;
+        while (i + 1 < arguments.size() && !looksLikeOption(arguments[i + 1])) {
+            values.append(arguments[++i]);
+            if (spec->values == OptionSpec::One) break;
+        }
+        if (values.isEmpty()) return pm::makeError(QStringLiteral("%1 needs a value").arg(name));
+
+        const QString value = values.first();
+        if (name == QLatin1String("--make")) {
+            options.output = value;
+        } else if (name == QLatin1String("--template")) {
+            options.templateFile = value;
+        } else if (name == QLatin1String("--photos")) {
+            options.photos = values;
+        } else if (name == QLatin1String("--music")) {
+            options.music = values;
+        } else if (name == QLatin1String("--sync")) {
+            if (value != QLatin1String("template") && value != QLatin1String("photos") &&
+                value != QLatin1String("music"))
+                return pm::makeError(QStringLiteral("--sync must be template, photos or music, not \"%1\"").arg(value));
+            options.sync = value;
+        } else if (name == QLatin1String("--format")) {
+            const QString format = value.toLower();
+            if (!FormatCommandFor(format.toUpper()))
+                return pm::makeError(
+                    QStringLiteral("--format must be avi, vcd, svcd, dvd or mp4, not \"%1\"").arg(value));
+            options.format = format;
+        } else if (name == QLatin1String("--tv")) {
+            const QString tv = value.toLower();
+            if (tv != QLatin1String("pal") && tv != QLatin1String("ntsc"))
+                return pm::makeError(QStringLiteral("--tv must be pal or ntsc, not \"%1\"").arg(value));
+            options.tv = tv;
+        } else if (name == QLatin1String("--clarity")) {
+            bool ok = false;
+            const int clarity = value.toInt(&ok);
+            if (!ok || clarity < 1 || clarity > 3)
+                return pm::makeError(QStringLiteral("--clarity must be 1, 2 or 3, not \"%1\"").arg(value));
+            options.clarity = clarity;
+        }
+    }
+    if (options.output.isEmpty()) return pm::makeError(QStringLiteral("--make needs the output file"));
+    if (options.templateFile.isEmpty()) return pm::makeError(QStringLiteral("--template is required"));
+    if (options.photos.isEmpty()) return pm::makeError(QStringLiteral("--photos needs at least one photo"));
+    if (options.sync == QLatin1String("music") && options.music.isEmpty())
+        return pm::makeError(QStringLiteral("--sync music needs songs (--music)"));
+    return options;
+}
+
+QString MakeOutputFormat(const MakeOptions& options) {
+    if (!options.format.isEmpty()) return options.format.toUpper();
+    const QString name = QFileInfo(options.output).fileName().toLower();
+    if (name.endsWith(QLatin1String(".avi"))) return QStringLiteral("AVI");
+    if (name.endsWith(QLatin1String(".mpg")) || name.endsWith(QLatin1String(".mpeg"))) return QStringLiteral("VCD");
+    return QStringLiteral("MP4");
+}
+
+int RunMakeCommand(const QStringList& arguments, ConversionLibrary& library, FILE* output, FILE* errors) {
+    auto failWith = [errors](const QString& reason, int status) {
+        printLine(errors, kProgram + QStringLiteral(": ") + reason);
+        return status;
+    };
+    if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"))) {
+        printLine(output, usageLine());
+        return kExitMade;
+    }
+    auto parsed = ParseMakeOptions(arguments);
+    if (!parsed) return failWith(parsed.error() + QStringLiteral(" (see --help)"), kExitUsage);
+    const MakeOptions& options = *parsed;
+    SignalScope signalHandlers;
+    const auto interrupted = [] { return interruptSignal != 0 || terminateSignal != 0; };
+
+    // Everything that can be checked without touching the work folder first,
+    // so that a mistake costs nothing.
+    const FormatCommand* command = FormatCommandFor(MakeOutputFormat(options));
+    const QString outputPath = OutputPathWithExtension(absolute(options.output), command->extension);
+    if (OutputNameTaken(outputPath)) return failWith(FileExistsMessage().text + u' ' + outputPath, kExitFailed);
+    if (!QFileInfo(QFileInfo(outputPath).absolutePath()).isDir())
+        return failWith(QStringLiteral("the folder of %1 does not exist").arg(outputPath), kExitFailed);
+    auto loaded = LoadTemplate(absolute(options.templateFile));
+    if (!loaded) return failWith(QStringLiteral("template refused: %1").arg(loaded.error()), kExitFailed);
+    for (const QString& photo : options.photos) {
+        const QFileInfo info(photo);
+        if (!info.isFile() || !info.isReadable())
+            return failWith(QStringLiteral("photo not found: %1").arg(photo), kExitFailed);
+    }
+    QList<MusicRow> songs;
+    double musicSeconds = 0;
+    for (const QString& song : options.music) {
+        auto probed = media::probeMedia(absolute(song));
+        if (!probed || !probed->hasAudio)
+            return failWith(QStringLiteral("song cannot be used: %1 (%2)")
+                                .arg(song, probed ? QStringLiteral("it has no sound") : probed.error()),
+                            kExitFailed);
+        MusicRow row;
+        row.path = absolute(song);
+        row.name = QFileInfo(song).fileName().chopped(std::min<qsizetype>(4, QFileInfo(song).fileName().size()));
+        row.duration = media::formatMediaClock(probed->duration);
+        musicSeconds += probed->duration;
+        songs.append(row);
+    }
+    if (pm::isInstanceRunning(kProgram))
+        return failWith(QStringLiteral("the album maker is already running and uses the work folder; close it first"),
+                        kExitFailed);
+    pm::InstanceMarker marker(kProgram);
+
+    const auto pump = [] {
+        if (QCoreApplication::instance()) QCoreApplication::processEvents();
+    };
+    AlbumState state;
+    const StartupOutcome started = PrepareWorkFolder(state, pump);
+    if (!started.ok) return failWith(started.message, kExitFailed);
+    if (pm::Status installed = InstallTemplate(state, *loaded); !installed)
+        return failWith(installed.error(), kExitFailed);
+
+    for (qsizetype i = 0; i < options.photos.size(); ++i) {
+        if (interrupted()) return failWith(QStringLiteral("stopped; no album was made"), kExitStopped);
+        const QString photo = absolute(options.photos[i]);
+        const NormaliseOutcome normalised = NormalisePhoto(state.workDir, photo, int(i) + 1, QColor(Qt::white));
+        if (!normalised.decoded)
+            return failWith(QStringLiteral("photo cannot be read: %1 (%2)").arg(photo, normalised.decodeError),
+                            kExitFailed);
+        if (!normalised.written) return failWith(normalised.written.error(), kExitFailed);
+        state.photos.append(PhotoRowFor(photo));
+        state.crops.append(CropRowFor(photo));
+    }
+    state.music = songs;
+    state.musicSeconds = musicSeconds;
+    state.syncMode = options.sync == QLatin1String("photos") ? SyncPhotoLength
+                     : options.sync == QLatin1String("music") ? SyncMusicLength
+                                                              : SyncTemplateLength;
+    state.tvStandard = options.tv == QLatin1String("ntsc") ? QStringLiteral("NTSC") : QStringLiteral("PAL");
+
+    // The effects movie's length, as the main window's preview control
+    // reports it.
+    swf::Player preview;
+    if (pm::Status opened = preview.loadFile(state.workDir + workfiles::effectsMovieCopy(1)); !opened)
+        return failWith(QStringLiteral("template refused: %1").arg(opened.error()), kExitFailed);
+    const int effectsFrames = preview.totalFrames();
+    RefreshAlbumLength(state, effectsFrames);
+
+    if (const auto refusal = CheckAlbumReady(state)) return failWith(refusal->text, kExitFailed);
+    LaunchOutcome launch = PrepareLaunch(state, *command, outputPath, effectsFrames, 0);
+    if (launch.refusal) return failWith(launch.refusal->text + u' ' + outputPath, kExitFailed);
+
+    static const QString clarities[] = {ClarityStandard, ClarityHigh, ClarityHighest};
+    ProgressBar bar(errors, launch.plan.progressMaximum);
+    Production* running = nullptr;
+    bool stopping = false;
+    Production::Hooks hooks;
+    hooks.pump = [&] {
+        pump();
+        if (running && !stopping && interrupted()) {
+            stopping = true;
+            if (terminateSignal)
+                running->Cancel();
+            else
+                running->Stop();
+        }
+    };
+    hooks.progress = [&](long long captured, const QString& timeLeft) { bar.update(captured, timeLeft); };
+    Production production(state, library, std::move(launch.plan), clarities[options.clarity - 1], hooks);
+    running = &production;
+    if (pm::Status prepared = production.PrepareProduction(); !prepared)
+        return failWith(production.message(), kExitFailed);
+    hooks.pump();
+    production.FillSourceListsAndConvert();
+    bar.finish();
+
+    switch (production.ending()) {
+    case Production::Ending::Completed:
+        printLine(output, QStringLiteral("made %1").arg(production.outputPath()));
+        return kExitMade;
+    case Production::Ending::Stopped:
+        printLine(errors, kProgram + QStringLiteral(": stopped; the shorter album is in %1").arg(production.outputPath()));
+        return kExitStopped;
+    case Production::Ending::Failed:
+    case Production::Ending::None:
+        break;
+    }
+    return failWith(production.message(), interrupted() ? kExitStopped : kExitFailed);
+}
+
+}  // namespace album::production

@@ -1,0 +1,61 @@
+#pragma once
+// The album made from the command line, on the same code as the windows:
+//
+//   Pelmaro2012 --make OUT --template T --photos P... [--music M...]
+//       [--sync template|photos|music] [--format avi|vcd|svcd|dvd|mp4]
+//       [--tv pal|ntsc] [--clarity 1|2|3]
+//
+// The album is built in the real work folder (which start-up cleans, as the
+// window does), the production runs headless and a one-line progress bar
+// with the time left goes to the standard error. Any error ends the program
+// with a one-line reason and a non-zero status. Ctrl-C stops the production
+// and keeps the shorter, playable file under the chosen name; a termination
+// signal stops it and keeps nothing under that name.
+
+#include "pm/result.h"
+#include "production/conversionlibrary.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdio>
+
+namespace album::production {
+
+// Exit statuses of the command.
+inline constexpr int kExitMade = 0;
+inline constexpr int kExitFailed = 1;     // the album could not be made
+inline constexpr int kExitUsage = 2;      // the command line is wrong
+inline constexpr int kExitStopped = 130;  // Ctrl-C: the shorter album is kept
+
+struct MakeOptions {
+    QString output;
+    QString templateFile;
+    QStringList photos;
+    QStringList music;
+    QString sync = QStringLiteral("template");  // template, photos or music
+    QString format;   // avi, vcd, svcd, dvd, mp4; empty: from the output's extension
+    QString tv = QStringLiteral("pal");
+    int clarity = 1;
+};
+
+// Lets only Qt's critical messages reach the standard error, so that the
+// command's output stays one progress line and one result line.
+void KeepQtWarningsOffTheTerminal();
+
+// True when the arguments (without the program name) ask for --make.
+bool IsMakeCommand(const QStringList& arguments);
+
+// Reads the arguments (without the program name). Errors name the option.
+// Options of features not available yet (lyrics, intro, outro) are errors.
+pm::Result<MakeOptions> ParseMakeOptions(const QStringList& arguments);
+
+// The output format of `options`: --format, else by the output's extension
+// (".avi" AVI, ".mp4"/".m4v" MPEG-4, ".mpg"/".mpeg" VCD), else MPEG-4.
+QString MakeOutputFormat(const MakeOptions& options);
+
+// Runs the command. Progress and the one-line reason go to `errors`, the
+// result line to `output`. Returns the exit status.
+int RunMakeCommand(const QStringList& arguments, ConversionLibrary& library, FILE* output, FILE* errors);
+
+}  // namespace album::production

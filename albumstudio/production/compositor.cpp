@@ -1,0 +1,307 @@
+#include "production/compositor.h"
+
+#include "production/launch.h"
+#include "shell/jpeghelpers.h"
+#include "shell/workfiles.h"
+#include "templates/dealphotos.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+
+namespace album::production {
+namespace {
+
+// Photos a movie may ask for with one command.
+constexpr int kMaxRequestedPhotos = 15;
+// Effects frames shown again after each restart of the movie (and before the
+// outro) before the next capture.
+constexpr int kHoldFrames = 5;
+
+int flipToggle(int toggle) { return toggle == 1 ? 2 : 1; }
+
+// N of a command "tupian=N" with N from 1 to 15 written plainly; 0 for any
+// other command.
+int requestedPhotos(const QString& command) {
+    static const QString prefix = QStringLiteral("tupian=");
+    if (!command.startsWith(prefix)) return 0;
+    bool ok = false;
+    const int count = command.mid(prefix.size()).toInt(&ok);
+    if (!ok || count < 1 || count > kMaxRequestedPhotos) return 0;
+    if (command != prefix + QString::number(count)) return 0;
+    return count;
+}
+
+}  // namespace
+
+std::optional<QSize> ClaritySize(const QString& clarity) {
+    if (clarity == ClarityStandard) return QSize(352, 288);
+    if (clarity == ClarityHigh) return QSize(704, 576);
+    if (clarity == ClarityHighest) return QSize(1408, 1152);
+    return std::nullopt;
+}
+
+FrameCompositor::FrameCompositor(AlbumState& state, QString pictureClarity, Hooks hooks)
+    : state_(state),
+      pictureClarity_(std::move(pictureClarity)),
+      hooks_(std::move(hooks)),
+      effects_(std::make_unique<swf::Player>()),
+      outro_(std::make_unique<swf::Player>()) {}
+
+FrameCompositor::~FrameCompositor() = default;
+
+int FrameCompositor::effectsFrames() const { return effects_->isLoaded() ? effects_->totalFrames() : 0; }
+int FrameCompositor::outroFrames() const { return outro_->isLoaded() ? outro_->totalFrames() : 0; }
+
+QString FrameCompositor::captureFile() const { return state_.workDir + workfiles::CaptureBitmap; }
+
+int FrameCompositor::frameNum(const swf::Player& player) const { return std::max(0, player.currentFrame() - 1); }
+
+void FrameCompositor::setFrameNum(swf::Player& player, int frame) {
+    if (!player.isLoaded()) return;
+    player.gotoFrame(frame + 1);
+    // Commands the frame's scripts raised are answered once the frame is in
+    // place, as the window's event loop would deliver them.
+    handleQueuedCommands();
+}
+
+void FrameCompositor::pump() {
+    if (hooks_.pump) hooks_.pump();
+    handleQueuedCommands();
+}
+
+void FrameCompositor::handleQueuedCommands() {
+    if (handlingCommands_) return;
+    handlingCommands_ = true;
+    while (!queuedCommands_.isEmpty()) OnFsCommand(queuedCommands_.takeFirst());
+    handlingCommands_ = false;
+}
+
+bool FrameCompositor::lyricsInUse() const { return !state_.music.isEmpty() && !state_.lyrics.isEmpty(); }
+
+pm::Status FrameCompositor::PrepareProduction() {
+    productionState_.clear();
+    outroState_.clear();
+    flashFrame_ = -1;
+    productionPhotoCursor_ = 0;
+    holdCount_ = 6;
+    outroHoldCount_ = 0;
+    captureCount_ = 0;
+    failure_.clear();
+    queuedCommands_.clear();
+    halted_ = false;
+
+    if (const auto size = ClaritySize(pictureClarity_)) effectsSize_ = *size;
+
+    state_.effectsMovieToggle = flipToggle(state_.effectsMovieToggle);
+    const QString effectsPath = state_.workDir + workfiles::effectsMovieCopy(state_.effectsMovieToggle);
+    effects_ = std::make_unique<swf::Player>();
+    if (const pm::Status loaded = effects_->loadFile(effectsPath); !loaded)
+        return pm::makeError(QStringLiteral("不能打开模板的效果动画 %1: %2").arg(effectsPath, loaded.error()));
+    effects_->stop();
+    // The movie's scripts may ask for photos at any frame; their commands
+    // are queued and answered between frames.
+    effects_->setFsCommandHandler(
+        [this](const QString& command, const QString&) { queuedCommands_.append(command); });
+    // The restart arithmetic divides by Te - 1: a movie of one frame has no
+    // pass to repeat.
+    if (effects_->totalFrames() < 2)
+        return pm::makeError(
+            QStringLiteral("模板的效果动画只有 %1 帧, 不能制作视频.").arg(effects_->totalFrames()));
+
+    for (const LyricStyleVariable& variable : kLyricStyleVariables)
+        effects_->setVariable(QString::fromLatin1(variable.variable), state_.lyricStyle.*variable.field);
+    effects_->setVariable(QStringLiteral("LRC_geci"), QString());
+
+    state_.lyricIndex = 0;
+    if (lyricsInUse() && hooks_.prepareLyrics) hooks_.prepareLyrics();
+
+    outro_ = std::make_unique<swf::Player>();
+    if (!state_.outroMovie.isEmpty()) {
+        state_.outroMovieToggle = flipToggle(state_.outroMovieToggle);
+        const QString outroPath = state_.workDir + workfiles::outroMovieCopy(state_.outroMovieToggle);
+        if (const pm::Status loaded = outro_->loadFile(outroPath); !loaded)
+            return pm::makeError(QStringLiteral("不能打开片尾动画 %1: %2").arg(outroPath, loaded.error()));
+        outro_->stop();
+    }
+
+    // The first batch was dealt by the launch; the production's own cursor
+    // moves past it without copying.
+    const int firstBatch = state_.groups.isEmpty() ? 0 : state_.groups.first().photoCount;
+    for (int i = 0; i < firstBatch; ++i) {
+        ++productionPhotoCursor_;
+        if (!QFile::exists(state_.workDir + workfiles::photoFile(productionPhotoCursor_))) productionPhotoCursor_ = 1;
+    }
+    return {};
+}
+
+pm::Status FrameCompositor::FillSourceLists(QStringList& videoInputs, QStringList& audioInputs) {
+    videoInputs.clear();
+    audioInputs.clear();
+    setFrameNum(*effects_, 0);
+    if (pm::Status captured = CaptureFrame(*effects_, effectsSize_); !captured) return captured;
+    if (state_.introMovie.isEmpty()) productionState_ = StateStarted;
+
+    const QString capture = captureFile();
+    const long long te = effectsFrames();
+    const bool withOutro = !state_.outroMovie.isEmpty();
+    const long long to = withOutro ? outroFrames() : 0;
+    auto add = [this](QStringList& list, const QString& entry, long long times) {
+        for (long long i = 0; i < times; ++i) {
+            list.append(entry);
+            pump();
+        }
+    };
+
+    if (!state_.introMovie.isEmpty()) add(videoInputs, state_.introMovie, 1);
+    long long mainLength = 0;  // L: frames of the main part
+    if (state_.syncMode == SyncTemplateLength) {
+        add(videoInputs, capture, te);
+        mainLength = te - 1;
+    } else if (state_.syncMode == SyncPhotoLength) {
+        if (state_.effectFrames >= 0) add(videoInputs, capture, state_.effectFrames + 1LL);
+        mainLength = state_.effectFrames;
+    } else if (state_.syncMode == SyncMusicLength) {
+        const long long musicFrames = MusicFrames(state_.musicSeconds);
+        if (musicFrames >= 0) add(videoInputs, capture, musicFrames + 1);
+        mainLength = musicFrames;
+    }
+    if (withOutro) add(videoInputs, capture, to);
+
+    if (!state_.introMovie.isEmpty()) add(audioInputs, state_.introMovie, 1);
+    for (const MusicRow& song : state_.music) add(audioInputs, song.path, 1);
+
+    // Every restart of the movie holds a picture for five frames that the
+    // album's length does not count; the list gets those frames in addition.
+    const long long passes = mainLength / (te - 1);
+    const long long rest = mainLength % (te - 1);
+    if (passes > 0 && rest > 0) add(videoInputs, capture, kHoldFrames * passes);
+    if (withOutro) add(videoInputs, capture, kHoldFrames);
+    return {};
+}
+
+pm::Status FrameCompositor::CaptureFrame(swf::Player& player, const QSize& size) {
+    QImage picture = player.renderImage(size, swf::Quality::High);
+    pump();
+    if (halted_) return {};
+    // The library reads the file as a plain 24-bit picture.
+    picture.convertTo(QImage::Format_RGB888);
+    const QString path = captureFile();
+    if (picture.isNull() || !picture.save(path, "BMP"))
+        return pm::makeError(QStringLiteral("不能写入画面文件 %1, 制作已停止.").arg(path));
+    return {};
+}
+
+void FrameCompositor::OnVideoFrame(int32_t image) {
+    if (!failure_.isEmpty() || halted_) return;
+    const int te = effectsFrames();
+    const int to = outroFrames();
+    if (productionState_ == StateStarted) {
+        if (outroState_ != StateStarted) {
+            if (lyricsInUse() && hooks_.lyricStep) hooks_.lyricStep(*effects_);
+            if (frameNum(*effects_) == te - 5 && !state_.groups.isEmpty())
+                DealPhotos(state_.workDir, state_.groups.first().photoCount, productionPhotoCursor_);
+            if (++holdCount_ > kHoldFrames) {
+                if (++flashFrame_ == te) flashFrame_ = 0;
+                setFrameNum(*effects_, flashFrame_);
+                ++captureCount_;
+                if (pm::Status captured = CaptureFrame(*effects_, effectsSize_); !captured) {
+                    failure_ = captured.error();
+                    if (hooks_.pressStop) hooks_.pressStop();
+                    return;
+                }
+            }
+        }
+        if (outroState_ == StateStarted) {
+            if (++outroHoldCount_ > kHoldFrames) {
+                ++flashFrame_;
+                setFrameNum(*outro_, flashFrame_);
+                ++captureCount_;
+                if (pm::Status captured = CaptureFrame(*outro_, kDefaultCaptureSize); !captured) {
+                    failure_ = captured.error();
+                    if (hooks_.pressStop) hooks_.pressStop();
+                    return;
+                }
+            }
+        }
+    }
+
+    if (hooks_.showFrame) hooks_.showFrame(image);
+
+    // End tests. The main part's length: one pass, the photos' length or the
+    // music's; both end tests compare for equality, so a target already
+    // passed is never met and the list's end ends the production.
+    long long target = 0;
+    if (state_.syncMode == SyncTemplateLength)
+        target = te - 1LL;
+    else if (state_.syncMode == SyncPhotoLength)
+        target = state_.effectFrames;
+    else if (state_.syncMode == SyncMusicLength)
+        target = MusicFrames(state_.musicSeconds);
+    const bool knownMode = state_.syncMode == SyncTemplateLength || state_.syncMode == SyncPhotoLength ||
+                           state_.syncMode == SyncMusicLength;
+    if (knownMode && outroState_.isEmpty()) {
+        if (state_.syncMode != SyncTemplateLength && frameNum(*effects_) == te - 1) {
+            holdCount_ = 0;
+            setFrameNum(*effects_, 0);
+        }
+        if (captureCount_ == target) mainPartComplete();
+    }
+    if (knownMode && outroState_ == StateStarted && captureCount_ == target + (to - 1LL)) {
+        if (hooks_.closeWindow) hooks_.closeWindow();
+    }
+}
+
+void FrameCompositor::mainPartComplete() {
+    if (!state_.outroMovie.isEmpty()) {
+        outroState_ = StateStarted;
+        flashFrame_ = -1;
+        outroHoldCount_ = 0;
+        BeginOutro();
+    } else if (hooks_.pressStop) {
+        hooks_.pressStop();
+    }
+}
+
+void FrameCompositor::OnFrameProgress(int32_t frame) {
+    if (frame == state_.introFrames) productionState_ = StateStarted;
+}
+
+void FrameCompositor::BeginOutro() {
+    QImage still = effects_->renderImage(effectsSize_, swf::Quality::High);
+    pump();
+    still.convertTo(QImage::Format_RGB888);
+    const QString bmp = state_.workDir + workfiles::OutroStillBitmap;
+    // The outro shows the last picture of the album; when it cannot be
+    // saved the outro shows the picture it had.
+    if (still.save(bmp, "BMP")) ConvertBmpFileToJpeg(bmp, state_.workDir + workfiles::OutroStillJpeg);
+    if (state_.outroMovie.isEmpty()) return;
+    state_.outroMovieToggle = flipToggle(state_.outroMovieToggle);
+    outro_ = std::make_unique<swf::Player>();
+    if (outro_->loadFile(state_.workDir + workfiles::outroMovieCopy(state_.outroMovieToggle))) outro_->stop();
+}
+
+void FrameCompositor::OnFsCommand(const QString& command) {
+    const int count = requestedPhotos(command);
+    if (count == 0) return;
+    const QString pictures = state_.workDir + workfiles::EffectsDir;
+    if (frameNum(*effects_) != 0) {
+        const QStringList files = QDir(pictures).entryList({QStringLiteral("*.jpg")}, QDir::Files);
+        for (const QString& file : files) {
+            QFile::remove(pictures + u'/' + file);
+            if (hooks_.pump) hooks_.pump();
+        }
+    }
+    for (int i = 1; i <= count; ++i) {
+        ++productionPhotoCursor_;
+        if (!QFile::exists(state_.workDir + workfiles::photoFile(productionPhotoCursor_))) productionPhotoCursor_ = 1;
+        if (frameNum(*effects_) != 0) {
+            const QString target = state_.workDir + workfiles::pictureFile(i);
+            QFile::remove(target);
+            QFile::copy(state_.workDir + workfiles::photoFile(productionPhotoCursor_), target);
+            if (hooks_.pump) hooks_.pump();
+        }
+    }
+}
+
+}  // namespace album::production

@@ -1,0 +1,176 @@
+#include "production/production.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace album::production {
+
+QString ConversionFailureMessage(int32_t code, const QString& libraryText, const QString& outputPath) {
+    QString reason;
+    switch (code) {
+    case MCL_EOUTPUT:
+        reason = QStringLiteral("文件写不进去 (磁盘满了, 或者没有写入权限)");
+        break;
+    case MCL_EOPEN:
+        reason = QStringLiteral("有一个输入文件找不到或读不出来");
+        break;
+    case MCL_EDECODE:
+        reason = QStringLiteral("有一个输入文件已损坏, 无法解码");
+        break;
+    case MCL_ENOMEM:
+        reason = QStringLiteral("内存不足");
+        break;
+    case MCL_EENCODER:
+        reason = QStringLiteral("视频编码出错");
+        break;
+    case MCL_ENOINPUT:
+        reason = QStringLiteral("没有可以读取的画面或声音");
+        break;
+    default:
+        reason = QStringLiteral("转换出错");
+        break;
+    }
+    QString message = QStringLiteral("视频文件 %1 没有做成: %2.").arg(outputPath, reason);
+    if (!libraryText.isEmpty()) message += QStringLiteral(" (") + libraryText + u')';
+    return message;
+}
+
+Production::Production(AlbumState& state, ConversionLibrary& library, LaunchPlan plan, QString pictureClarity,
+                       Hooks hooks)
+    : state_(state),
+      plan_(std::move(plan)),
+      hooks_(std::move(hooks)),
+      compositor_(state, std::move(pictureClarity),
+                  FrameCompositor::Hooks{
+                      .pump = [this] { if (hooks_.pump) hooks_.pump(); },
+                      .prepareLyrics = [this] { if (hooks_.prepareLyrics) hooks_.prepareLyrics(); },
+                      .lyricStep = [this](swf::Player& effects) { if (hooks_.lyricStep) hooks_.lyricStep(effects); },
+                      .showFrame = [this](int32_t image) { if (hooks_.showFrame) hooks_.showFrame(image); },
+                      .pressStop = [this] { pressStop(false); },
+                      .closeWindow = [this] { if (hooks_.closeWindow) hooks_.closeWindow(); },
+                  }),
+      conversion_(library, ConversionRun::Hooks{
+                               .pump = [this] { if (hooks_.pump) hooks_.pump(); },
+                               .videoFrame = [this](int32_t image, int32_t) { compositor_.OnVideoFrame(image); },
+                               .frameProgress =
+                                   [this](int32_t frame, int32_t) {
+                                       compositor_.OnFrameProgress(frame);
+                                       if (hooks_.progress)
+                                           hooks_.progress(compositor_.captureCount(), conversion_.timeLeft());
+                                   },
+                               .setPanelControlsEnabled =
+                                   [this](bool enabled) {
+                                       if (hooks_.setPanelControlsEnabled) hooks_.setPanelControlsEnabled(enabled);
+                                   },
+                           }) {
+    conversion_.log().lineAdded = [this](const QString& line) {
+        if (hooks_.logLine) hooks_.logLine(line);
+    };
+}
+
+Production::~Production() = default;
+
+void Production::fail(const QString& message) {
+    if (plan_.reservation) plan_.reservation->Discard();
+    ending_ = Ending::Failed;
+    message_ = message;
+}
+
+pm::Status Production::PrepareProduction() {
+    if (ending_ != Ending::None) return pm::makeError(message_);
+    if (pm::Status prepared = compositor_.PrepareProduction(); !prepared) {
+        fail(prepared.error());
+        return prepared;
+    }
+    return {};
+}
+
+void Production::FillSourceListsAndConvert() {
+    if (ending_ != Ending::None) return;
+    const QString notMade = QStringLiteral(" 视频文件 %1 没有做成.").arg(plan_.outputPath);
+    if (stopRequested_) {
+        fail(QStringLiteral("制作已停止.") + notMade);
+        return;
+    }
+    if (pm::Status filled = compositor_.FillSourceLists(videoInputs_, audioInputs_); !filled) {
+        fail(filled.error() + notMade);
+        return;
+    }
+    if (stopRequested_) {
+        fail(QStringLiteral("制作已停止.") + notMade);
+        return;
+    }
+    ConversionInputs inputs;
+    inputs.videoInputs = videoInputs_;
+    inputs.audioInputs = audioInputs_;
+    inputs.videoOut = plan_.reservation ? plan_.reservation->unfinishedPath() : plan_.outputPath;
+    inputs.audioOut = inputs.videoOut;
+    inputs.keepDuration = true;
+    inputs.outputFormat = state_.outputFormat;
+    inputs.tvStandard = state_.tvStandard;
+    converting_ = true;
+    conversion_.RunConversion(inputs);
+    converting_ = false;
+    finish();
+}
+
+void Production::finish() {
+    const QString notMade = QStringLiteral(" 视频文件 %1 没有做成.").arg(plan_.outputPath);
+    if (!compositor_.failure().isEmpty()) {
+        fail(compositor_.failure() + notMade);
+        return;
+    }
+    if (cancelled_) {
+        fail(QStringLiteral("制作已取消.") + notMade);
+        return;
+    }
+    const ConversionOutcome& outcome = conversion_.outcome();
+    if (!outcome.converted) {
+        fail(QStringLiteral("没有可以转换的画面或声音.") + notMade);
+        return;
+    }
+    if (outcome.failed()) {
+        fail(ConversionFailureMessage(outcome.result, outcome.errorText, plan_.outputPath));
+        return;
+    }
+    if (plan_.reservation) {
+        if (QFileInfo(plan_.reservation->unfinishedPath()).size() == 0) {
+            fail(QStringLiteral("转换没有写出任何画面.") + notMade);
+            return;
+        }
+        if (pm::Status committed = plan_.reservation->Commit(); !committed) {
+            ending_ = Ending::Failed;
+            message_ = committed.error();
+            return;
+        }
+    }
+    ending_ = userStopped_ ? Ending::Stopped : Ending::Completed;
+}
+
+void Production::Stop() {
+    if (ending_ != Ending::None) {
+        if (hooks_.closeWindow) hooks_.closeWindow();
+        return;
+    }
+    userStopped_ = true;
+    pressStop(true);
+}
+
+void Production::Cancel() {
+    cancelled_ = true;
+    Stop();
+}
+
+void Production::pressStop(bool byUser) {
+    stopRequested_ = true;
+    compositor_.Halt();
+    conversion_.AbortConversion();
+    QFile::remove(compositor_.captureFile());
+    if (!converting_ && byUser && ending_ == Ending::None) {
+        // Stopped before the conversion began: nothing was written.
+        fail(QStringLiteral("制作已停止. 视频文件 %1 没有做成.").arg(plan_.outputPath));
+    }
+    if (hooks_.closeWindow) hooks_.closeWindow();
+}
+
+}  // namespace album::production

@@ -1,0 +1,342 @@
+// The frame compositor and the whole production, with the conversion
+// library's double recording every call.
+
+#include "productionfixture.h"
+#include "production/production.h"
+#include "recordinglibrary.h"
+#include "shell/workfiles.h"
+#include "tempdirs.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+using namespace album;
+using namespace album::production;
+using productiontest::AlbumFolder;
+using productiontest::RecordingLibrary;
+
+namespace {
+
+struct ListCase {
+    const char* name;
+    QString syncMode;
+    int te;
+    int to;  // 0: no outro
+    int effectFrames;
+    double musicSeconds;
+    int songs;
+    int expectedVideoEntries;
+};
+
+void PrintTo(const ListCase& c, std::ostream* os) { *os << c.name; }
+
+class SourceLists : public ::testing::TestWithParam<ListCase> {};
+
+TEST_P(SourceLists, HoldOneCaptureEntryPerOutputFrame) {
+    const ListCase& c = GetParam();
+    AlbumFolder album;
+    album.setEffectsMovie(c.te);
+    album.addPhotos(4);
+    if (c.to > 0) album.setOutroMovie(c.to);
+    album.state.syncMode = c.syncMode;
+    album.state.effectFrames = c.effectFrames;
+    album.state.musicSeconds = c.musicSeconds;
+    for (int i = 0; i < c.songs; ++i)
+        album.state.music.append(MusicRow{QStringLiteral("s%1").arg(i), QStringLiteral("/m/s%1.mp3").arg(i)});
+
+    FrameCompositor compositor(album.state, ClarityStandard, {});
+    ASSERT_TRUE(compositor.PrepareProduction());
+    QStringList video, audio;
+    ASSERT_TRUE(compositor.FillSourceLists(video, audio));
+    EXPECT_EQ(video.size(), c.expectedVideoEntries);
+    EXPECT_EQ(video.count(album.path(workfiles::CaptureBitmap)), c.expectedVideoEntries);
+    EXPECT_EQ(audio.size(), c.songs);
+    if (c.songs > 0) {
+        EXPECT_EQ(audio.first(), QStringLiteral("/m/s0.mp3"));
+    }
+    EXPECT_EQ(compositor.productionState(), StateStarted);
+    // The first output frame is movie frame 0, already captured.
+    EXPECT_TRUE(QFile::exists(album.path(workfiles::CaptureBitmap)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, SourceLists,
+    ::testing::Values(
+        ListCase{"OnePass", SyncTemplateLength, 100, 0, 0, 0, 1, 100},
+        ListCase{"OnePassWithOutro", SyncTemplateLength, 100, 50, 0, 0, 1, 100 + 50 + 5},
+        ListCase{"PhotosWithRestartAllowance", SyncPhotoLength, 101, 0, 250, 0, 0, 251 + 10},
+        ListCase{"PhotosWithOutro", SyncPhotoLength, 101, 50, 250, 0, 0, 251 + 10 + 50 + 5},
+        ListCase{"PhotosWholePassesNeedNoAllowance", SyncPhotoLength, 101, 0, 200, 0, 0, 201},
+        ListCase{"PhotosNegativeLengthNoEntries", SyncPhotoLength, 101, 0, -3, 0, 0, 0},
+        ListCase{"MusicLength", SyncMusicLength, 101, 0, 0, 10.0, 2, 251 + 10},
+        ListCase{"MusicLengthWithOutro", SyncMusicLength, 101, 20, 0, 10.0, 1, 251 + 10 + 20 + 5}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Compositor, RefusesAnEffectsMovieOfOneFrameBeforeWritingAnything) {
+    AlbumFolder album;
+    album.setEffectsMovie(1);
+    album.addPhotos(2);
+    LaunchOutcome launch = PrepareLaunch(album.state, *FormatCommandFor(QStringLiteral("AVI")),
+                                         album.dir.filePath(QStringLiteral("album")), 1, 0);
+    ASSERT_FALSE(launch.refusal);
+    const QString output = launch.plan.outputPath;
+    RecordingLibrary library;
+    Production production(album.state, library, std::move(launch.plan), ClarityStandard, {});
+    const pm::Status prepared = production.PrepareProduction();
+    ASSERT_FALSE(prepared);
+    EXPECT_TRUE(prepared.error().contains(QStringLiteral("1 帧"))) << prepared.error().toStdString();
+    production.FillSourceListsAndConvert();
+    EXPECT_EQ(production.ending(), Production::Ending::Failed);
+    EXPECT_TRUE(library.calls.isEmpty());
+    EXPECT_FALSE(QFile::exists(album.path(workfiles::CaptureBitmap)));
+    EXPECT_FALSE(QFile::exists(output));
+    EXPECT_FALSE(QFile::exists(UnfinishedOutputPath(output)));
+}
+
+// A production of `album` with the double; what the test watches per frame.
+struct Recorded {
+    QList<long long> countAfterCall;  // capture counter after each frame callback
+    int closeRequests = 0;
+    int closeAtCall = -1;
+};
+
+std::unique_ptr<Production> startProduction(AlbumFolder& album, RecordingLibrary& library, Recorded& recorded,
+                                            const QString& format = QStringLiteral("AVI")) {
+    const int te = 0;  // the maximum is not what these tests look at
+    LaunchOutcome launch =
+        PrepareLaunch(album.state, *FormatCommandFor(format), album.dir.filePath(QStringLiteral("album")), te, 0);
+    EXPECT_FALSE(launch.refusal);
+    Production::Hooks hooks;
+    hooks.closeWindow = [&recorded] {
+        ++recorded.closeRequests;
+        if (recorded.closeAtCall < 0) recorded.closeAtCall = int(recorded.countAfterCall.size());
+    };
+    auto production = std::make_unique<Production>(album.state, library, std::move(launch.plan), ClarityStandard,
+                                                   hooks);
+    Production* p = production.get();
+    library.beforeFrame = [&recorded, p](int32_t frame) {
+        if (frame > 0) recorded.countAfterCall.append(p->compositor().captureCount());
+    };
+    return production;
+}
+
+TEST(Compositor, OnePassEndsWithTheStopButtonAtTeMinusOneCaptures) {
+    AlbumFolder album;
+    album.setEffectsMovie(100, 3);
+    album.addPhotos(7);
+    RecordingLibrary library;
+    Recorded recorded;
+    auto production = startProduction(album, library, recorded);
+    ASSERT_TRUE(production->PrepareProduction());
+    EXPECT_EQ(production->compositor().productionPhotoCursor(), 3);
+    production->FillSourceListsAndConvert();
+
+    EXPECT_EQ(library.videoEntries().size(), 100);
+    // Output frames 0 ... 98: the call for frame 98 captures movie frame 98,
+    // the 99th capture, and presses stop.
+    EXPECT_EQ(library.framesMade(), 99);
+    EXPECT_EQ(production->compositor().captureCount(), 99);
+    EXPECT_EQ(library.count(QStringLiteral("Abort")), 1);
+    EXPECT_EQ(production->ending(), Production::Ending::Completed);
+    // The stop deletes the capture file; the output has its chosen name.
+    EXPECT_FALSE(QFile::exists(album.path(workfiles::CaptureBitmap)));
+    EXPECT_TRUE(QFile::exists(production->outputPath()));
+    EXPECT_FALSE(QFile::exists(UnfinishedOutputPath(production->outputPath())));
+    // Five frames before the pass ends the next batch is dealt: photos 4-6.
+    EXPECT_EQ(production->compositor().productionPhotoCursor(), 6);
+    for (int k = 1; k <= 3; ++k) EXPECT_EQ(album.pictureBytes(k), album.photoBytes(3 + k)) << k;
+    EXPECT_EQ(library.callsOnFreedConverter, 0);
+}
+
+TEST(Compositor, OutroBeginsAfterFiveHeldFramesAndAsksToCloseWhenCaptured) {
+    AlbumFolder album;
+    album.setEffectsMovie(100, 3);
+    album.setOutroMovie(50);
+    album.addPhotos(3);
+    RecordingLibrary library;
+    Recorded recorded;
+    auto production = startProduction(album, library, recorded);
+    ASSERT_TRUE(production->PrepareProduction());
+    production->FillSourceListsAndConvert();
+
+    EXPECT_EQ(library.videoEntries().size(), 155);
+    const QList<long long>& counts = recorded.countAfterCall;
+    // Call 98 brings the counter to 99 and begins the outro; calls 99-103
+    // capture nothing; call 104 captures outro frame 0.
+    ASSERT_GE(counts.size(), 105);
+    EXPECT_EQ(counts[98], 99);
+    for (int call = 99; call <= 103; ++call) EXPECT_EQ(counts[call], 99) << call;
+    EXPECT_EQ(counts[104], 100);
+    EXPECT_EQ(production->compositor().outroState(), StateStarted);
+    EXPECT_TRUE(QFile::exists(album.path(workfiles::OutroStillJpeg)));
+    // The close is asked for when the counter reaches 148; the conversion
+    // runs on to the end of the list, unaborted.
+    EXPECT_EQ(recorded.closeRequests, 1);
+    EXPECT_EQ(counts[recorded.closeAtCall], 148);
+    EXPECT_EQ(library.framesMade(), 155);
+    EXPECT_EQ(library.count(QStringLiteral("Abort")), 0);
+    EXPECT_EQ(production->ending(), Production::Ending::Completed);
+}
+
+TEST(Compositor, PhotoLengthRestartsTheMovieWithFiveHeldFrames) {
+    AlbumFolder album;
+    album.setEffectsMovie(101, 3);
+    album.addPhotos(5);
+    album.state.syncMode = SyncPhotoLength;
+    album.state.effectFrames = 250;
+    RecordingLibrary library;
+    Recorded recorded;
+    auto production = startProduction(album, library, recorded);
+    ASSERT_TRUE(production->PrepareProduction());
+    production->FillSourceListsAndConvert();
+
+    const QList<long long>& counts = recorded.countAfterCall;
+    // Call 100 captures movie frame 100 (Te - 1) and restarts the movie;
+    // calls 101-105 hold; call 106 captures frame 0 again.
+    ASSERT_GE(counts.size(), 107);
+    EXPECT_EQ(counts[100], 101);
+    for (int call = 101; call <= 105; ++call) EXPECT_EQ(counts[call], 101) << call;
+    EXPECT_EQ(counts[106], 102);
+    // Two restarts of five frames: the 250th capture comes in call 259.
+    EXPECT_EQ(library.framesMade(), 260);
+    EXPECT_EQ(library.videoEntries().size(), 261);
+    EXPECT_EQ(library.count(QStringLiteral("Abort")), 1);
+    EXPECT_EQ(production->ending(), Production::Ending::Completed);
+}
+
+TEST(Compositor, PictureRequestsDealTheNextPhotosMidPassOnly) {
+    AlbumFolder album;
+    album.setEffectsMovie(50, 2);
+    album.addPhotos(5);
+    FrameCompositor compositor(album.state, ClarityStandard, {});
+    album.state.photoCursor = 0;
+    ASSERT_TRUE(compositor.PrepareProduction());
+    EXPECT_EQ(compositor.productionPhotoCursor(), 2);
+    testing_support::writeFile(album.path(QStringLiteral("zhzp/tupian9.jpg")), "left over");
+
+    // On frame 0 a request only moves the cursor.
+    compositor.effects().gotoFrame(1);
+    compositor.OnFsCommand(QStringLiteral("tupian=2"));
+    EXPECT_EQ(compositor.productionPhotoCursor(), 4);
+    EXPECT_TRUE(QFile::exists(album.path(QStringLiteral("zhzp/tupian9.jpg"))));
+
+    // Mid-pass: every picture file goes, the next photos come in.
+    compositor.effects().gotoFrame(20);
+    compositor.OnFsCommand(QStringLiteral("tupian=3"));
+    EXPECT_EQ(compositor.productionPhotoCursor(), 2);  // 5, then wrapped to 1, 2
+    EXPECT_EQ(album.pictureBytes(1), album.photoBytes(5));
+    EXPECT_EQ(album.pictureBytes(2), album.photoBytes(1));
+    EXPECT_EQ(album.pictureBytes(3), album.photoBytes(2));
+    EXPECT_FALSE(QFile::exists(album.path(QStringLiteral("zhzp/tupian9.jpg"))));
+
+    // Anything but "tupian=1" to "tupian=15" written plainly is ignored.
+    for (const char* other : {"tupian=16", "tupian=0", "tupian=03", "tupian=", "tupian=2x", "wan_cheng"}) {
+        compositor.OnFsCommand(QString::fromLatin1(other));
+        EXPECT_EQ(compositor.productionPhotoCursor(), 2) << other;
+    }
+    EXPECT_TRUE(QFile::exists(album.path(workfiles::pictureFile(1))));
+}
+
+TEST(Compositor, CapturesAtTheClaritySizeAndTheOutroAtTheStandardSize) {
+    AlbumFolder album;
+    album.setEffectsMovie(10);
+    album.addPhotos(1);
+    for (const auto& [clarity, size] : {std::pair{ClarityStandard, QSize(352, 288)},
+                                        std::pair{ClarityHigh, QSize(704, 576)},
+                                        std::pair{ClarityHighest, QSize(1408, 1152)}}) {
+        FrameCompositor compositor(album.state, clarity, {});
+        ASSERT_TRUE(compositor.PrepareProduction());
+        QStringList video, audio;
+        ASSERT_TRUE(compositor.FillSourceLists(video, audio));
+        EXPECT_EQ(QImage(album.path(workfiles::CaptureBitmap)).size(), size) << clarity.toStdString();
+        ASSERT_TRUE(compositor.CaptureFrame(compositor.outro(), kDefaultCaptureSize));
+        EXPECT_EQ(QImage(album.path(workfiles::CaptureBitmap)).size(), QSize(352, 288));
+    }
+    EXPECT_EQ(ClaritySize(QStringLiteral("other")), std::nullopt);
+}
+
+TEST(Production, ACaptureThatCannotBeWrittenStopsWithAMessageNamingIt) {
+    AlbumFolder album;
+    album.setEffectsMovie(100, 3);
+    album.addPhotos(3);
+    RecordingLibrary library;
+    Recorded recorded;
+    auto production = startProduction(album, library, recorded);
+    ASSERT_TRUE(production->PrepareProduction());
+    const QString capture = album.path(workfiles::CaptureBitmap);
+    library.beforeFrame = [&](int32_t frame) {
+        if (frame == 10) {
+            QFile::remove(capture);
+            QDir().mkpath(capture);  // a folder in its place cannot be written
+        }
+    };
+    production->FillSourceListsAndConvert();
+    EXPECT_EQ(library.count(QStringLiteral("Abort")), 1);
+    EXPECT_EQ(library.framesMade(), 11);
+    EXPECT_EQ(production->ending(), Production::Ending::Failed);
+    EXPECT_TRUE(production->message().contains(capture)) << production->message().toStdString();
+    EXPECT_TRUE(production->message().contains(production->outputPath()));
+    EXPECT_FALSE(QFile::exists(production->outputPath()));
+    EXPECT_FALSE(QFile::exists(UnfinishedOutputPath(production->outputPath())));
+}
+
+TEST(Production, TheUsersStopKeepsTheShorterFileUnderItsName) {
+    AlbumFolder album;
+    album.setEffectsMovie(100, 3);
+    album.addPhotos(3);
+    RecordingLibrary library;
+    Recorded recorded;
+    auto production = startProduction(album, library, recorded);
+    ASSERT_TRUE(production->PrepareProduction());
+    Production* p = production.get();
+    library.beforeFrame = [p](int32_t frame) {
+        if (frame == 20) p->Stop();
+    };
+    production->FillSourceListsAndConvert();
+    EXPECT_EQ(production->ending(), Production::Ending::Stopped);
+    EXPECT_EQ(library.framesMade(), 21);
+    EXPECT_EQ(QFileInfo(production->outputPath()).size(), 21);
+    EXPECT_FALSE(QFile::exists(album.path(workfiles::CaptureBitmap)));
+}
+
+TEST(Production, ALibraryFailureIsToldInPlainWordsNamingTheFile) {
+    AlbumFolder album;
+    album.setEffectsMovie(20, 3);
+    album.addPhotos(3);
+    RecordingLibrary library;
+    library.convertResult = MCL_EOUTPUT;
+    library.lastError = MCL_EOUTPUT;
+    library.lastErrorText = QStringLiteral("cannot write: No space left on device");
+    Recorded recorded;
+    auto production = startProduction(album, library, recorded, QStringLiteral("DVD"));
+    ASSERT_TRUE(production->PrepareProduction());
+    production->FillSourceListsAndConvert();
+    EXPECT_EQ(production->ending(), Production::Ending::Failed);
+    const QString message = production->message();
+    EXPECT_TRUE(message.contains(production->outputPath())) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("磁盘满了"))) << message.toStdString();
+    EXPECT_TRUE(production->conversion().log().lines().contains(library.lastErrorText));
+    EXPECT_FALSE(QFile::exists(production->outputPath()));
+    EXPECT_FALSE(QFile::exists(UnfinishedOutputPath(production->outputPath())));
+}
+
+TEST(Production, AStopBeforeTheConversionWritesNothing) {
+    AlbumFolder album;
+    album.setEffectsMovie(20, 3);
+    album.addPhotos(3);
+    RecordingLibrary library;
+    Recorded recorded;
+    auto production = startProduction(album, library, recorded);
+    ASSERT_TRUE(production->PrepareProduction());
+    production->Stop();
+    production->FillSourceListsAndConvert();
+    EXPECT_EQ(production->ending(), Production::Ending::Failed);
+    EXPECT_EQ(library.count(QStringLiteral("Convert")), 0);
+    EXPECT_FALSE(QFile::exists(UnfinishedOutputPath(production->outputPath())));
+    EXPECT_EQ(recorded.closeRequests, 1);
+}
+
+}  // namespace

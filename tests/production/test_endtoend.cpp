@@ -1,0 +1,392 @@
+// Albums made by the album maker's command line with the real conversion
+// library: every format and TV standard checked by the standard tools and
+// by the colours of the photos in the decoded frames; the command's refusals;
+// and Ctrl-C in the middle of a production.
+
+#include "mclsession.h"
+#include "movies.h"
+#include "photofixtures.h"
+#include "shell/workfiles.h"
+#include "templatepack.h"
+#include "tempdirs.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonObject>
+#include <QLockFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <csignal>
+
+using mcltest::ToolResult;
+
+namespace {
+
+const QColor kRed(220, 30, 30);
+const QColor kBlue(30, 40, 220);
+
+// The sample album shared by the tests: a 3-second template (one group of
+// two pictures), a red and a blue photo and a song, made once into the build
+// folder for every test program; and, per program, a system folder whose
+// work folder the installation would have laid out.
+struct SampleAlbum {
+    QTemporaryDir dir;
+    QString templateFile;
+    QString redPhoto;
+    QString bluePhoto;
+    QString song;
+    QString systemDir;
+    std::vector<moviemaker::PhotoShow> shows;
+    int effectsFrames = 75;
+
+    SampleAlbum() {
+        const QString inputs = QStringLiteral(ALBUM_BINARY_DIR "/tests/production/sample-album-1");
+        QDir().mkpath(inputs);
+        redPhoto = inputs + QStringLiteral("/red.jpg");
+        bluePhoto = inputs + QStringLiteral("/blue.jpg");
+        song = inputs + QStringLiteral("/song.wav");
+        templateFile = inputs + QStringLiteral("/test.avi");
+        moviemaker::EffectsDesign design;
+        design.name = QStringLiteral("test");
+        design.totalFrames = effectsFrames;
+        design.groupPhotoCounts = {2};
+        design.groupEndFrames = {effectsFrames};
+        shows = moviemaker::BuildEffectsMovie(design).shows;
+        {
+            // Test programs run side by side: one makes the files, the
+            // others wait for it.
+            QLockFile lock(inputs + QStringLiteral("/.lock"));
+            EXPECT_TRUE(lock.lock());
+            if (!QFile::exists(inputs + QStringLiteral("/.made"))) {
+                albumtest::writePhoto(redPhoto, QSize(400, 300), kRed, kRed);
+                albumtest::writePhoto(bluePhoto, QSize(400, 300), kBlue, kBlue);
+                mcltest::makeTone(song, 4.0);
+                const pm::Status packed =
+                    moviemaker::PackTemplate(design, {redPhoto, bluePhoto}, QString(), templateFile);
+                EXPECT_TRUE(packed) << packed.error().toStdString();
+                if (packed) testing_support::writeFile(inputs + QStringLiteral("/.made"), "made");
+            }
+        }
+        systemDir = dir.filePath("system");
+        for (const QString& folder : album::workfiles::subFolders())
+            QDir().mkpath(systemDir + QStringLiteral("/qorvix_1/") + folder);
+        QDir().mkpath(dir.filePath("runtime"));
+        QFile::setPermissions(dir.filePath("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                            QFileDevice::ExeOwner);
+    }
+
+    QStringList environment() const {
+        return {QStringLiteral("ALBUMSTUDIO_SYSTEM_DIR=") + systemDir,
+                QStringLiteral("XDG_RUNTIME_DIR=") + dir.filePath("runtime"),
+                QStringLiteral("QT_QPA_PLATFORM=offscreen")};
+    }
+};
+
+SampleAlbum& sample() {
+    static SampleAlbum* album = new SampleAlbum;
+    return *album;
+}
+
+ToolResult make(const QStringList& arguments) {
+    return mcltest::runTool(QStringLiteral(ALBUM_MAKER_PROGRAM), arguments, QString(), sample().environment());
+}
+
+// Frames of `file` decoded to `width` x `height` RGB.
+std::vector<QImage> decodeRgb(const QString& file, int width, int height) {
+    const ToolResult r = mcltest::runTool(
+        "ffmpeg", {"-v", "error", "-i", file, "-vf", QStringLiteral("scale=%1:%2").arg(width).arg(height), "-f",
+                   "rawvideo", "-pix_fmt", "rgb24", "-"});
+    std::vector<QImage> frames;
+    const qsizetype frameBytes = qsizetype(width) * height * 3;
+    for (qsizetype at = 0; at + frameBytes <= r.out.size(); at += frameBytes)
+        frames.push_back(QImage(reinterpret_cast<const uchar*>(r.out.constData() + at), width, height, width * 3,
+                                QImage::Format_RGB888)
+                             .copy());
+    return frames;
+}
+
+// The mean colour of the middle quarter of a picture.
+QColor middleColour(const QImage& frame) {
+    long long r = 0, g = 0, b = 0, n = 0;
+    for (int y = frame.height() * 3 / 8; y < frame.height() * 5 / 8; ++y)
+        for (int x = frame.width() * 3 / 8; x < frame.width() * 5 / 8; ++x) {
+            const QRgb p = frame.pixel(x, y);
+            r += qRed(p);
+            g += qGreen(p);
+            b += qBlue(p);
+            ++n;
+        }
+    return QColor(int(r / n), int(g / n), int(b / n));
+}
+
+bool near(const QColor& a, const QColor& b, int tolerance) {
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+struct FormatCase {
+    const char* name;
+    const char* format;
+    const char* tv;
+    const char* extension;
+    const char* videoCodec;
+    int width;  // 0: the capture size, 352
+    int height;
+    double rate;
+    const char* authoring;  // "dvd", "vcd2", "svcd" or nullptr
+};
+
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
+
+class AlbumFormats : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(AlbumFormats, MakesAPlayableFileThatShowsThePhotos) {
+    const FormatCase& c = GetParam();
+    QTemporaryDir out;
+    const QString chosen = out.filePath(QStringLiteral("album"));
+    const ToolResult r = make({"--make", chosen, "--template", sample().templateFile, "--photos", sample().redPhoto,
+                               sample().bluePhoto, "--music", sample().song, "--format", c.format, "--tv", c.tv});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QString file = chosen + QString::fromLatin1(c.extension);
+    EXPECT_EQ(r.out.trimmed(), ("made " + file).toUtf8());
+    ASSERT_TRUE(QFile::exists(file));
+    EXPECT_FALSE(QFile::exists(file + ".part"));
+    EXPECT_EQ(mcltest::decodeErrors(file), QByteArray());
+
+    const QJsonObject probed = mcltest::probe(file);
+    const QJsonObject video = mcltest::firstStream(probed, "video");
+    EXPECT_EQ(video["codec_name"].toString(), QString::fromLatin1(c.videoCodec));
+    EXPECT_EQ(video["width"].toInt(), c.width ? c.width : 352);
+    EXPECT_EQ(video["height"].toInt(), c.height ? c.height : 288);
+    EXPECT_FALSE(mcltest::firstStream(probed, "audio").isEmpty());
+    // One pass of the 75-frame movie: 74 captures after the first picture.
+    EXPECT_NEAR(probed["format"].toObject()["duration"].toString().toDouble(), 75 * 0.04 - 0.04, 0.2);
+
+    // Movie frame f is output frame f + 1 (frame 0 is shown twice).
+    const std::vector<QImage> frames = decodeRgb(file, 64, 48);
+    ASSERT_GT(frames.size(), 60u);
+    for (const moviemaker::PhotoShow& show : sample().shows) {
+        const double seconds = (show.frame + 1.5) * 0.04;
+        const size_t index = size_t(seconds * c.rate);
+        ASSERT_LT(index, frames.size());
+        const QColor expected = show.picture == 1 ? kRed : kBlue;
+        const QColor seen = middleColour(frames[index]);
+        EXPECT_TRUE(near(seen, expected, 60))
+            << "picture " << show.picture << " at movie frame " << show.frame << ": saw " << seen.name().toStdString();
+    }
+
+    if (c.authoring && QByteArray(c.authoring) == "dvd") {
+        const QStringList format = {QByteArray(c.tv) == "pal" ? "VIDEO_FORMAT=PAL" : "VIDEO_FORMAT=NTSC"};
+        const ToolResult authored =
+            mcltest::runTool("dvdauthor", {"-o", out.filePath("disc"), "-t", file}, out.path(), format);
+        EXPECT_EQ(authored.exitCode, 0) << authored.err.toStdString();
+        EXPECT_FALSE(authored.err.contains("WARN")) << authored.err.toStdString();
+    } else if (c.authoring) {
+        const ToolResult imaged = mcltest::runTool(
+            "vcdimager", {"-t", c.authoring, "-c", out.filePath("v.cue"), "-b", out.filePath("v.bin"), file},
+            out.path());
+        EXPECT_EQ(imaged.exitCode, 0) << imaged.err.toStdString();
+        EXPECT_TRUE((imaged.out + imaged.err).contains("finished ok")) << imaged.err.toStdString();
+        EXPECT_FALSE((imaged.out + imaged.err).contains("WARN")) << imaged.err.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, AlbumFormats,
+    ::testing::Values(FormatCase{"Avi", "avi", "pal", ".avi", "mpeg4", 0, 0, 25.0, nullptr},
+                      FormatCase{"VcdPal", "vcd", "pal", ".mpg", "mpeg1video", 352, 288, 25.0, "vcd2"},
+                      FormatCase{"VcdNtsc", "vcd", "ntsc", ".mpg", "mpeg1video", 352, 240, 29.97, "vcd2"},
+                      FormatCase{"SvcdPal", "svcd", "pal", ".mpg", "mpeg2video", 480, 576, 25.0, "svcd"},
+                      FormatCase{"SvcdNtsc", "svcd", "ntsc", ".mpg", "mpeg2video", 480, 480, 29.97, "svcd"},
+                      FormatCase{"DvdPal", "dvd", "pal", ".mpg", "mpeg2video", 720, 576, 25.0, "dvd"},
+                      FormatCase{"DvdNtsc", "dvd", "ntsc", ".mpg", "mpeg2video", 720, 480, 29.97, "dvd"},
+                      FormatCase{"Mp4Pal", "mp4", "pal", ".mp4", "h264", 0, 0, 25.0, nullptr},
+                      FormatCase{"Mp4Ntsc", "mp4", "ntsc", ".mp4", "h264", 0, 0, 29.97, nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct LengthCase {
+    const char* name;
+    const char* sync;
+    int photos;
+    int expectedFrames;
+};
+
+void PrintTo(const LengthCase& c, std::ostream* os) { *os << c.name; }
+
+class AlbumLengths : public ::testing::TestWithParam<LengthCase> {};
+
+// One AVI frame per output frame shows where the production ended: at the
+// album's length plus five held frames for every restart of the movie, before
+// the end of the list with its restart allowance.
+TEST_P(AlbumLengths, EndAtTheSyncModesLengthWithFiveHeldFramesPerRestart) {
+    const LengthCase& c = GetParam();
+    QTemporaryDir out;
+    const QString file = out.filePath(QStringLiteral("album.avi"));
+    QStringList arguments = {"--make", file, "--template", sample().templateFile, "--music", sample().song,
+                             "--sync", c.sync, "--photos"};
+    for (int i = 0; i < c.photos; ++i) arguments << (i % 2 ? sample().bluePhoto : sample().redPhoto);
+    const ToolResult r = make(arguments);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(mcltest::decodeErrors(file), QByteArray());
+    const ToolResult counted = mcltest::runTool(
+        "ffprobe", {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                    "stream=nb_read_frames", "-of", "default=noprint_wrappers=1:nokey=1", file});
+    EXPECT_EQ(counted.out.trimmed().toInt(), c.expectedFrames);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, AlbumLengths,
+    ::testing::Values(
+        // Te = 75. One pass: the 74th capture stops in the call for frame 73.
+        LengthCase{"TemplateLength", "template", 2, 74},
+        // Three photos, two a pass: 150 frames; one restart on the way.
+        LengthCase{"PhotoLength", "photos", 3, 155},
+        // The 4-second song: 100 frames; one restart on the way.
+        LengthCase{"MusicLength", "music", 2, 105}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct RefusalCase {
+    const char* name;
+    QStringList arguments;  // "OUT", "TEMPLATE", "RED" stand for the sample's files
+    int exitCode;
+    const char* reason;
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+
+class CommandRefusals : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(CommandRefusals, GiveAOneLineReasonAndMakeNothing) {
+    const RefusalCase& c = GetParam();
+    QTemporaryDir out;
+    const QString output = out.filePath(QStringLiteral("album.mp4"));
+    testing_support::writeFile(out.filePath(QStringLiteral("taken.mp4")), "an earlier album");
+    testing_support::writeFile(out.filePath(QStringLiteral("not-a-template.avi")), QByteArray(3000, 'x'));
+    QStringList arguments;
+    for (const QString& argument : c.arguments) {
+        if (argument == "OUT")
+            arguments << output;
+        else if (argument == "TAKEN")
+            arguments << out.filePath(QStringLiteral("taken"));
+        else if (argument == "TEMPLATE")
+            arguments << sample().templateFile;
+        else if (argument == "BADTEMPLATE")
+            arguments << out.filePath(QStringLiteral("not-a-template.avi"));
+        else if (argument == "RED")
+            arguments << sample().redPhoto;
+        else
+            arguments << argument;
+    }
+    const ToolResult r = make(arguments);
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.err.toStdString();
+    const QString err = QString::fromLocal8Bit(r.err);
+    EXPECT_EQ(err.count(u'\n'), 1) << r.err.toStdString();
+    EXPECT_TRUE(err.startsWith(QStringLiteral("Pelmaro2012: "))) << r.err.toStdString();
+    EXPECT_TRUE(err.contains(QString::fromUtf8(c.reason))) << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(output));
+    EXPECT_FALSE(QFile::exists(output + ".part"));
+    EXPECT_EQ(testing_support::readFile(out.filePath(QStringLiteral("taken.mp4"))), QByteArray("an earlier album"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandRefusals,
+    ::testing::Values(
+        RefusalCase{"BadOption", {"--make", "OUT", "--template", "TEMPLATE", "--photos", "RED", "--colour", "red"}, 2,
+                    "unknown option --colour"},
+        RefusalCase{"BadValue", {"--make", "OUT", "--template", "TEMPLATE", "--photos", "RED", "--tv", "secam"}, 2,
+                    "--tv must be pal or ntsc"},
+        RefusalCase{"NoPhotos", {"--make", "OUT", "--template", "TEMPLATE"}, 2, "--photos"},
+        RefusalCase{"LyricsNotYet", {"--make", "OUT", "--template", "TEMPLATE", "--photos", "RED", "--lyrics", "a.lrc"},
+                    2, "--lyrics is not available yet"},
+        RefusalCase{"OutroNotYet", {"--make", "OUT", "--template", "TEMPLATE", "--photos", "RED", "--outro", "o.mpg"},
+                    2, "--outro is not available yet"},
+        RefusalCase{"MissingPhoto", {"--make", "OUT", "--template", "TEMPLATE", "--photos", "RED", "/nowhere/p.jpg"}, 1,
+                    "photo not found: /nowhere/p.jpg"},
+        RefusalCase{"ExistingOutput", {"--make", "TAKEN", "--template", "TEMPLATE", "--photos", "RED", "--format", "mp4"},
+                    1, "文件已存在! 不能完成操作."},
+        RefusalCase{"RefusedTemplate", {"--make", "OUT", "--template", "BADTEMPLATE", "--photos", "RED"}, 1,
+                    "template refused"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CommandLine, CtrlCKeepsAShorterPlayableAlbumUnderTheChosenName) {
+    QTemporaryDir out;
+    const QString file = out.filePath(QStringLiteral("long.mp4"));
+    // Twenty photos, shown in turn: ten passes of the movie, 30 seconds.
+    QStringList arguments = {"--make", file, "--template", sample().templateFile, "--sync", "photos", "--photos"};
+    for (int i = 0; i < 10; ++i) arguments << sample().redPhoto << sample().bluePhoto;
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString& pair : sample().environment()) env.insert(pair.section('=', 0, 0), pair.section('=', 1));
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(ALBUM_MAKER_PROGRAM), arguments);
+    ASSERT_TRUE(process.waitForStarted());
+
+    // Wait until some frames are made (the progress lines say how many).
+    QByteArray err;
+    QElapsedTimer clock;
+    clock.start();
+    bool started = false;
+    while (!started && clock.elapsed() < 60000 && process.state() == QProcess::Running) {
+        process.waitForReadyRead(200);
+        err += process.readAllStandardError();
+        const qsizetype at = err.lastIndexOf("frame ");
+        started = at >= 0 && err.mid(at + 6).split('/').first().toInt() >= 50;
+    }
+    ASSERT_TRUE(started) << err.toStdString();
+    ::kill(pid_t(process.processId()), SIGINT);
+    ASSERT_TRUE(process.waitForFinished(60000));
+    err += process.readAllStandardError();
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 130) << err.toStdString();
+    EXPECT_TRUE(err.contains("stopped")) << err.toStdString();
+
+    ASSERT_TRUE(QFile::exists(file));
+    EXPECT_FALSE(QFile::exists(file + ".part"));
+    EXPECT_EQ(mcltest::decodeErrors(file), QByteArray());
+    const double duration =
+        mcltest::probe(file)["format"].toObject()["duration"].toString().toDouble();
+    EXPECT_GT(duration, 1.5);
+    EXPECT_LT(duration, 29.0);
+}
+
+TEST(CommandLine, AKilledOrTerminatedRunLeavesNoFileUnderTheChosenName) {
+    for (const int signal : {SIGKILL, SIGTERM}) {
+        SCOPED_TRACE(signal == SIGKILL ? "SIGKILL" : "SIGTERM");
+        QTemporaryDir out;
+        const QString file = out.filePath(QStringLiteral("killed.mpg"));
+        QStringList arguments = {"--make", file, "--template", sample().templateFile, "--sync", "photos", "--photos"};
+        for (int i = 0; i < 10; ++i) arguments << sample().redPhoto << sample().bluePhoto;
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const QString& pair : sample().environment()) env.insert(pair.section('=', 0, 0), pair.section('=', 1));
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(ALBUM_MAKER_PROGRAM), arguments);
+        ASSERT_TRUE(process.waitForStarted());
+        QByteArray err;
+        QElapsedTimer clock;
+        clock.start();
+        while (!err.contains("frame ") && clock.elapsed() < 60000 && process.state() == QProcess::Running) {
+            process.waitForReadyRead(200);
+            err += process.readAllStandardError();
+        }
+        ASSERT_TRUE(err.contains("frame ")) << err.toStdString();
+        // While it runs, the name is taken for another run.
+        EXPECT_TRUE(QFile::exists(file + ".part"));
+        EXPECT_FALSE(QFile::exists(file));
+        ::kill(pid_t(process.processId()), signal);
+        ASSERT_TRUE(process.waitForFinished(60000));
+        EXPECT_FALSE(QFile::exists(file));
+        if (signal == SIGTERM) {
+            // Terminated, it tidies up and says so.
+            EXPECT_NE(process.exitCode(), 0);
+            EXPECT_FALSE(QFile::exists(file + ".part"));
+        }
+    }
+}
+
+}  // namespace
