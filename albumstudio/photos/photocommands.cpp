@@ -13,7 +13,10 @@
 #include "swf/flashcontrol.h"
 #include "templates/dealphotos.h"
 
+#include <QFrame>
 #include <QLineEdit>
+
+#include <algorithm>
 #include <QPushButton>
 
 namespace {
@@ -64,10 +67,10 @@ void TForm1::selectSlot(int slot) {
 
 void TForm1::showSelectedSlot() {
     const QList<album::ClickableGroupBox*> boxes = slotBoxes();
-    for (int k = 0; k < boxes.size(); ++k)
-        boxes[k]->setStyleSheet(k + 1 == state_.selectedSlot
-                                    ? QStringLiteral("QGroupBox { border: 2px solid #e07b00; }")
-                                    : QString());
+    const int slot = std::clamp(state_.selectedSlot, 1, int(boxes.size()));
+    SelectedSlotFrame->setGeometry(boxes[slot - 1]->geometry());
+    SelectedSlotFrame->show();
+    SelectedSlotFrame->raise();
 }
 
 void TForm1::browseSlot(int slot) {

@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDialog>
+#include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -219,6 +220,10 @@ void TForm1::buildLayout() {
         *panels[k] = panel;
         *movies[k] = movie;
     }
+    SelectedSlotFrame = album::makeNamed<QFrame>(suiGroupBox7, "SelectedSlotFrame");
+    SelectedSlotFrame->setAttribute(Qt::WA_TransparentForMouseEvents);
+    SelectedSlotFrame->setStyleSheet(QStringLiteral("QFrame { border: 2px solid #e07b00; background: transparent; }"));
+    SelectedSlotFrame->hide();
     suiButton21 = makeButton(form, "suiButton21", QStringLiteral("上一页"), {4, 670, 100, 20});
     suiButton22 = makeButton(form, "suiButton22", QStringLiteral("下一页"), {108, 670, 100, 20});
     suiButton83 = makeButton(form, "suiButton83", QStringLiteral("浏览照片"), {212, 670, 100, 20});

@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -161,6 +162,8 @@ public:
     QGroupBox* suiGroupBox3 = nullptr;  // photo list
     QGroupBox* suiGroupBox7 = nullptr;  // PageStrip
     QPushButton* PageStripBackground = nullptr;
+    // A frame drawn over the page strip's selected slot, above its thumbnail.
+    QFrame* SelectedSlotFrame = nullptr;
     album::ClickableGroupBox* suiGroupBox8 = nullptr;
     album::ClickableGroupBox* suiGroupBox9 = nullptr;
     album::ClickableGroupBox* suiGroupBox10 = nullptr;

@@ -1,4 +1,5 @@
 #include "messagecatcher.h"
+#include "pm/message.h"
 #include "shell/albumwindows.h"
 #include "shell/mainwindow.h"
 #include "tempdirs.h"
@@ -6,7 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QApplication>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTreeWidget>
 #include <QTemporaryDir>
 
 using testing_support::MessageCatcher;
@@ -45,6 +53,37 @@ TEST(MainWindow, NoWorkFolderTellsWhereItLookedAndCloses) {
     EXPECT_EQ(catcher.messages().first().button, QStringLiteral("确定"));
     EXPECT_TRUE(waitUntil([&] { return !window.isVisible(); }));
     EXPECT_FALSE(window.started());
+}
+
+TEST(MainWindow, NameDateSelectedSlotAndEmptyLists) {
+    QTemporaryDir system;
+    ASSERT_TRUE(QDir().mkpath(system.filePath("qorvix_1/zpyjj")));
+    ScopedEnv env("ALBUMSTUDIO_SYSTEM_DIR", system.path());
+    AlbumWindows windows;
+    TForm1& window = *windows.mainWindow();
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return window.started(); }));
+    EXPECT_TRUE(window.ProgramTitle->text().contains("Pelmaro"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}年\\d{1,2}月\\d{1,2}日 星期[一二三四五六日] \\d{2}:\\d{2}$"))
+                    .match(window.suiButton17->text())
+                    .hasMatch())
+        << window.suiButton17->text().toStdString();
+    EXPECT_EQ(window.suiListView1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(window.suiListView2->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    // The selected slot is framed, above its thumbnail, and the frame follows a click.
+    EXPECT_TRUE(window.SelectedSlotFrame->isVisible());
+    EXPECT_EQ(window.SelectedSlotFrame->geometry(), window.suiGroupBox8->geometry());
+    QTest::mouseClick(window.suiGroupBox10, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(window.state().selectedSlot, 3);
+    EXPECT_EQ(window.SelectedSlotFrame->geometry(), window.suiGroupBox10->geometry());
+}
+
+TEST(Messages, BoxIsWideEnoughForItsCaption) {
+    MessageCatcher catcher;
+    const QString caption = QStringLiteral("一个相当长的标题, 说明这是哪一项功能的消息");
+    pm::showMessage(nullptr, QStringLiteral("短."), caption);
+    ASSERT_EQ(catcher.messages().size(), 1);
+    EXPECT_GE(catcher.messages().first().width, QFontMetrics(QApplication::font()).horizontalAdvance(caption));
 }
 
 }  // namespace

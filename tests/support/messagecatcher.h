@@ -16,6 +16,7 @@ struct ShownMessage {
     QString text;
     QString caption;
     QString button;  // the caption of its only button
+    int width = 0;   // the box's width in pixels when it was answered
 };
 
 class MessageCatcher : public QObject {
