@@ -420,6 +420,36 @@ TEST(RenderBitmap, ColourTransformAppliesToEveryPixel) {
     }
 }
 
+// Everything placed above a picture is drawn above it, at high quality too,
+// whether the picture is a bitmap character, a clipped bitmap fill or sits
+// under a mask: drawing a picture leaves no state behind that hides the
+// shapes and masked clips after it.
+TEST(RenderOrder, ShapesAbovePicturesStayVisible) {
+    Movie m;
+    m.add(36, lossless5(1, 2, 2, std::vector<QRgb>(4, qRgba(0, 0, 255, 255))));
+    m.add(32, filledRect(2, 40, 40, bitmapFill(0x43, 1, matrix(20, 20, 0, 0))));  // clipped, 2 x 2 px
+    m.add(32, filledRect(3, 200, 200, solidFill(255, 0, 0)));                     // 10 x 10 px
+    m.add(32, filledRect(4, 800, 800, solidFill(0, 255, 0)));                     // the whole stage
+    swf::RenderNode bitmap = m.node(1, 1);
+    bitmap.matrix = {20, 0, 0, 20, 0, 0};  // scaled up to cover the 40 x 40 stage
+    swf::RenderNode fill = m.node(2, 1);
+    fill.matrix = {20, 0, 0, 20, 0, 0};
+    swf::RenderNode star = m.node(3, 3);
+    star.matrix = translate(300, 300);
+    swf::RenderNode mask = m.node(4, 4);
+    mask.clipDepth = 5;
+    swf::RenderNode masked = m.node(3, 5);
+    masked.matrix = translate(500, 100);
+    for (const swf::RenderNode& picture : {bitmap, fill}) {
+        swf::RenderNode holder = sprite({picture});
+        holder.depth = 2;
+        const QImage image = render(sprite({holder, star, mask, masked}), 40, 40, swf::Quality::High);
+        EXPECT_TRUE(near(image.pixel(5, 5), kBlue, 2)) << "the picture";
+        EXPECT_TRUE(near(image.pixel(20, 20), kRed, 2)) << "a shape above the picture";
+        EXPECT_TRUE(near(image.pixel(30, 10), kRed, 2)) << "a masked shape above the picture";
+    }
+}
+
 TEST(RenderMask, ClipDepthMasksLaterSiblingsUpToTheDepth) {
     Movie m;
     m.add(32, filledRect(1, 200, 200, solidFill(255, 0, 0)));  // 10 x 10 px

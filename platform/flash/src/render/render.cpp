@@ -248,7 +248,9 @@ QPainterPath snappedToQuarterPixels(const QPainterPath& path, const QTransform& 
     return out;
 }
 
-// The device pixels the painter may still draw to.
+// The device pixels the painter may still draw to. The clip is read through
+// the painter's current transform, which the last drawing left behind (a
+// picture's scale, say), so it is mapped back to device pixels here.
 QRect deviceClip(const QPainter& p) {
     QRect area(0, 0, p.device()->width(), p.device()->height());
     if (p.hasClipping()) area &= p.transform().mapRect(p.clipBoundingRect()).toAlignedRect();
@@ -386,10 +388,8 @@ void drawShape(Context& ctx, const ShapeDef& shape, const QTransform& own, const
     const QTransform world = own * parent;
     if (ctx.quality == Quality::High && !hasBitmapFill(shape)) {
         QPainter& p = ctx.painter;
-        QRectF area = world.mapRect(shape.bounds().toQRectF()).adjusted(-1, -1, 1, 1);
-        if (p.hasClipping()) area &= p.clipBoundingRect();
-        area &= QRectF(QPointF(0, 0), QSizeF(p.device()->width(), p.device()->height()));
-        const QRect pixels = area.toAlignedRect();
+        const QRect pixels =
+            world.mapRect(shape.bounds().toQRectF()).adjusted(-1, -1, 1, 1).toAlignedRect() & deviceClip(p);
         constexpr qint64 kMaxPixels = 512 * 512;
         if (pixels.isEmpty()) return;
         if (static_cast<qint64>(pixels.width()) * pixels.height() <= kMaxPixels) {
@@ -533,10 +533,8 @@ void drawNode(Context& ctx, const RenderNode& node, const QTransform& parent, co
 void drawMasked(Context& ctx, const RenderNode& child, const QTransform& world, const ColorTransform& cx,
                 const std::vector<Mask>& masks, int nesting) {
     QPainter& p = ctx.painter;
-    QRectF area(QPointF(0, 0), QSizeF(p.device()->width(), p.device()->height()));
-    if (p.hasClipping()) area &= p.clipBoundingRect();
-    for (const Mask& m : masks) area &= m.area.boundingRect();
-    const QRect pixels = area.toAlignedRect();
+    QRect pixels = deviceClip(p);
+    for (const Mask& m : masks) pixels &= m.area.boundingRect().toAlignedRect();
     if (pixels.isEmpty()) return;
     QImage layer(pixels.size(), QImage::Format_ARGB32_Premultiplied);
     layer.fill(Qt::transparent);
