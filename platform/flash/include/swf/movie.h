@@ -6,6 +6,7 @@
 
 #include "pm/result.h"
 #include "swf/character.h"
+#include "swf/effects.h"
 #include "swf/types.h"
 
 #include <QByteArray>
@@ -49,6 +50,9 @@ struct PlaceRecord {
     std::optional<QString> name;
     std::optional<int> clipDepth;
     std::optional<bool> visible;
+    std::optional<std::vector<Filter>> filters;
+    std::optional<BlendMode> blendMode;
+    std::optional<bool> cacheAsBitmap;
     std::vector<ClipActionRecord> clipActions;
 };
 

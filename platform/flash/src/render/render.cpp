@@ -1,6 +1,7 @@
 // Drawing of a RenderNode tree with QPainter.
 
 #include "render/characters.h"
+#include "render/effects.h"
 #include "render/raster.h"
 #include "swf/render.h"
 
@@ -169,7 +170,7 @@ bool alphaOnly(const ColorTransform& cx) {
 void drawImage(Context& ctx, const BitmapDef& bitmap, const QTransform& pixelsToDevice, const ColorTransform& cx,
                bool smooth) {
     QPainter& p = ctx.painter;
-    p.setRenderHint(QPainter::SmoothPixmapTransform, smooth && ctx.quality == Quality::High);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, smooth && ctx.quality != Quality::Low);
     p.setTransform(pixelsToDevice);
     if (alphaOnly(cx)) {
         if (cx.aMult <= 0) return;
@@ -263,7 +264,7 @@ void fillPath(Context& ctx, const QPainterPath& path, const QTransform& world, c
     QPainter& p = ctx.painter;
     // Gradient tables are looked up, never blended between entries.
     if (style.type == FillStyle::Linear) p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    if (ctx.quality == Quality::High) {
+    if (ctx.quality != Quality::Low) {
         p.resetTransform();
         p.setBrush(brushFor(style, cx, world));
         p.drawPath(snappedToQuarterPixels(path, world));
@@ -292,7 +293,7 @@ void drawShapeDirect(Context& ctx, const ShapeDef& shape, const QTransform& own,
                 if (style.type == FillStyle::Bitmap) {
                     if (!style.bitmap) continue;
                     const auto* bitmap = static_cast<const BitmapDef*>(style.bitmap.get());
-                    p.setRenderHint(QPainter::SmoothPixmapTransform, style.smooth && ctx.quality == Quality::High);
+                    p.setRenderHint(QPainter::SmoothPixmapTransform, style.smooth && ctx.quality != Quality::Low);
                     if (!style.repeat && !insideBitmap(path, style.matrix, bitmap->image.size())) {
                         // A clipped bitmap that does not cover the whole path:
                         // the picture clipped to the path, nothing around it.
@@ -386,7 +387,7 @@ QImage downsample4(const QImage& big, QSize size) {
 void drawShape(Context& ctx, const ShapeDef& shape, const QTransform& own, const QTransform& parent,
                const ColorTransform& cx) {
     const QTransform world = own * parent;
-    if (ctx.quality == Quality::High && !hasBitmapFill(shape)) {
+    if (ctx.quality != Quality::Low && !hasBitmapFill(shape)) {
         QPainter& p = ctx.painter;
         const QRect pixels =
             world.mapRect(shape.bounds().toQRectF()).adjusted(-1, -1, 1, 1).toAlignedRect() & deviceClip(p);
@@ -469,19 +470,67 @@ struct Mask {
 void drawMasked(Context& ctx, const RenderNode& child, const QTransform& world, const ColorTransform& cx,
                 const std::vector<Mask>& masks, int nesting);
 
+Rect boundsOf(const RenderNode& node, int nesting);
+void drawContent(Context& ctx, const RenderNode& node, const QTransform& parent, const ColorTransform& cx,
+                 int nesting);
+
+// A node with filters or a blend mode: drawn alone into a layer as large as
+// its pixels and what its filters add (within the visible area), filtered,
+// given its colour transform, and blended into the painter.
+void drawLayered(Context& ctx, const RenderNode& node, const QTransform& parent, const ColorTransform& cx,
+                 int nesting) {
+    QPainter& p = ctx.painter;
+    const Rect bounds = boundsOf(node, nesting);
+    if (bounds.isEmpty()) return;
+    const int reach = static_cast<int>(filterReach(node.filters, ctx.stageScale));
+    const QRect visible = deviceClip(p).adjusted(-reach, -reach, reach, reach);
+    const QRect pixels = parent.mapRect(bounds.toQRectF()).toAlignedRect().adjusted(-1 - reach, -1 - reach,
+                                                                                    1 + reach, 1 + reach) &
+                         visible;
+    if (pixels.isEmpty()) return;
+    QImage layer(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+    if (layer.isNull()) return;
+    layer.fill(Qt::transparent);
+    {
+        QPainter lp(&layer);
+        lp.setRenderHint(QPainter::Antialiasing, ctx.quality != Quality::Low);
+        lp.setRenderHint(QPainter::TextAntialiasing, ctx.quality != Quality::Low);
+        Context sub{lp, ctx.quality, ctx.stageScale, ctx.hairline};
+        drawContent(sub, node, parent * QTransform::fromTranslate(-pixels.x(), -pixels.y()), ColorTransform{},
+                    nesting);
+    }
+    render::applyFilters(layer, node.filters, ctx.stageScale);
+    double opacity = p.opacity();
+    if (alphaOnly(cx)) opacity *= cx.aMult;
+    else if (!cx.isIdentity()) layer = render::applyColorTransform(layer, cx);
+    render::compositeLayer(p, pixels.topLeft(), layer, node.blendMode, opacity);
+}
+
 void drawNode(Context& ctx, const RenderNode& node, const QTransform& parent, const ColorTransform& parentCx,
               int nesting) {
     if (!node.visible || nesting > kMaxNesting) return;
-    const QTransform world = node.matrix.toQTransform() * parent;
     const ColorTransform cx = node.colorTransform.isIdentity() ? parentCx : parentCx * node.colorTransform;
+    if (!node.filters.empty() || node.blendMode != BlendMode::Normal) {
+        drawLayered(ctx, node, parent, cx, nesting);
+        return;
+    }
+    drawContent(ctx, node, parent, cx, nesting);
+}
+
+// A node itself, without its filters and blend mode.
+void drawContent(Context& ctx, const RenderNode& node, const QTransform& parent, const ColorTransform& cx,
+                 int nesting) {
+    const QTransform world = node.matrix.toQTransform() * parent;
     if (node.character) {
         switch (node.character->kind()) {
         case CharacterKind::Shape:
             drawShape(ctx, *static_cast<const ShapeDef*>(node.character), node.matrix.toQTransform(), parent, cx);
             break;
         case CharacterKind::Bitmap:
+            // A picture loaded into a clip is smoothed only when the clip
+            // asks for it or at the best quality.
             drawImage(ctx, *static_cast<const BitmapDef*>(node.character), QTransform::fromScale(20, 20) * world,
-                      cx, true);
+                      cx, node.forceSmoothing || ctx.quality == Quality::Best);
             break;
         case CharacterKind::StaticText:
             render::drawStaticText(ctx.painter, *static_cast<const render::StaticTextDef*>(node.character), world,
@@ -496,6 +545,9 @@ void drawNode(Context& ctx, const RenderNode& node, const QTransform& parent, co
         }
         return;
     }
+    // What scripts drew lies below the children.
+    if (node.drawing && node.drawing->kind() == CharacterKind::Shape)
+        drawShape(ctx, *static_cast<const ShapeDef*>(node.drawing.get()), node.matrix.toQTransform(), parent, cx);
     // Children in order; a child with a clip depth masks the siblings after it
     // up to that depth.
     std::vector<Mask> masks;
@@ -505,7 +557,7 @@ void drawNode(Context& ctx, const RenderNode& node, const QTransform& parent, co
         if (child.clipDepth > 0) {
             Mask mask{child.clipDepth, {}, {}};
             // A mask clips whether or not it is visible itself.
-            if (ctx.quality == Quality::High) collectMask(child, world, mask.area, nesting + 1);
+            if (ctx.quality != Quality::Low) collectMask(child, world, mask.area, nesting + 1);
             else collectMaskPixels(child, world, deviceClip(ctx.painter), mask.pixels, nesting + 1);
             masks.push_back(std::move(mask));
             continue;
@@ -514,7 +566,7 @@ void drawNode(Context& ctx, const RenderNode& node, const QTransform& parent, co
             drawNode(ctx, child, world, cx, nesting + 1);
             continue;
         }
-        if (ctx.quality == Quality::High) {
+        if (ctx.quality != Quality::Low) {
             drawMasked(ctx, child, world, cx, masks, nesting);
             continue;
         }
@@ -583,8 +635,8 @@ void renderStage(QPainter& painter, const QRect& target, const Stage& stage, con
         const double oy = target.y() + (target.height() - h * scale) / 2;
         const QTransform stageTransform(scale, 0, 0, scale, ox - stage.frame.xMin * scale,
                                         oy - stage.frame.yMin * scale);
-        painter.setRenderHint(QPainter::Antialiasing, quality == Quality::High);
-        painter.setRenderHint(QPainter::TextAntialiasing, quality == Quality::High);
+        painter.setRenderHint(QPainter::Antialiasing, quality != Quality::Low);
+        painter.setRenderHint(QPainter::TextAntialiasing, quality != Quality::Low);
         painter.setClipRect(QRectF(ox, oy, w * scale, h * scale), Qt::IntersectClip);
         Context ctx{painter, quality, scale * 20};
         drawNode(ctx, root, stageTransform, ColorTransform{}, 0);
@@ -599,6 +651,7 @@ Rect boundsOf(const RenderNode& node, int nesting) {
     if (node.character) {
         box = node.character->bounds().toQRectF();
     } else if (nesting <= kMaxNesting) {
+        if (node.drawing) box = node.drawing->bounds().toQRectF();
         for (const RenderNode& child : node.children) {
             const Rect b = boundsOf(child, nesting + 1);
             if (!b.isEmpty()) box = box.isNull() ? b.toQRectF() : box.united(b.toQRectF());
