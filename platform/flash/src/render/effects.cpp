@@ -259,7 +259,7 @@ void colorMatrixFilter(QImage& image, const Filter& f) {
             for (int c = 0; c < 4; ++c) {
                 const double v = m[c * 5] * in[0] + m[c * 5 + 1] * in[1] + m[c * 5 + 2] * in[2] + m[c * 5 + 3] * in[3] +
                                  m[c * 5 + 4];
-                out[c] = std::clamp(static_cast<int>(v), 0, 255);
+                out[c] = std::clamp(static_cast<int>(std::lround(v)), 0, 255);
             }
             row[x] = qPremultiply(qRgba(out[0], out[1], out[2], out[3]));
         }
@@ -338,6 +338,15 @@ QRgb blendPixel(BlendMode mode, QRgb src, QRgb dst) {
     case BlendMode::Erase:
         for (int i = 0; i < 3; ++i) out[i] = dc[i] * (1 - as);
         a = ad * (1 - as);
+        break;
+    case BlendMode::Add:
+        // Straight sums and differences of the premultiplied values.
+        for (int i = 0; i < 3; ++i) out[i] = std::min(1.f, sc[i] + dc[i]);
+        a = std::min(1.f, as + ad);
+        break;
+    case BlendMode::Subtract:
+        for (int i = 0; i < 3; ++i) out[i] = std::max(0.f, dc[i] - sc[i]);
+        a = std::min(1.f, as + ad);
         break;
     default:
         for (int i = 0; i < 3; ++i) {

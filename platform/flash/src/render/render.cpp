@@ -510,11 +510,17 @@ void drawNode(Context& ctx, const RenderNode& node, const QTransform& parent, co
               int nesting) {
     if (!node.visible || nesting > kMaxNesting) return;
     const ColorTransform cx = node.colorTransform.isIdentity() ? parentCx : parentCx * node.colorTransform;
+    QTransform placed = parent;
+    if (node.cacheAsBitmap || !node.filters.empty()) {
+        // A node drawn as a picture of its own lies on whole device pixels.
+        const QTransform world = node.matrix.toQTransform() * parent;
+        placed *= QTransform::fromTranslate(std::round(world.dx()) - world.dx(), std::round(world.dy()) - world.dy());
+    }
     if (!node.filters.empty() || node.blendMode != BlendMode::Normal) {
-        drawLayered(ctx, node, parent, cx, nesting);
+        drawLayered(ctx, node, placed, cx, nesting);
         return;
     }
-    drawContent(ctx, node, parent, cx, nesting);
+    drawContent(ctx, node, placed, cx, nesting);
 }
 
 // A node itself, without its filters and blend mode.
