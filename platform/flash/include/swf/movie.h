@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -102,6 +103,9 @@ struct Movie {
     Rgba background{255, 255, 255, 255};
     Dictionary dictionary;
     Timeline root;
+    // Characters exported by name (ExportAssets), for attachMovie; names
+    // are kept in lower case and matched regardless of case.
+    std::map<QString, uint16_t> exports;
     // Problems met while loading that did not stop it (bad definitions).
     std::vector<QString> warnings;
 };

@@ -111,6 +111,15 @@ Value Interpreter::special(const QString& name, bool* found) {
     return {};
 }
 
+// True when a clip's prototype chain holds the name: movie-clip methods are
+// found through the scope chain like the clip's own variables.
+static bool inheritsName(const Object* o, const QString& key) {
+    int guard = 0;
+    for (const Object* p = o ? o->proto : nullptr; p && guard < 64; p = p->proto, ++guard)
+        if (p->own(key)) return true;
+    return false;
+}
+
 Value Interpreter::lookup(const QString& name, bool* found) {
     const Value s = special(name, found);
     if (*found) return s;
@@ -121,7 +130,9 @@ Value Interpreter::lookup(const QString& name, bool* found) {
         if (o->kind == Object::Kind::Clip) {
             bool has = o->own(k) != nullptr;
             auto clip = o->clip.lock();
-            if (!has && clip) has = PlayerImpl::propertyIndex(name) >= 0 || clip->childByName(name, p_.caseSensitive);
+            if (!has && clip)
+                has = PlayerImpl::propertyIndex(name) >= 0 || clip->childByName(name, p_.caseSensitive) ||
+                      inheritsName(o, k);
             if (has) {
                 *found = true;
                 return p_.getMember(Value::object(o), name);
@@ -135,7 +146,8 @@ Value Interpreter::lookup(const QString& name, bool* found) {
     }
     if (Clip* clip = targetClip()) {
         Object* o = clip->object;
-        if (o && (o->own(k) || PlayerImpl::propertyIndex(name) >= 0 || clip->childByName(name, p_.caseSensitive))) {
+        if (o && (o->own(k) || PlayerImpl::propertyIndex(name) >= 0 || clip->childByName(name, p_.caseSensitive) ||
+                  inheritsName(o, k))) {
             *found = true;
             return p_.getMember(Value::object(o), name);
         }

@@ -568,6 +568,71 @@ void PlayerImpl::initDisplayBuiltins() {
         return Value::object(clip->object);
     });
 
+    // attachMovie(exported name, instance name, depth[, init object]): a new
+    // instance of an exported sprite at that depth, replacing what is there.
+    define(clipProto, "attachMovie", [](PlayerImpl& p, const Value& self, std::vector<Value>& args) {
+        auto parent = clipOf(self);
+        if (!parent || !parent->isSprite() || args.size() < 3 || !p.movie) return Value();
+        const auto exported = p.movie->exports.find(p.toString(args[0]).toLower());
+        if (exported == p.movie->exports.end()) return Value();
+        const CharacterDef* def = p.movie->dictionary.find(exported->second);
+        const double n = p.toNumber(args[2]);
+        if (!def || def->kind() != CharacterKind::Sprite || std::isnan(n)) return Value();
+        PlaceRecord place;
+        place.depth = static_cast<int>(std::clamp(n, -16384.0, 2130690045.0)) + 16384;
+        place.characterId = exported->second;
+        place.name = p.toString(args[1]);
+        p.removeChild(*parent, place.depth);
+        auto clip = p.instantiate(*parent, place, 0x7FFFFFFF);
+        if (!clip || !clip->object) return Value();
+        const Value init = arg(args, 3);
+        if (init.isObject())
+            for (const QString& key : init.o->order)
+                if (const Value* v = init.o->own(key)) p.setMember(Value::object(clip->object), key, *v);
+        return Value::object(clip->object);
+    });
+    define(clipProto, "getNextHighestDepth", [](PlayerImpl&, const Value& self, std::vector<Value>&) {
+        auto clip = clipOf(self);
+        if (!clip) return Value();
+        int next = 0;
+        for (const auto& [depth, child] : clip->children) next = std::max(next, depth - 16384 + 1);
+        return Value::number(next);
+    });
+
+    // flash.geom.Matrix: a, b, c, d, tx, ty, with createGradientBox and createBox.
+    Object* geom = newObject();
+    setMember(Value::object(flash), QStringLiteral("geom"), Value::object(geom));
+    Object* matrixProto = newObject();
+    extraRoots.push_back(matrixProto);
+    Object* matrixCtor = newNative([matrixProto](PlayerImpl& p, const Value&, std::vector<Value>& args) {
+        Object* o = p.newObject(Object::Kind::Plain, matrixProto);
+        if (!o) return Value();
+        const char* names[] = {"a", "b", "c", "d", "tx", "ty"};
+        const double defaults[] = {1, 0, 0, 1, 0, 0};
+        for (size_t i = 0; i < 6; ++i)
+            p.setMember(Value::object(o), QString::fromLatin1(names[i]), Value::number(numberOr(p, arg(args, i), defaults[i])));
+        return Value::object(o);
+    });
+    setMember(Value::object(matrixCtor), QStringLiteral("prototype"), Value::object(matrixProto));
+    setMember(Value::object(geom), QStringLiteral("Matrix"), Value::object(matrixCtor));
+    auto boxMethod = [](bool gradient) {
+        return [gradient](PlayerImpl& p, const Value& self, std::vector<Value>& args) {
+            const double w = numberOr(p, arg(args, 0), 0), h = numberOr(p, arg(args, 1), 0);
+            const double r = numberOr(p, arg(args, 2), 0);
+            const double tx = numberOr(p, arg(args, 3), 0), ty = numberOr(p, arg(args, 4), 0);
+            // A gradient box maps the gradient square (1638.4 pixels wide) onto w x h.
+            const double sx = gradient ? w / 1638.4 : w, sy = gradient ? h / 1638.4 : h;
+            const std::pair<const char*, double> fields[] = {
+                {"a", sx * std::cos(r)},  {"b", sx * std::sin(r)},
+                {"c", -sy * std::sin(r)}, {"d", sy * std::cos(r)},
+                {"tx", gradient ? tx + w / 2 : tx}, {"ty", gradient ? ty + h / 2 : ty}};
+            for (const auto& [name, v] : fields) p.setMember(self, QString::fromLatin1(name), Value::number(v));
+            return Value();
+        };
+    };
+    define(matrixProto, "createGradientBox", boxMethod(true));
+    define(matrixProto, "createBox", boxMethod(false));
+
     define(clipProto, "clear", [](PlayerImpl&, const Value& self, std::vector<Value>&) {
         if (auto clip = clipOf(self)) {
             DrawingState& d = drawingOf(*clip);

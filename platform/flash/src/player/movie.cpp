@@ -28,6 +28,7 @@ enum TagCode {
     kDoInitAction = 59,
     kFileAttributes = 69,
     kPlaceObject3 = 70,
+    kExportAssets = 56,
     kDoAbc1 = 72,
     kDoAbc2 = 82,
 };
@@ -321,6 +322,16 @@ public:
                 timeline.labels.emplace_back(label, static_cast<int>(timeline.frames.size()) + 1);
                 break;
             }
+            case kExportAssets:
+                if (isRoot) {
+                    const int count = body.u16();
+                    for (int i = 0; i < count && !body.overflow() && movie_.exports.size() < 65536; ++i) {
+                        const uint16_t id = body.u16();
+                        const QString name = body.string(movie_.version);
+                        if (!body.overflow()) movie_.exports[name.toLower()] = id;
+                    }
+                }
+                break;
             case kSetBackgroundColor:
                 if (isRoot) {
                     const Rgba c = body.rgb();
