@@ -514,7 +514,10 @@ void drawNode(Context& ctx, const RenderNode& node, const QTransform& parent, co
     if (node.cacheAsBitmap || !node.filters.empty()) {
         // A node drawn as a picture of its own lies on whole device pixels.
         const QTransform world = node.matrix.toQTransform() * parent;
-        placed *= QTransform::fromTranslate(std::round(world.dx()) - world.dx(), std::round(world.dy()) - world.dy());
+        // (rounded for a cached picture, down for a filtered one).
+        const bool filtered = !node.filters.empty();
+        auto snap = [filtered](double v) { return filtered ? std::floor(v) : std::round(v); };
+        placed *= QTransform::fromTranslate(snap(world.dx()) - world.dx(), snap(world.dy()) - world.dy());
     }
     if (!node.filters.empty() || node.blendMode != BlendMode::Normal) {
         drawLayered(ctx, node, placed, cx, nesting);
