@@ -323,7 +323,8 @@ TEST(RenderShape, LinearAndRadialGradients) {
     EXPECT_TRUE(near(image.pixel(0, 5), kRed, 2));
     EXPECT_TRUE(near(image.pixel(255, 5), kBlue, 2));
     EXPECT_TRUE(near(image.pixel(128, 5), qRgb(127, 0, 128), 2));
-    EXPECT_TRUE(near(image.pixel(50, 70), kGreen, 3)) << "radial centre";
+    // The pixel centre lies 0.7 px from the gradient centre: entry 3 or 4 of 255.
+    EXPECT_TRUE(near(image.pixel(50, 70), kGreen, 4)) << "radial centre";
     EXPECT_TRUE(near(image.pixel(1, 21), qRgb(0, 0, 0), 3)) << "radial corner is past the last stop";
     EXPECT_TRUE(near(image.pixel(50 + 25, 70), qRgb(0, 128, 0), 4)) << "half way out";
 

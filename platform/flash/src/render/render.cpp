@@ -37,71 +37,53 @@ QColor colorOf(Rgba c, const ColorTransform& cx) { return (cx.isIdentity() ? c :
 double toLinear(double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); }
 double fromLinear(double v) { return v <= 0.0031308 ? v * 12.92 : 1.055 * std::pow(v, 1 / 2.4) - 0.055; }
 
-QGradientStops gradientStops(const FillStyle& style, const ColorTransform& cx) {
-    QGradientStops stops;
-    std::vector<render::GradientStop> sorted = style.stops;
-    std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.ratio < b.ratio; });
-    for (size_t i = 0; i < sorted.size(); ++i) {
-        const QColor color = colorOf(sorted[i].color, cx);
-        if (style.interpolation == 1 && i > 0) {
-            // Linear-RGB interpolation approximated by extra stops in between.
-            const QColor from = colorOf(sorted[i - 1].color, cx);
-            constexpr int kSteps = 8;
-            for (int k = 1; k < kSteps; ++k) {
-                const double t = static_cast<double>(k) / kSteps;
-                auto mix = [&](double a, double b) {
-                    return std::clamp(fromLinear(toLinear(a / 255) * (1 - t) + toLinear(b / 255) * t), 0.0, 1.0);
-                };
-                QColor c;
-                c.setRgbF(static_cast<float>(mix(from.red(), color.red())),
-                          static_cast<float>(mix(from.green(), color.green())),
-                          static_cast<float>(mix(from.blue(), color.blue())),
-                          static_cast<float>((from.alphaF() * (1 - t) + color.alphaF() * t)));
-                stops.append({sorted[i - 1].ratio + (sorted[i].ratio - sorted[i - 1].ratio) * t, c});
-            }
-        }
-        stops.append({sorted[i].ratio, color});
-    }
-    return stops;
-}
-
 // The 256 colours of a gradient, premultiplied, as a Flash player tabulates
-// them: entry i is the colour at ratio i, interpolated between the stops
-// around it (in RGB or, when the gradient asks, in linear RGB).
+// them. The stops are taken in file order: entries up to the first stop's
+// ratio have its colour; each following stop fills the entries after the
+// last one written up to its own ratio, interpolating from the stop before
+// it (in RGB or, when the gradient asks, in linear RGB), so a stop whose
+// ratio is not above the ones before it writes nothing; entries after the
+// last one written have the last stop's colour.
 std::array<QRgb, 256> gradientTable(const FillStyle& style, const ColorTransform& cx) {
     std::array<QRgb, 256> table{};
     std::vector<render::GradientStop> stops = style.stops;
-    std::stable_sort(stops.begin(), stops.end(), [](const auto& a, const auto& b) { return a.ratio < b.ratio; });
     if (stops.empty()) return table;
     for (auto& stop : stops)
         if (!cx.isIdentity()) stop.color = cx.apply(stop.color);
-    size_t k = 0;
-    for (int i = 0; i < 256; ++i) {
-        const double ratio = i / 255.0;
-        while (k + 1 < stops.size() && stops[k + 1].ratio < ratio) ++k;
-        swf::Rgba c;
-        if (ratio <= stops.front().ratio) {
-            c = stops.front().color;
-        } else if (ratio >= stops.back().ratio) {
-            c = stops.back().color;
-        } else {
-            const auto& a = stops[k];
-            const auto& b = stops[std::min(k + 1, stops.size() - 1)];
-            const double span = b.ratio - a.ratio;
-            const double t = span > 0 ? (ratio - a.ratio) / span : 1;
-            auto mix = [&](uint8_t x, uint8_t y) {
-                if (style.interpolation == 1) {
-                    const double v = fromLinear(toLinear(x / 255.0) * (1 - t) + toLinear(y / 255.0) * t);
-                    return static_cast<uint8_t>(std::clamp(v * 255 + 0.5, 0.0, 255.0));
-                }
-                return static_cast<uint8_t>(x + (y - x) * t);
-            };
-            c = {mix(a.color.r, b.color.r), mix(a.color.g, b.color.g), mix(a.color.b, b.color.b),
-                 static_cast<uint8_t>(a.color.a + (b.color.a - a.color.a) * t)};
+    auto premultiplied = [](Rgba c) { return qPremultiply(qRgba(c.r, c.g, c.b, c.a)); };
+    auto mix = [&](const Rgba& a, const Rgba& b, double t) {
+        auto channel = [&](uint8_t x, uint8_t y) {
+            if (style.interpolation == 1) {
+                const double v = fromLinear(toLinear(x / 255.0) * (1 - t) + toLinear(y / 255.0) * t);
+                return static_cast<uint8_t>(std::clamp(v * 255 + 0.5, 0.0, 255.0));
+            }
+            return static_cast<uint8_t>(x + (y - x) * t);
+        };
+        return Rgba{channel(a.r, b.r), channel(a.g, b.g), channel(a.b, b.b),
+                    static_cast<uint8_t>(a.a + (b.a - a.a) * t)};
+    };
+    auto entryOf = [](double ratio) { return static_cast<int>(std::lround(std::clamp(ratio, 0.0, 1.0) * 255)); };
+    int written = entryOf(stops.front().ratio);
+    for (int i = 0; i <= written; ++i) table[static_cast<size_t>(i)] = premultiplied(stops.front().color);
+    for (size_t k = 1; k < stops.size(); ++k) {
+        const int from = entryOf(stops[k - 1].ratio), to = entryOf(stops[k].ratio);
+        for (int i = written + 1; i <= to; ++i) {
+            const double t = to > from ? static_cast<double>(i - from) / (to - from) : 1;
+            table[static_cast<size_t>(i)] = premultiplied(mix(stops[k - 1].color, stops[k].color, std::clamp(t, 0.0, 1.0)));
         }
-        table[i] = qPremultiply(qRgba(c.r, c.g, c.b, c.a));
+        written = std::max(written, to);
     }
+    for (int i = written + 1; i < 256; ++i) table[static_cast<size_t>(i)] = premultiplied(stops.back().color);
     return table;
+}
+
+// The gradient's table as stops for Qt's radial gradients.
+QGradientStops gradientStops(const FillStyle& style, const ColorTransform& cx) {
+    const std::array<QRgb, 256> table = gradientTable(style, cx);
+    QGradientStops stops;
+    stops.reserve(256);
+    for (int i = 0; i < 256; ++i) stops.append({i / 255.0, QColor::fromRgba(qUnpremultiply(table[static_cast<size_t>(i)]))});
+    return stops;
 }
 
 // A linear gradient as a texture of its 256 colours: a pixel takes entry
