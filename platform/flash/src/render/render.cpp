@@ -39,11 +39,11 @@ double fromLinear(double v) { return v <= 0.0031308 ? v * 12.92 : 1.055 * std::p
 
 // The 256 colours of a gradient, premultiplied, as a Flash player tabulates
 // them. The stops are taken in file order: entries up to the first stop's
-// ratio have its colour; each following stop fills the entries after the
-// last one written up to its own ratio, interpolating from the stop before
-// it (in RGB or, when the gradient asks, in linear RGB), so a stop whose
-// ratio is not above the ones before it writes nothing; entries after the
-// last one written have the last stop's colour.
+// ratio have its colour; each following stop lands on its ratio's entry, or
+// on the entry after the last one written when its ratio is not above it,
+// and the entries in between are interpolated between the two stops' ratios
+// (in RGB or, when the gradient asks, in linear RGB); entries after the last
+// stop have its colour.
 std::array<QRgb, 256> gradientTable(const FillStyle& style, const ColorTransform& cx) {
     std::array<QRgb, 256> table{};
     std::vector<render::GradientStop> stops = style.stops;
@@ -65,13 +65,14 @@ std::array<QRgb, 256> gradientTable(const FillStyle& style, const ColorTransform
     auto entryOf = [](double ratio) { return static_cast<int>(std::lround(std::clamp(ratio, 0.0, 1.0) * 255)); };
     int written = entryOf(stops.front().ratio);
     for (int i = 0; i <= written; ++i) table[static_cast<size_t>(i)] = premultiplied(stops.front().color);
-    for (size_t k = 1; k < stops.size(); ++k) {
-        const int from = entryOf(stops[k - 1].ratio), to = entryOf(stops[k].ratio);
+    for (size_t k = 1; k < stops.size() && written < 255; ++k) {
+        const int from = entryOf(stops[k - 1].ratio), nominal = entryOf(stops[k].ratio);
+        const int to = std::max(nominal, written + 1);
         for (int i = written + 1; i <= to; ++i) {
-            const double t = to > from ? static_cast<double>(i - from) / (to - from) : 1;
-            table[static_cast<size_t>(i)] = premultiplied(mix(stops[k - 1].color, stops[k].color, std::clamp(t, 0.0, 1.0)));
+            const double t = nominal > from ? std::clamp(static_cast<double>(i - from) / (nominal - from), 0.0, 1.0) : 1;
+            table[static_cast<size_t>(i)] = premultiplied(mix(stops[k - 1].color, stops[k].color, t));
         }
-        written = std::max(written, to);
+        written = to;
     }
     for (int i = written + 1; i < 256; ++i) table[static_cast<size_t>(i)] = premultiplied(stops.back().color);
     return table;
