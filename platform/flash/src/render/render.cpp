@@ -78,12 +78,20 @@ std::array<QRgb, 256> gradientTable(const FillStyle& style, const ColorTransform
     return table;
 }
 
-// The gradient's table as stops for Qt's radial gradients.
+// The gradient's table as stops for Qt's radial gradients, each entry a
+// band of its own colour: entry i holds from (i + 0.5)/256 to (i + 1.5)/256,
+// where the reference player's radial lookup shows it.
 QGradientStops gradientStops(const FillStyle& style, const ColorTransform& cx) {
     const std::array<QRgb, 256> table = gradientTable(style, cx);
     QGradientStops stops;
-    stops.reserve(256);
-    for (int i = 0; i < 256; ++i) stops.append({i / 255.0, QColor::fromRgba(qUnpremultiply(table[static_cast<size_t>(i)]))});
+    stops.reserve(512);
+    for (int i = 0; i < 256; ++i) {
+        const QColor color = QColor::fromRgba(qUnpremultiply(table[static_cast<size_t>(i)]));
+        const double from = std::min((i + 0.5) / 256, 1.0), to = std::min((i + 1.5) / 256 - 1e-7, 1.0);
+        if (!stops.isEmpty() && from <= stops.back().first) continue;
+        stops.append({from, color});
+        if (to > from) stops.append({to, color});
+    }
     return stops;
 }
 
