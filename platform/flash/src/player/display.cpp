@@ -313,7 +313,12 @@ void flushLine(DrawingState& d) {
     d.line = QPainterPath();
 }
 
+void drawSegment(DrawingState& d, const QPointF* control, const QPointF& to);
+
+// Ends the open fill. A contour left open is closed with a line back to its
+// start, drawn with the line style like any other.
 void endFill(DrawingState& d) {
+    if (d.fill && d.fill->path.elementCount() > 0 && d.pen != d.contourStart) drawSegment(d, nullptr, d.contourStart);
     flushLine(d);
     if (d.fill) {
         d.parts.push_back(std::move(*d.fill));
@@ -341,6 +346,13 @@ std::shared_ptr<const CharacterDef> drawingShapeOf(DrawingState& d) {
         part.path = d.line;
         all.push_back(std::move(part));
     }
+    // An open fill is shown closed, its closing line drawn too.
+    if (d.fill && d.fill->path.elementCount() > 0 && d.lineStyle && d.pen != d.contourStart) {
+        DrawingPart part = *d.lineStyle;
+        part.path.moveTo(d.pen);
+        part.path.lineTo(d.contourStart);
+        all.push_back(std::move(part));
+    }
     d.shape = all.empty() ? nullptr : makeDrawingShape(all);
     return d.shape;
 }
@@ -351,7 +363,10 @@ namespace {
 void drawSegment(DrawingState& d, const QPointF* control, const QPointF& to) {
     if (elementCount(d) > kMaxDrawingElements) return;
     if (d.fill) {
-        if (d.fill->path.elementCount() == 0) d.fill->path.moveTo(d.pen);
+        if (d.fill->path.elementCount() == 0) {
+            d.fill->path.moveTo(d.pen);
+            d.contourStart = d.pen;
+        }
         if (control) d.fill->path.quadTo(*control, to);
         else d.fill->path.lineTo(to);
     }
@@ -714,7 +729,9 @@ void PlayerImpl::initDisplayBuiltins() {
         DrawingState& d = drawingOf(*clip);
         const QPointF to(p.toNumber(args[0]) * 20, p.toNumber(args[1]) * 20);
         if (!std::isfinite(to.x()) || !std::isfinite(to.y())) return Value();
+        if (d.fill && d.fill->path.elementCount() > 0 && d.pen != d.contourStart) drawSegment(d, nullptr, d.contourStart);
         d.pen = to;
+        d.contourStart = to;
         if (d.fill && elementCount(d) <= kMaxDrawingElements) d.fill->path.moveTo(to);
         return Value();
     });

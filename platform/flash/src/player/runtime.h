@@ -144,6 +144,7 @@ struct DrawingState {
     std::optional<DrawingPart> lineStyle;  // the current line style, path empty
     QPainterPath line;                     // the open line, in twips
     QPointF pen;                           // twips
+    QPointF contourStart;                  // where the open fill's contour began
     std::shared_ptr<const CharacterDef> shape;
     bool dirty = false;  // shape is out of date
 };
