@@ -332,6 +332,37 @@ TEST_F(SwfLoads, LoadMoviePutsAPictureIntoTheTargetClip) {
     EXPECT_EQ(picture->bounds().xMax, 30 * 20);
 }
 
+// A picture loaded into a clip is smoothed when scaled only if the clip asks
+// for it (forceSmoothing) or at the best quality; otherwise its pixels are
+// blown up as they are.
+TEST_F(SwfLoads, LoadedPicturesAreSmoothedOnlyWhenAsked) {
+    QImage halves(16, 16, QImage::Format_RGB32);
+    halves.fill(Qt::black);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 8; x < 16; ++x) halves.setPixel(x, y, qRgb(255, 255, 255));
+    ASSERT_TRUE(pm::writeJpegFile(halves, dir.filePath("halves.jpg")).ok());
+    // The greatest step between neighbouring pixels of a row across the edge.
+    auto largestStep = [&](bool force, swf::Quality quality) {
+        Place place;
+        place.characterId = 2;
+        place.name = QStringLiteral("holder");
+        place.matrix = matrix(6, 6, 0, 0);
+        const Actions smooth = Actions().push({"holder"}).getVariable().push({"forceSmoothing", force}).op(0x4F);
+        swf::Player player;
+        play(defineSprite(2, showFrame() + end()) + placeObject2(place) +
+                 doAction(Actions().push({"halves.jpg", "holder"}).getUrl2(0x40).code()) + showFrame() +
+                 doAction(smooth.code()) + showFrame() + end(),
+             2, 10, dir.path(), &player);
+        const QImage image = player.renderImage(QSize(100, 100), quality);
+        int step = 0;
+        for (int x = 30; x < 66; ++x) step = std::max(step, std::abs(qRed(image.pixel(x + 1, 40)) - qRed(image.pixel(x, 40))));
+        return step;
+    };
+    EXPECT_GT(largestStep(false, swf::Quality::High), 120) << "pixels blown up";
+    EXPECT_LT(largestStep(true, swf::Quality::High), 80) << "forceSmoothing";
+    EXPECT_LT(largestStep(false, swf::Quality::Best), 80) << "best quality";
+}
+
 TEST_F(SwfLoads, RefusedPathsLoadNothing) {
     const QString outside = QDir(dir.path()).filePath("pic.jpg");
     for (const QString& url : {QStringLiteral("../pic.jpg"), outside, QStringLiteral("file://") + outside,

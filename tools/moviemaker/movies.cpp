@@ -212,6 +212,16 @@ uint16_t defineDriver(Movie& movie, const QByteArray& frameActions) {
     return movie.defineSprite(t);
 }
 
+// Sets forceSmoothing on the clip at `target`, so that the photo loaded into
+// it is smoothed whenever it is scaled, at any quality.
+void emitForceSmoothing(Actions& a, const QString& target) {
+    a.push(target);
+    a.getVariable();
+    a.push("forceSmoothing");
+    a.push(true);
+    a.setMember();
+}
+
 // Actions that, once the clip at `target` has a picture (width > 0), scale it
 // with `scaleCode` and then do `then`; a flag variable of the driver makes it
 // happen once per load.
@@ -308,6 +318,7 @@ QByteArray fitPictureActions(const QString& target, double boxWidth, double boxH
         a.divide();
         a.setProperty();
     }
+    emitForceSmoothing(a, target);
     a.setVar(QStringLiteral("fitted"), 1.0);
     if (!thenCommand.isEmpty()) a.fscommand(thenCommand);
     a.bind(done);
@@ -349,10 +360,12 @@ uint16_t defineSparkle(Movie& movie, unsigned colour) {
 // ---- effects movies --------------------------------------------------------
 
 // Scales the picture in `target` to fit kPictureWidth x kPictureHeight keeping
-// its aspect, and centres it on its parent's origin. Does nothing while the
-// clip is empty; repeating it changes nothing.
+// its aspect, and centres it on its parent's origin; the clip is marked to
+// smooth its picture. Does nothing more while the clip is empty; repeating it
+// changes nothing.
 void emitFitPicture(Actions& a, const QString& target) {
     const auto done = a.newLabel();
+    emitForceSmoothing(a, target);
     for (const auto& [var, prop] : {std::pair{"w", Property::Width}, std::pair{"h", Property::Height}}) {
         a.push(var);
         a.push(target);
