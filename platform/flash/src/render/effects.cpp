@@ -378,6 +378,29 @@ QPainter::CompositionMode compositionFor(BlendMode mode) {
 
 }  // namespace
 
+void blurLayer(QImage& layer, int boxX, int boxY, int passes) { blurImage(layer, boxX, boxY, passes); }
+
+QImage outerShadow(const QImage& layer, const Filter& f, int boxX, int boxY) {
+    Plane blurred = alphaPlane(layer);
+    blurPlane(blurred, boxX, boxY, std::max(1, f.passes));
+    QImage out(layer.size(), QImage::Format_ARGB32_Premultiplied);
+    const bool gradient = f.type == Filter::Type::GradientGlow;
+    const std::array<Rgba, 256> table = gradient ? filterGradient(f.stops) : std::array<Rgba, 256>{};
+    for (int y = 0; y < out.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x) {
+            const float amount = std::clamp(blurred.at(x, y) * static_cast<float>(f.strength), 0.f, 255.f);
+            if (gradient) {
+                const Rgba c = table[static_cast<int>(amount + 0.5f)];
+                row[x] = tinted({c.r, c.g, c.b, 255}, c.a);
+            } else {
+                row[x] = tinted(f.color, amount);
+            }
+        }
+    }
+    return out;
+}
+
 void applyFilters(QImage& layer, const std::vector<Filter>& filters, double scale) {
     for (const Filter& f : filters) {
         switch (f.type) {

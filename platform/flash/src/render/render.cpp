@@ -468,6 +468,64 @@ void drawContent(Context& ctx, const RenderNode& node, const QTransform& parent,
 // A node with filters or a blend mode: drawn alone into a layer as large as
 // its pixels and what its filters add (within the visible area), filtered,
 // given its colour transform, and blended into the painter.
+// How many times smaller soft filters can be worked out: large blurs, and
+// outer shadows and glows drawn under the object as it is, lose nothing
+// visible at a fraction of the resolution (a box of at least six pixels
+// there). 1: work at full resolution.
+int reductionFor(const RenderNode& node, double scale) {
+    if (node.blendMode != BlendMode::Normal && node.blendMode != BlendMode::Layer) return 1;
+    const bool allBlurs = std::all_of(node.filters.begin(), node.filters.end(),
+                                      [](const Filter& f) { return f.type == Filter::Type::Blur; });
+    const bool oneShadow = node.filters.size() == 1 &&
+                           (node.filters[0].type == Filter::Type::DropShadow ||
+                            node.filters[0].type == Filter::Type::Glow) &&
+                           !node.filters[0].inner && !node.filters[0].knockout && !node.filters[0].hideObject;
+    if (!allBlurs && !oneShadow) return 1;
+    double smallest = 1e9;
+    for (const Filter& f : node.filters) smallest = std::min({smallest, f.blurX * scale, f.blurY * scale});
+    return std::clamp(static_cast<int>(smallest / 6), 1, 16);
+}
+
+// The reduced form of a layered node: its blurred picture, or its shadow
+// under it, worked out `k` times smaller and drawn scaled up smoothly.
+void drawReduced(Context& ctx, const RenderNode& node, const QTransform& parent, const ColorTransform& cx,
+                 int nesting, const QRect& pixels, int k) {
+    QPainter& p = ctx.painter;
+    QImage small((pixels.width() + k - 1) / k, (pixels.height() + k - 1) / k, QImage::Format_ARGB32_Premultiplied);
+    if (small.isNull()) return;
+    small.fill(Qt::transparent);
+    {
+        QPainter lp(&small);
+        lp.setRenderHint(QPainter::Antialiasing, ctx.quality != Quality::Low);
+        lp.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        Context sub{lp, ctx.quality, ctx.stageScale / k, ctx.hairline};
+        drawContent(sub, node,
+                    parent * QTransform::fromTranslate(-pixels.x(), -pixels.y()) * QTransform::fromScale(1.0 / k, 1.0 / k),
+                    ColorTransform{}, nesting);
+    }
+    auto box = [&](double amount) { return static_cast<int>(std::lround(amount * ctx.stageScale / k)); };
+    double opacity = p.opacity();
+    const bool shadow = node.filters[0].type != Filter::Type::Blur;
+    QPointF offset;
+    if (shadow) {
+        const Filter& f = node.filters[0];
+        small = render::outerShadow(small, f, box(f.blurX), box(f.blurY));
+        offset = QPointF(std::cos(f.angle), std::sin(f.angle)) * f.distance * ctx.stageScale;
+        opacity *= std::clamp(cx.aMult, 0.0, 1.0);
+    } else {
+        for (const Filter& f : node.filters) render::blurLayer(small, box(f.blurX), box(f.blurY), f.passes);
+        if (alphaOnly(cx)) opacity *= cx.aMult;
+        else if (!cx.isIdentity()) small = render::applyColorTransform(small, cx);
+    }
+    p.save();
+    p.resetTransform();
+    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    p.setOpacity(opacity);
+    p.drawImage(QRectF(QPointF(pixels.topLeft()) + offset, QSizeF(small.size()) * k), small);
+    p.restore();
+    if (shadow) drawContent(ctx, node, parent, cx, nesting);
+}
+
 void drawLayered(Context& ctx, const RenderNode& node, const QTransform& parent, const ColorTransform& cx,
                  int nesting) {
     QPainter& p = ctx.painter;
@@ -479,6 +537,10 @@ void drawLayered(Context& ctx, const RenderNode& node, const QTransform& parent,
                                                                                     1 + reach, 1 + reach) &
                          visible;
     if (pixels.isEmpty()) return;
+    if (const int k = reductionFor(node, ctx.stageScale); k >= 2) {
+        drawReduced(ctx, node, parent, cx, nesting, pixels, k);
+        return;
+    }
     QImage layer(pixels.size(), QImage::Format_ARGB32_Premultiplied);
     if (layer.isNull()) return;
     layer.fill(Qt::transparent);
