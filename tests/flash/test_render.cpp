@@ -486,6 +486,77 @@ TEST(RenderMask, ClipDepthMasksLaterSiblingsUpToTheDepth) {
     EXPECT_TRUE(near(image.pixel(15, 15), kBlue));
 }
 
+// Blend modes against a known background, one row per mode: a half-red
+// square (255, 0, 0 at alpha 255) over a grey (128) background.
+TEST(RenderEffects, BlendModesCombineWithWhatLiesBelow) {
+    Movie m;
+    m.add(32, filledRect(1, 200, 200, solidFill(128, 128, 128)));
+    m.add(32, filledRect(2, 200, 200, solidFill(255, 0, 0)));
+    const struct {
+        swf::BlendMode mode;
+        QRgb expected;
+    } rows[] = {
+        {swf::BlendMode::Normal, qRgb(255, 0, 0)},      {swf::BlendMode::Multiply, qRgb(128, 0, 0)},
+        {swf::BlendMode::Screen, qRgb(255, 128, 128)},  {swf::BlendMode::Lighten, qRgb(255, 128, 128)},
+        {swf::BlendMode::Darken, qRgb(128, 0, 0)},      {swf::BlendMode::Difference, qRgb(127, 128, 128)},
+        {swf::BlendMode::Add, qRgb(255, 128, 128)},     {swf::BlendMode::Subtract, qRgb(0, 128, 128)},
+        {swf::BlendMode::Invert, qRgb(127, 127, 127)},  {swf::BlendMode::Erase, qRgb(255, 255, 255)},
+        {swf::BlendMode::HardLight, qRgb(255, 0, 0)},   {swf::BlendMode::Overlay, qRgb(255, 0, 0)},
+    };
+    for (const auto& row : rows) {
+        // A sprite holds the grey square and, above it, the red one with the
+        // mode; the sprite is a layer, so erase shows the stage beneath.
+        swf::RenderNode top = m.node(2, 2);
+        top.blendMode = row.mode;
+        swf::RenderNode group = sprite({m.node(1, 1), top});
+        group.blendMode = swf::BlendMode::Layer;
+        const QImage image = render(sprite({group}), 10, 10, swf::Quality::Low);
+        EXPECT_TRUE(near(image.pixel(5, 5), row.expected, 1)) << "mode " << static_cast<int>(row.mode);
+    }
+}
+
+// Filters: a drop shadow falls at its angle and distance below the object
+// and grows its drawn area; knockout leaves only the shadow; a blur spreads
+// the object beyond its edge.
+TEST(RenderEffects, ShadowsAndBlursGrowFromTheObject) {
+    Movie m;
+    m.add(32, filledRect(1, 200, 200, solidFill(255, 0, 0)));  // 10 x 10 px
+    swf::RenderNode square = m.node(1, 1);
+    square.matrix = translate(200, 200);  // at (10, 10)
+    swf::Filter shadow;
+    shadow.type = swf::Filter::Type::DropShadow;
+    shadow.color = {0, 0, 255, 255};
+    shadow.blurX = shadow.blurY = 0;
+    shadow.distance = 6;
+    shadow.angle = 0;  // to the right
+    square.filters = {shadow};
+    QImage image = render(sprite({square}), 40, 40, swf::Quality::Low);
+    EXPECT_TRUE(near(image.pixel(15, 15), kRed)) << "the object over its shadow";
+    EXPECT_TRUE(near(image.pixel(22, 15), kBlue)) << "the shadow, 6 px to the right";
+    EXPECT_TRUE(near(image.pixel(15, 22), kWhite)) << "nothing below";
+    square.filters[0].knockout = true;
+    image = render(sprite({square}), 40, 40, swf::Quality::Low);
+    EXPECT_TRUE(near(image.pixel(12, 15), kWhite)) << "knocked out where the object is";
+    EXPECT_TRUE(near(image.pixel(22, 15), kBlue));
+
+    swf::Filter blur;
+    blur.blurX = blur.blurY = 6;
+    square.filters = {blur};
+    image = render(sprite({square}), 40, 40, swf::Quality::Low);
+    const QRgb inside = image.pixel(15, 15), edge = image.pixel(9, 15), outside = image.pixel(30, 15);
+    EXPECT_TRUE(near(inside, kRed, 2));
+    EXPECT_GT(qRed(edge), 128) << "spread past the edge";
+    EXPECT_LT(qGreen(edge), 255);
+    EXPECT_TRUE(near(outside, kWhite));
+    // A colour matrix swaps red and blue.
+    swf::Filter swap;
+    swap.type = swf::Filter::Type::ColorMatrix;
+    swap.matrix = {0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0};
+    square.filters = {swap};
+    image = render(sprite({square}), 40, 40, swf::Quality::Low);
+    EXPECT_TRUE(near(image.pixel(15, 15), kBlue));
+}
+
 TEST(RenderStage, ShowAllScalesUniformlyAndFillsTheBands) {
     Movie m;
     m.add(32, filledRect(1, 2000, 1000, solidFill(255, 0, 0)));  // the whole 100 x 50 stage

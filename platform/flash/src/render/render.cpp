@@ -473,7 +473,8 @@ void drawContent(Context& ctx, const RenderNode& node, const QTransform& parent,
 // visible at a fraction of the resolution (a box of at least six pixels
 // there). 1: work at full resolution.
 int reductionFor(const RenderNode& node, double scale) {
-    if (node.blendMode != BlendMode::Normal && node.blendMode != BlendMode::Layer) return 1;
+    if (node.filters.empty() || (node.blendMode != BlendMode::Normal && node.blendMode != BlendMode::Layer))
+        return 1;
     const bool allBlurs = std::all_of(node.filters.begin(), node.filters.end(),
                                       [](const Filter& f) { return f.type == Filter::Type::Blur; });
     const bool oneShadow = node.filters.size() == 1 &&
