@@ -449,6 +449,19 @@ TEST(RenderOrder, ShapesAbovePicturesStayVisible) {
         EXPECT_TRUE(near(image.pixel(20, 20), kRed, 2)) << "a shape above the picture";
         EXPECT_TRUE(near(image.pixel(30, 10), kRed, 2)) << "a masked shape above the picture";
     }
+    // A scaled picture under a triangular mask keeps to the triangle.
+    Records triangle;
+    triangle.move(0, 0, 0, 1, 0).line(400, 0).line(-400, 400).line(0, -400);
+    m.add(32, shape3(5, 400, 400, {solidFill(0, 0, 0)}, {}, triangle.finish()));
+    swf::RenderNode window = m.node(5, 1);
+    window.matrix = translate(100, 100);  // (5, 5) to (25, 25), the upper left half
+    window.clipDepth = 2;
+    swf::RenderNode maskedPicture = sprite({bitmap});
+    maskedPicture.depth = 2;
+    const QImage image = render(sprite({window, maskedPicture}), 40, 40, swf::Quality::High);
+    EXPECT_TRUE(near(image.pixel(8, 8), kBlue, 2)) << "inside the mask";
+    EXPECT_TRUE(near(image.pixel(21, 21), kWhite, 2)) << "in the mask's box, outside the triangle";
+    EXPECT_TRUE(near(image.pixel(30, 30), kWhite, 2)) << "outside the mask";
 }
 
 TEST(RenderMask, ClipDepthMasksLaterSiblingsUpToTheDepth) {

@@ -661,6 +661,10 @@ void drawMasked(Context& ctx, const RenderNode& child, const QTransform& world, 
         lp.setOpacity(p.opacity());
         Context sub{lp, ctx.quality, ctx.stageScale, ctx.hairline};
         drawNode(sub, child, world * shift, cx, nesting + 1);
+        // Drawing may leave a transform behind (a picture's scale); the
+        // masks' coverage is in the layer's own pixels.
+        lp.resetTransform();
+        lp.setOpacity(1);
         lp.setCompositionMode(QPainter::CompositionMode_DestinationIn);
         lp.setPen(Qt::NoPen);
         lp.setBrush(Qt::black);
