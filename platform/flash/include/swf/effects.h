@@ -77,8 +77,16 @@ struct Filter {
     bool operator==(const Filter&) const = default;
 };
 
+// Caps that keep a hostile movie's filters to bounded time and memory: the
+// filters of one object, the passes of one filter, and the margin in device
+// pixels a layer may have around the visible area.
+inline constexpr size_t kMaxFilters = 16;
+inline constexpr int kMaxFilterPasses = 15;
+inline constexpr double kMaxFilterReach = 256;
+
 // How far a list of filters can reach beyond the object's drawn pixels, in
-// device pixels, when one stage pixel is `scale` device pixels.
+// device pixels, when one stage pixel is `scale` device pixels (at most
+// kMaxFilterReach).
 double filterReach(const std::vector<Filter>& filters, double scale);
 
 }  // namespace swf

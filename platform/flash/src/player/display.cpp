@@ -449,7 +449,7 @@ bool PlayerImpl::setDisplayProperty(Clip& clip, const QString& name, const Value
         std::vector<Filter> list;
         if (value.isObject() && value.o->kind == Object::Kind::Array)
             for (const Value& e : value.o->elements)
-                if (auto f = filterOf(*this, e); f && list.size() < 64) list.push_back(std::move(*f));
+                if (auto f = filterOf(*this, e); f && list.size() < kMaxFilters) list.push_back(std::move(*f));
         clip.filters = std::move(list);
         return true;
     }

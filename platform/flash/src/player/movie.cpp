@@ -175,7 +175,8 @@ bool readFilters(Reader& r, std::vector<Filter>& out) {
             return false;
         }
         if (r.overflow()) return false;
-        out.push_back(std::move(f));
+        f.passes = std::clamp(f.passes, 0, kMaxFilterPasses);
+        if (out.size() < kMaxFilters) out.push_back(std::move(f));
     }
     return !r.overflow();
 }

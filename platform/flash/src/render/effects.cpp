@@ -30,11 +30,13 @@ double filterReach(const std::vector<Filter>& filters, double scale) {
             reach += std::max(f.matrixX, f.matrixY);
             continue;
         }
-        const int passes = std::max(1, f.passes);
+        const int passes = std::clamp(f.passes, 1, kMaxFilterPasses);
         const double blur = std::max(boxWidth(f.blurX, scale), boxWidth(f.blurY, scale)) / 2.0 + 1;
         reach += blur * passes + std::abs(f.distance) * scale + 1;
     }
-    return std::ceil(reach);
+    // Layers stay within a bounded margin of the visible area, whatever a
+    // movie asks for.
+    return std::min(std::ceil(reach), kMaxFilterReach);
 }
 
 namespace render {
@@ -432,7 +434,9 @@ void compositeLayer(QPainter& painter, const QPoint& at, const QImage& layer, Bl
     painter.setOpacity(opacity);
     QImage* target = painter.device()->devType() == QInternal::Image ? static_cast<QImage*>(painter.device()) : nullptr;
     const bool plain = mode == BlendMode::Normal || mode == BlendMode::Layer;
-    if (plain || !target || target->format() != QImage::Format_ARGB32_Premultiplied) {
+    // Pixels are written in place only into an image of our format that no
+    // copy shares (writing would otherwise detach it from the painter).
+    if (plain || !target || target->format() != QImage::Format_ARGB32_Premultiplied || !target->isDetached()) {
         if (!plain) painter.setCompositionMode(compositionFor(mode));
         painter.drawImage(at, layer);
         painter.restore();
