@@ -470,7 +470,7 @@ void drawContent(Context& ctx, const RenderNode& node, const QTransform& parent,
 // given its colour transform, and blended into the painter.
 // How many times smaller soft filters can be worked out: large blurs, and
 // outer shadows and glows drawn under the object as it is, lose nothing
-// visible at a fraction of the resolution (a box of at least six pixels
+// visible at a fraction of the resolution (a box of at least four pixels
 // there). 1: work at full resolution.
 int reductionFor(const RenderNode& node, double scale) {
     if (node.filters.empty() || (node.blendMode != BlendMode::Normal && node.blendMode != BlendMode::Layer))
@@ -484,7 +484,7 @@ int reductionFor(const RenderNode& node, double scale) {
     if (!allBlurs && !oneShadow) return 1;
     double smallest = 1e9;
     for (const Filter& f : node.filters) smallest = std::min({smallest, f.blurX * scale, f.blurY * scale});
-    return std::clamp(static_cast<int>(smallest / 6), 1, 16);
+    return std::clamp(static_cast<int>(smallest / 4), 1, 16);
 }
 
 // The reduced form of a layered node: its blurred picture, or its shadow
