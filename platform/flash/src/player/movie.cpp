@@ -1,5 +1,7 @@
 #include "swf/movie.h"
 
+#include "swf/codes.h"
+
 #include "pm/jpegcodec.h"
 #include "swf/reader.h"
 
@@ -14,24 +16,7 @@ namespace swf {
 
 namespace {
 
-enum TagCode {
-    kEnd = 0,
-    kShowFrame = 1,
-    kPlaceObject = 4,
-    kRemoveObject = 5,
-    kSetBackgroundColor = 9,
-    kDoAction = 12,
-    kPlaceObject2 = 26,
-    kRemoveObject2 = 28,
-    kDefineSprite = 39,
-    kFrameLabel = 43,
-    kDoInitAction = 59,
-    kFileAttributes = 69,
-    kPlaceObject3 = 70,
-    kExportAssets = 56,
-    kDoAbc1 = 72,
-    kDoAbc2 = 82,
-};
+using namespace code;  // tag codes
 
 // Inflates the zlib body of a CWS file, stopping at `limit` bytes. A body
 // that ends early keeps what was inflated (the movie plays what is valid).

@@ -1,5 +1,7 @@
 #include "swfwriter/swfwriter.h"
 
+#include "swf/codes.h"
+
 #include "bitwriter.h"
 
 #include <zlib.h>
@@ -13,23 +15,7 @@ using namespace detail;
 
 namespace {
 
-enum TagCode {
-    kEnd = 0,
-    kShowFrame = 1,
-    kSetBackgroundColor = 9,
-    kDoAction = 12,
-    kDefineBitsJpeg2 = 21,
-    kPlaceObject2 = 26,
-    kPlaceObject3 = 70,
-    kRemoveObject2 = 28,
-    kDefineShape3 = 32,
-    kDefineBitsLossless2 = 36,
-    kDefineEditText = 37,
-    kDefineSprite = 39,
-    kFrameLabel = 43,
-    kDefineFont2 = 48,
-    kFileAttributes = 69,
-};
+using namespace swf::code;  // tag codes
 
 constexpr double kPi = 3.14159265358979323846;
 
