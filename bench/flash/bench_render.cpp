@@ -1,7 +1,9 @@
 // Frame drawing speed of the SWF renderer: five 468 x 531 JPEG photos in
 // bitmap-filled shapes under moving matrices and colour transforms, plus a
 // text field bound to a variable, on a 352 x 288 stage, drawn with quality
-// High at three target sizes. Prints the median milliseconds per frame.
+// High at three target sizes; then a template frame: five photos on soft drop
+// shadows, one of them blurring through a transition. Prints the median
+// milliseconds per frame.
 //
 // Times are the drawing thread's CPU time.
 //
@@ -197,6 +199,47 @@ int main(int argc, char** argv) {
         std::vector<double> times;
         for (int f = 0; f < frames; ++f) {
             const swf::RenderNode root = buildFrame(f);
+            const double start = threadMilliseconds();
+            QPainter painter(&target);
+            swf::renderStage(painter, target.rect(), stage, root, swf::Quality::High);
+            painter.end();
+            times.push_back(threadMilliseconds() - start);
+        }
+        std::printf("%5d x %-5d  median %7.2f ms/frame  (min %.2f, max %.2f)\n", size.width(), size.height(),
+                    median(times), *std::min_element(times.begin(), times.end()),
+                    *std::max_element(times.begin(), times.end()));
+    }
+
+    // The template frame: the five photos as prints on drop shadows (blur 14,
+    // two passes), the one in front blurred by 12 pixels as in a transition.
+    auto buildTemplateFrame = [&](int frame) {
+        swf::RenderNode root = buildFrame(frame);
+        for (int i = 0; i < 5; ++i) {
+            swf::RenderNode& photo = root.children[static_cast<size_t>(i)];
+            swf::Filter shadow;
+            shadow.type = swf::Filter::Type::DropShadow;
+            shadow.color = {20, 12, 4, 170};
+            shadow.blurX = shadow.blurY = 14;
+            shadow.distance = 7;
+            shadow.angle = 1.047;
+            shadow.strength = 0.9;
+            shadow.passes = 2;
+            photo.filters = {shadow};
+            if (i == 4) {
+                swf::Filter blur;
+                blur.blurX = blur.blurY = 12;
+                blur.passes = 2;
+                photo.filters = {blur};
+            }
+        }
+        return root;
+    };
+    std::printf("Template frame: 5 photos with drop shadows, one blurring, quality High, %d frames each\n", frames);
+    for (QSize size : {QSize(352, 288), QSize(1408, 1152)}) {
+        QImage target(size, QImage::Format_ARGB32_Premultiplied);
+        std::vector<double> times;
+        for (int f = 0; f < frames; ++f) {
+            const swf::RenderNode root = buildTemplateFrame(f);
             const double start = threadMilliseconds();
             QPainter painter(&target);
             swf::renderStage(painter, target.rect(), stage, root, swf::Quality::High);

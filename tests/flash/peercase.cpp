@@ -104,6 +104,13 @@ pm::Result<CaseSettings> parseCaseSettings(const QString& tomlText) {
                 static const QRegularExpression quality(QStringLiteral("quality\\s*=\\s*(\"[^\"]*\")"));
                 const auto m = quality.match(value);
                 if (m.hasMatch()) setQuality(m.captured(1));
+            } else if (table.size() == 1 && key == QLatin1String("viewport_dimensions")) {
+                // { width = 400, height = 400, scale_factor = 1.0 }
+                static const QRegularExpression width(QStringLiteral("width\\s*=\\s*(\\d+)"));
+                static const QRegularExpression height(QStringLiteral("height\\s*=\\s*(\\d+)"));
+                const auto w = width.match(value), h = height.match(value);
+                if (!w.hasMatch() || !h.hasMatch()) ok = false;
+                else settings.viewport = QSize(w.captured(1).toInt(), h.captured(1).toInt());
             } else if (table.size() == 2 && table[1] == QLatin1String("with_renderer") && key == QLatin1String("quality")) {
                 setQuality(value);
             }

@@ -5,6 +5,7 @@
 #include "pm/result.h"
 #include "swf/render.h"
 
+#include <QSize>
 #include <QString>
 
 #include <vector>
@@ -26,6 +27,7 @@ struct CaseSettings {
     int frames = 1;
     bool logWarnings = true;
     swf::Quality quality = swf::Quality::High;
+    QSize viewport;  // empty: the stage's own size
     std::vector<ImageComparison> images;
 };
 

@@ -16,16 +16,19 @@
 
 namespace {
 
-QString casesFolder() {
-    const QString overridden = qEnvironmentVariable("ALBUM_PEER_SWF_TESTS");
+// The two sets of cases: the first (timelines, scripts, shapes, masks, text)
+// and the second (filters, blend modes, bitmap caching, the drawing API).
+QString casesFolder(int set) {
+    const QString overridden = qEnvironmentVariable(set == 1 ? "ALBUM_PEER_SWF_TESTS" : "ALBUM_PEER_SWF_TESTS_2");
     if (!overridden.isEmpty()) return overridden;
-    return QStringLiteral(ALBUM_SOURCE_DIR "/../shared/peer-swf-tests");
+    return set == 1 ? QStringLiteral(ALBUM_SOURCE_DIR "/../shared/peer-swf-tests")
+                    : QStringLiteral(ALBUM_SOURCE_DIR "/../shared/peer-swf-tests-2");
 }
 
 // Cases we accept to fail, with the reason. Such a case is run; while it
 // fails it is reported as skipped with its reason, and once it passes the
 // test fails so that the entry is removed.
-const std::map<QString, QString>& acceptedFailures() {
+const std::map<QString, QString>& acceptedFailures(int set) {
     static const std::map<QString, QString> table = {
         {QStringLiteral("shumway-acid-scale"),
          QStringLiteral("low quality, tolerance 0: the reference player steps curves and builds stroke outlines by "
@@ -43,12 +46,52 @@ const std::map<QString, QString>& acceptedFailures() {
                         "where we average 4 x 4 samples, and its round joins and thin non-scaling lines are drawn "
                         "by its own approximations")},
     };
-    return table;
+    static const std::map<QString, QString> table2 = {
+        {QStringLiteral("visual-blend_modes-add"),
+         QStringLiteral("low quality, tolerance 2, no outliers: the blending itself matches; 1 value on the edge of one glyph shape differ where the edge passes within 0.01 pixel of a pixel centre and the reference's own fixed-point scan conversion puts the pixel on the other side")},
+        {QStringLiteral("visual-blend_modes-darken"),
+         QStringLiteral("low quality, tolerance 2, no outliers: the blending itself matches; 1 value on the edge of one glyph shape differ where the edge passes within 0.01 pixel of a pixel centre and the reference's own fixed-point scan conversion puts the pixel on the other side")},
+        {QStringLiteral("visual-blend_modes-difference"),
+         QStringLiteral("low quality, tolerance 2, no outliers: the blending itself matches; 1 value on the edge of one glyph shape differ where the edge passes within 0.01 pixel of a pixel centre and the reference's own fixed-point scan conversion puts the pixel on the other side")},
+        {QStringLiteral("visual-blend_modes-invert"),
+         QStringLiteral("low quality, tolerance 2, no outliers: the blending itself matches; 3 values of one pixel on the edge of one glyph shape differ where the edge passes within 0.01 pixel of a pixel centre and the reference's own fixed-point scan conversion puts the pixel on the other side")},
+        {QStringLiteral("visual-blend_modes-layer_alpha"),
+         QStringLiteral("low quality, tolerance 2, no outliers: the blending itself matches; 3 values of one pixel on the edge of one glyph shape differ where the edge passes within 0.01 pixel of a pixel centre and the reference's own fixed-point scan conversion puts the pixel on the other side")},
+        {QStringLiteral("visual-blend_modes-lighten"),
+         QStringLiteral("low quality, tolerance 2, no outliers: the blending itself matches; 1 value on the edge of one glyph shape differ where the edge passes within 0.01 pixel of a pixel centre and the reference's own fixed-point scan conversion puts the pixel on the other side")},
+        {QStringLiteral("visual-blend_modes-multiply"),
+         QStringLiteral("low quality, tolerance 2, no outliers: the blending itself matches; 1 value on the edge of one glyph shape differ where the edge passes within 0.01 pixel of a pixel centre and the reference's own fixed-point scan conversion puts the pixel on the other side")},
+        {QStringLiteral("visual-blend_modes-overlay"),
+         QStringLiteral("low quality, tolerance 2, no outliers: the blending itself matches; 2 values of one pixel on the edge of one glyph shape differ where the edge passes within 0.01 pixel of a pixel centre and the reference's own fixed-point scan conversion puts the pixel on the other side")},
+        {QStringLiteral("visual-blend_modes-screen"),
+         QStringLiteral("low quality, tolerance 2, no outliers: the blending itself matches; 1 value on the edge of one glyph shape differ where the edge passes within 0.01 pixel of a pixel centre and the reference's own fixed-point scan conversion puts the pixel on the other side")},
+        {QStringLiteral("visual-blend_modes-subtract"),
+         QStringLiteral("low quality, tolerance 2, no outliers: the blending itself matches; 1 value on the edge of one glyph shape differ where the edge passes within 0.01 pixel of a pixel centre and the reference's own fixed-point scan conversion puts the pixel on the other side")},
+        {QStringLiteral("visual-drawing_api-fills_and_lines"),
+         QStringLiteral("tolerance 2: the shapes, lines and closing lines match; about 2,200 values inside the reflected focal radial gradient are 3 levels off, our gradient rings lying a fraction of a table entry from the reference's")},
+        {QStringLiteral("visual-drawing_api-gradient_focal_point"),
+         QStringLiteral("tolerance 13: about 16,700 values differ near focal points of 0.8 to 0.9, where the reference's focal gradient mapping diverges from the exact one we draw")},
+        {QStringLiteral("visual-filters-bevel"),
+         QStringLiteral("tolerance 3, 6 outliers: about 65,000 values differ; the labels are drawn with our device font rather than the reference's, and our box blur's profile differs from the reference's by a level or two across each bevel")},
+        {QStringLiteral("visual-filters-blur_scales_with_screen"),
+         QStringLiteral("tolerance 2: about 59,000 values differ by a few levels across the blurred edges; the reference's box blur weights its window differently from our even box at a blur of 20 screen pixels")},
+        {QStringLiteral("visual-filters-blur_size_grows"),
+         QStringLiteral("tolerance 3: about 21,000 values of the 30-pixel glow and blur differ by 3 to 4 levels; the bounds grow as the reference's do but its blur profile is slightly wider")},
+        {QStringLiteral("visual-filters-color_matrix"),
+         QStringLiteral("tolerance 0: the matrix colours match; 6 values at two round-corner pixels differ by the curve stepping of the low-quality rasteriser")},
+        {QStringLiteral("visual-filters-drop_shadow"),
+         QStringLiteral("tolerance 2: about 35,000 values differ; the labels are drawn with our device font, and hairline outlines and shadow edges differ by one pixel of placement")},
+        {QStringLiteral("visual-filters-drop_shadow_angles"),
+         QStringLiteral("tolerance 2: about 55,000 values differ; shadows fall in the right directions and distances, but the reference's blurred edges sit one pixel further along and its hairlines are darker")},
+        {QStringLiteral("visual-filters-glow"),
+         QStringLiteral("tolerance 2: about 26,000 values differ; the labels are drawn with our device font and the glows' blur profile differs by a few levels")},
+    };
+    return set == 1 ? table : table2;
 }
 
-std::vector<std::string> caseNames() {
+std::vector<std::string> caseNames(int set) {
     std::vector<std::string> names;
-    const QDir dir(casesFolder());
+    const QDir dir(casesFolder(set));
     for (const QString& entry : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
         if (QFile::exists(dir.filePath(entry + QStringLiteral("/test.swf")))) names.push_back(entry.toStdString());
     if (names.empty()) names.push_back("missing");
@@ -84,6 +127,7 @@ QString runCase(const QString& folder) {
     options.frames = settings->frames;
     options.quality = settings->quality;
     options.logWarnings = settings->logWarnings;
+    options.size = settings->viewport;
     for (const auto& image : settings->images)
         options.captureFrames.push_back(image.trigger > 0 ? image.trigger : settings->frames);
     auto result = swf::runMovie(options);
@@ -130,20 +174,24 @@ QString runCase(const QString& folder) {
     return problems;
 }
 
-class PeerCase : public ::testing::TestWithParam<std::string> {};
-
-TEST_P(PeerCase, MatchesReferencePlayer) {
-    const QString name = QString::fromStdString(GetParam());
+void judgeCase(int set, const std::string& caseName) {
+    const QString name = QString::fromStdString(caseName);
     if (name == QLatin1String("missing"))
-        GTEST_SKIP() << "no conformance cases found in " << casesFolder().toStdString();
-    const QString problems = runCase(QDir(casesFolder()).filePath(name));
-    const auto accepted = acceptedFailures().find(name);
-    if (accepted != acceptedFailures().end()) {
+        GTEST_SKIP() << "no conformance cases found in " << casesFolder(set).toStdString();
+    const QString problems = runCase(QDir(casesFolder(set)).filePath(name));
+    const auto accepted = acceptedFailures(set).find(name);
+    if (accepted != acceptedFailures(set).end()) {
         if (problems.isEmpty()) FAIL() << "now passes: remove it from the accepted failures";
         GTEST_SKIP() << "accepted failure: " << accepted->second.toStdString() << "\n" << problems.toStdString();
     }
     EXPECT_TRUE(problems.isEmpty()) << problems.toStdString();
 }
+
+class PeerCase : public ::testing::TestWithParam<std::string> {};
+class PeerCaseFlash8 : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(PeerCase, MatchesReferencePlayer) { judgeCase(1, GetParam()); }
+TEST_P(PeerCaseFlash8, MatchesReferencePlayer) { judgeCase(2, GetParam()); }
 
 std::string testName(const ::testing::TestParamInfo<std::string>& info) {
     std::string name = info.param;
@@ -152,7 +200,8 @@ std::string testName(const ::testing::TestParamInfo<std::string>& info) {
     return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Swf, PeerCase, ::testing::ValuesIn(caseNames()), testName);
+INSTANTIATE_TEST_SUITE_P(Swf, PeerCase, ::testing::ValuesIn(caseNames(1)), testName);
+INSTANTIATE_TEST_SUITE_P(Swf, PeerCaseFlash8, ::testing::ValuesIn(caseNames(2)), testName);
 
 TEST(PeerCaseSettings, ReadsTheFieldsTheCasesUse) {
     auto settings = peer::parseCaseSettings(QStringLiteral(
@@ -166,11 +215,13 @@ TEST(PeerCaseSettings, ReadsTheFieldsTheCasesUse) {
         "tolerance = 20\nmax_outliers = 21000\n"
         "[image_comparisons.output]\ntolerance = 3\n"
         "[player_options]\nwith_renderer = { optional = false, quality = \"low\" }\n"
+        "viewport_dimensions = { width = 400, height = 300, scale_factor = 1.0 }\n"
         "[[compilers]]\ntype = \"x\"\n"));
     ASSERT_TRUE(settings.ok()) << settings.error().toStdString();
     EXPECT_EQ(settings->frames, 4);
     EXPECT_FALSE(settings->logWarnings);
     EXPECT_EQ(settings->quality, swf::Quality::Low);
+    EXPECT_EQ(settings->viewport, QSize(400, 300));
     ASSERT_EQ(settings->images.size(), 2u);
     EXPECT_EQ(settings->images[0].name, QStringLiteral("output.05"));
     EXPECT_EQ(settings->images[0].trigger, 5);

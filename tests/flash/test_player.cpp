@@ -332,6 +332,37 @@ TEST_F(SwfLoads, LoadMoviePutsAPictureIntoTheTargetClip) {
     EXPECT_EQ(picture->bounds().xMax, 30 * 20);
 }
 
+// A picture loaded into a clip is smoothed when scaled only if the clip asks
+// for it (forceSmoothing) or at the best quality; otherwise its pixels are
+// blown up as they are.
+TEST_F(SwfLoads, LoadedPicturesAreSmoothedOnlyWhenAsked) {
+    QImage halves(16, 16, QImage::Format_RGB32);
+    halves.fill(Qt::black);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 8; x < 16; ++x) halves.setPixel(x, y, qRgb(255, 255, 255));
+    ASSERT_TRUE(pm::writeJpegFile(halves, dir.filePath("halves.jpg")).ok());
+    // The greatest step between neighbouring pixels of a row across the edge.
+    auto largestStep = [&](bool force, swf::Quality quality) {
+        Place place;
+        place.characterId = 2;
+        place.name = QStringLiteral("holder");
+        place.matrix = matrix(6, 6, 0, 0);
+        const Actions smooth = Actions().push({"holder"}).getVariable().push({"forceSmoothing", force}).op(0x4F);
+        swf::Player player;
+        play(defineSprite(2, showFrame() + end()) + placeObject2(place) +
+                 doAction(Actions().push({"halves.jpg", "holder"}).getUrl2(0x40).code()) + showFrame() +
+                 doAction(smooth.code()) + showFrame() + end(),
+             2, 10, dir.path(), &player);
+        const QImage image = player.renderImage(QSize(100, 100), quality);
+        int step = 0;
+        for (int x = 30; x < 66; ++x) step = std::max(step, std::abs(qRed(image.pixel(x + 1, 40)) - qRed(image.pixel(x, 40))));
+        return step;
+    };
+    EXPECT_GT(largestStep(false, swf::Quality::High), 120) << "pixels blown up";
+    EXPECT_LT(largestStep(true, swf::Quality::High), 80) << "forceSmoothing";
+    EXPECT_LT(largestStep(false, swf::Quality::Best), 80) << "best quality";
+}
+
 TEST_F(SwfLoads, RefusedPathsLoadNothing) {
     const QString outside = QDir(dir.path()).filePath("pic.jpg");
     for (const QString& url : {QStringLiteral("../pic.jpg"), outside, QStringLiteral("file://") + outside,
@@ -354,6 +385,54 @@ TEST_F(SwfLoads, LoadVariablesSetsDecodedTextOnTheTarget) {
     swf::Player refused;
     play(loader("../vars.txt", 0xC0, "_root"), 1, 10, QDir(dir.path()).filePath("sub"), &refused);
     EXPECT_EQ(refused.getVariable("txt1"), QString());
+}
+
+// ---- Flash 8 display ---------------------------------------------------------------
+
+// A script makes an empty clip, draws a square into it, gives it a drop
+// shadow from flash.filters and a blend mode, and reads them back; the clip
+// is drawn with what the script gave it.
+TEST(SwfDisplay, ScriptsDrawAndSetFiltersAndBlendModes) {
+    auto call = [](Actions& a, const char* target, const char* method, std::initializer_list<PushValue> reversedArgs,
+                   int count) {
+        a.push(reversedArgs).push({count}).push({target}).getVariable().push({method}).op(0x52).op(0x17);
+    };
+    Actions a;
+    a.push({5, "box", 2}).push({"_root"}).getVariable().push({"createEmptyMovieClip"}).op(0x52).op(0x17);
+    call(a, "box", "beginFill", {100, 0xFF0000}, 2);
+    call(a, "box", "moveTo", {10, 10}, 2);
+    call(a, "box", "lineTo", {10, 30}, 2);
+    call(a, "box", "lineTo", {30, 30}, 2);
+    call(a, "box", "lineTo", {30, 10}, 2);
+    call(a, "box", "endFill", {}, 0);
+    // box.filters = [new flash.filters.DropShadowFilter(8, 0)]
+    a.push({"box"}).getVariable().push({"filters"});
+    a.push({0, 8, 2}).push({"flash"}).getVariable().push({"filters"}).op(0x4E).push({"DropShadowFilter"}).op(0x53);
+    a.push({1}).op(0x42).op(0x4F);
+    // box.blendMode = "multiply"; box.forceSmoothing = true
+    a.push({"box"}).getVariable().push({"blendMode", "multiply"}).op(0x4F);
+    a.push({"box"}).getVariable().push({"forceSmoothing", true}).op(0x4F);
+    a.push({"box"}).getVariable().push({"filters"}).op(0x4E).push({0}).op(0x4E).push({"distance"}).op(0x4E).trace();
+    a.push({"box"}).getVariable().push({"blendMode"}).op(0x4E).trace();
+    a.push({"box"}).getVariable().push({"forceSmoothing"}).op(0x4E).trace();
+    swf::Player player;
+    const Outcome run = play(doAction(a.code()) + showFrame() + end(), 1, 10, QString(), &player);
+    EXPECT_EQ(run.trace, (QStringList{"8", "multiply", "true"}));
+    const swf::RenderNode tree = player.renderTree();
+    ASSERT_EQ(tree.children.size(), 1u);
+    const swf::RenderNode& box = tree.children[0];
+    ASSERT_NE(box.drawing, nullptr);
+    EXPECT_EQ(box.drawing->bounds().xMin, 200);
+    EXPECT_EQ(box.drawing->bounds().xMax, 600);
+    ASSERT_EQ(box.filters.size(), 1u);
+    EXPECT_EQ(box.filters[0].type, swf::Filter::Type::DropShadow);
+    EXPECT_EQ(box.filters[0].distance, 8);
+    EXPECT_EQ(box.blendMode, swf::BlendMode::Multiply);
+    EXPECT_TRUE(box.forceSmoothing);
+    // Multiplied over the white stage the red square stays red.
+    const QImage image = player.renderImage(QSize(100, 100), swf::Quality::Low);
+    EXPECT_EQ(image.pixel(20, 20), qRgb(255, 0, 0));
+    EXPECT_EQ(image.pixel(5, 5), qRgb(255, 255, 255));
 }
 
 // ---- hostile input --------------------------------------------------------------

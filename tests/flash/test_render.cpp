@@ -323,7 +323,8 @@ TEST(RenderShape, LinearAndRadialGradients) {
     EXPECT_TRUE(near(image.pixel(0, 5), kRed, 2));
     EXPECT_TRUE(near(image.pixel(255, 5), kBlue, 2));
     EXPECT_TRUE(near(image.pixel(128, 5), qRgb(127, 0, 128), 2));
-    EXPECT_TRUE(near(image.pixel(50, 70), kGreen, 3)) << "radial centre";
+    // The pixel centre lies 0.7 px from the gradient centre: entry 3 or 4 of 255.
+    EXPECT_TRUE(near(image.pixel(50, 70), kGreen, 4)) << "radial centre";
     EXPECT_TRUE(near(image.pixel(1, 21), qRgb(0, 0, 0), 3)) << "radial corner is past the last stop";
     EXPECT_TRUE(near(image.pixel(50 + 25, 70), qRgb(0, 128, 0), 4)) << "half way out";
 
@@ -420,6 +421,49 @@ TEST(RenderBitmap, ColourTransformAppliesToEveryPixel) {
     }
 }
 
+// Everything placed above a picture is drawn above it, at high quality too,
+// whether the picture is a bitmap character, a clipped bitmap fill or sits
+// under a mask: drawing a picture leaves no state behind that hides the
+// shapes and masked clips after it.
+TEST(RenderOrder, ShapesAbovePicturesStayVisible) {
+    Movie m;
+    m.add(36, lossless5(1, 2, 2, std::vector<QRgb>(4, qRgba(0, 0, 255, 255))));
+    m.add(32, filledRect(2, 40, 40, bitmapFill(0x43, 1, matrix(20, 20, 0, 0))));  // clipped, 2 x 2 px
+    m.add(32, filledRect(3, 200, 200, solidFill(255, 0, 0)));                     // 10 x 10 px
+    m.add(32, filledRect(4, 800, 800, solidFill(0, 255, 0)));                     // the whole stage
+    swf::RenderNode bitmap = m.node(1, 1);
+    bitmap.matrix = {20, 0, 0, 20, 0, 0};  // scaled up to cover the 40 x 40 stage
+    swf::RenderNode fill = m.node(2, 1);
+    fill.matrix = {20, 0, 0, 20, 0, 0};
+    swf::RenderNode star = m.node(3, 3);
+    star.matrix = translate(300, 300);
+    swf::RenderNode mask = m.node(4, 4);
+    mask.clipDepth = 5;
+    swf::RenderNode masked = m.node(3, 5);
+    masked.matrix = translate(500, 100);
+    for (const swf::RenderNode& picture : {bitmap, fill}) {
+        swf::RenderNode holder = sprite({picture});
+        holder.depth = 2;
+        const QImage image = render(sprite({holder, star, mask, masked}), 40, 40, swf::Quality::High);
+        EXPECT_TRUE(near(image.pixel(5, 5), kBlue, 2)) << "the picture";
+        EXPECT_TRUE(near(image.pixel(20, 20), kRed, 2)) << "a shape above the picture";
+        EXPECT_TRUE(near(image.pixel(30, 10), kRed, 2)) << "a masked shape above the picture";
+    }
+    // A scaled picture under a triangular mask keeps to the triangle.
+    Records triangle;
+    triangle.move(0, 0, 0, 1, 0).line(400, 0).line(-400, 400).line(0, -400);
+    m.add(32, shape3(5, 400, 400, {solidFill(0, 0, 0)}, {}, triangle.finish()));
+    swf::RenderNode window = m.node(5, 1);
+    window.matrix = translate(100, 100);  // (5, 5) to (25, 25), the upper left half
+    window.clipDepth = 2;
+    swf::RenderNode maskedPicture = sprite({bitmap});
+    maskedPicture.depth = 2;
+    const QImage image = render(sprite({window, maskedPicture}), 40, 40, swf::Quality::High);
+    EXPECT_TRUE(near(image.pixel(8, 8), kBlue, 2)) << "inside the mask";
+    EXPECT_TRUE(near(image.pixel(21, 21), kWhite, 2)) << "in the mask's box, outside the triangle";
+    EXPECT_TRUE(near(image.pixel(30, 30), kWhite, 2)) << "outside the mask";
+}
+
 TEST(RenderMask, ClipDepthMasksLaterSiblingsUpToTheDepth) {
     Movie m;
     m.add(32, filledRect(1, 200, 200, solidFill(255, 0, 0)));  // 10 x 10 px
@@ -452,6 +496,77 @@ TEST(RenderMask, ClipDepthMasksLaterSiblingsUpToTheDepth) {
     spriteMask.matrix = translate(200, 200);
     image = render(sprite({spriteMask, masked}), 20, 20);
     EXPECT_TRUE(near(image.pixel(5, 5), kWhite));
+    EXPECT_TRUE(near(image.pixel(15, 15), kBlue));
+}
+
+// Blend modes against a known background, one row per mode: a half-red
+// square (255, 0, 0 at alpha 255) over a grey (128) background.
+TEST(RenderEffects, BlendModesCombineWithWhatLiesBelow) {
+    Movie m;
+    m.add(32, filledRect(1, 200, 200, solidFill(128, 128, 128)));
+    m.add(32, filledRect(2, 200, 200, solidFill(255, 0, 0)));
+    const struct {
+        swf::BlendMode mode;
+        QRgb expected;
+    } rows[] = {
+        {swf::BlendMode::Normal, qRgb(255, 0, 0)},      {swf::BlendMode::Multiply, qRgb(128, 0, 0)},
+        {swf::BlendMode::Screen, qRgb(255, 128, 128)},  {swf::BlendMode::Lighten, qRgb(255, 128, 128)},
+        {swf::BlendMode::Darken, qRgb(128, 0, 0)},      {swf::BlendMode::Difference, qRgb(127, 128, 128)},
+        {swf::BlendMode::Add, qRgb(255, 128, 128)},     {swf::BlendMode::Subtract, qRgb(0, 128, 128)},
+        {swf::BlendMode::Invert, qRgb(127, 127, 127)},  {swf::BlendMode::Erase, qRgb(255, 255, 255)},
+        {swf::BlendMode::HardLight, qRgb(255, 0, 0)},   {swf::BlendMode::Overlay, qRgb(255, 0, 0)},
+    };
+    for (const auto& row : rows) {
+        // A sprite holds the grey square and, above it, the red one with the
+        // mode; the sprite is a layer, so erase shows the stage beneath.
+        swf::RenderNode top = m.node(2, 2);
+        top.blendMode = row.mode;
+        swf::RenderNode group = sprite({m.node(1, 1), top});
+        group.blendMode = swf::BlendMode::Layer;
+        const QImage image = render(sprite({group}), 10, 10, swf::Quality::Low);
+        EXPECT_TRUE(near(image.pixel(5, 5), row.expected, 1)) << "mode " << static_cast<int>(row.mode);
+    }
+}
+
+// Filters: a drop shadow falls at its angle and distance below the object
+// and grows its drawn area; knockout leaves only the shadow; a blur spreads
+// the object beyond its edge.
+TEST(RenderEffects, ShadowsAndBlursGrowFromTheObject) {
+    Movie m;
+    m.add(32, filledRect(1, 200, 200, solidFill(255, 0, 0)));  // 10 x 10 px
+    swf::RenderNode square = m.node(1, 1);
+    square.matrix = translate(200, 200);  // at (10, 10)
+    swf::Filter shadow;
+    shadow.type = swf::Filter::Type::DropShadow;
+    shadow.color = {0, 0, 255, 255};
+    shadow.blurX = shadow.blurY = 0;
+    shadow.distance = 6;
+    shadow.angle = 0;  // to the right
+    square.filters = {shadow};
+    QImage image = render(sprite({square}), 40, 40, swf::Quality::Low);
+    EXPECT_TRUE(near(image.pixel(15, 15), kRed)) << "the object over its shadow";
+    EXPECT_TRUE(near(image.pixel(22, 15), kBlue)) << "the shadow, 6 px to the right";
+    EXPECT_TRUE(near(image.pixel(15, 22), kWhite)) << "nothing below";
+    square.filters[0].knockout = true;
+    image = render(sprite({square}), 40, 40, swf::Quality::Low);
+    EXPECT_TRUE(near(image.pixel(12, 15), kWhite)) << "knocked out where the object is";
+    EXPECT_TRUE(near(image.pixel(22, 15), kBlue));
+
+    swf::Filter blur;
+    blur.blurX = blur.blurY = 6;
+    square.filters = {blur};
+    image = render(sprite({square}), 40, 40, swf::Quality::Low);
+    const QRgb inside = image.pixel(15, 15), edge = image.pixel(9, 15), outside = image.pixel(30, 15);
+    EXPECT_TRUE(near(inside, kRed, 2));
+    EXPECT_GT(qRed(edge), 128) << "spread past the edge";
+    EXPECT_LT(qGreen(edge), 255);
+    EXPECT_TRUE(near(outside, kWhite));
+    // A colour matrix swaps red and blue.
+    swf::Filter swap;
+    swap.type = swf::Filter::Type::ColorMatrix;
+    swap.matrix = {0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0};
+    square.filters = {swap};
+    image = render(sprite({square}), 40, 40, swf::Quality::Low);
     EXPECT_TRUE(near(image.pixel(15, 15), kBlue));
 }
 

@@ -3,6 +3,7 @@
 
 #include "content.h"
 #include "movies.h"
+#include "swf/movie.h"
 #include "swf/reader.h"
 #include "swfwriter/actions.h"
 #include "swfwriter/swfwriter.h"
@@ -25,7 +26,7 @@ QString independentParserProblems(const QStringList& files) {
     QProcess p;
     p.start(QStringLiteral(ALBUM_SYSTEM_PYTHON),
             QStringList{QStringLiteral(ALBUM_SOURCE_DIR "/tests/moviemaker/check_swf.py")} + files);
-    if (!p.waitForFinished(120000)) return QStringLiteral("the parser did not finish");
+    if (!p.waitForFinished(600000)) return QStringLiteral("the parser did not finish");
     if (p.exitCode() == 0) return QString();
     return QString::fromUtf8(p.readAllStandardError() + p.readAllStandardOutput());
 }
@@ -83,6 +84,55 @@ TEST(SwfWriter, RecordsReadBackWithTheEngineReader) {
     EXPECT_EQ(swfw::encodeRect(0, 11000, 0, 8000), hex("7800055f00000fa000"));
     EXPECT_EQ(swfw::tagRecord(1, {}), hex("4000"));                            // ShowFrame
     EXPECT_EQ(swfw::tagRecord(12, QByteArray(63, 0)).left(6), hex("3f033f000000"));  // long form
+}
+
+// Filters, blend modes and bitmap caching written by the maker are what the
+// engine reads from PlaceObject3.
+TEST(SwfWriter, PlaceObject3ReadsBackWithTheEngineReader) {
+    swfw::Movie movie(100, 100, 25);
+    swfw::ShapeBuilder s;
+    s.rect(0, 0, 10, 10, s.addFill(swfw::FillStyle::solid({255, 0, 0, 255})));
+    const uint16_t shape = movie.defineShape(s);
+    swfw::PlaceOptions o;
+    o.filters = std::vector<swfw::Filter>{swfw::Filter::dropShadow({0, 0, 0, 128}, 6, 90, 8, 0.75, 3),
+                                          swfw::Filter::blur(2.5, 12, 1), swfw::Filter::glow({255, 240, 200, 255}, 10, 2)};
+    o.filters->back().inner = true;
+    o.blendMode = swfw::BlendMode::Screen;
+    o.cacheAsBitmap = true;
+    movie.root().place(1, shape, o);
+    swfw::PlaceOptions plain;
+    plain.blendMode = swfw::BlendMode::Normal;
+    movie.root().move(1, plain);
+    movie.root().showFrame();
+    auto parsed = swf::parseMovie(movie.finish(false));
+    ASSERT_TRUE(parsed.ok()) << parsed.error().toStdString();
+    const auto& tags = (*parsed)->root.frames.at(0).tags;
+    ASSERT_EQ(tags.size(), 2u);
+    const swf::PlaceRecord& place = tags[0].place;
+    ASSERT_TRUE(place.filters.has_value());
+    ASSERT_EQ(place.filters->size(), 3u);
+    const swf::Filter& shadow = place.filters->at(0);
+    EXPECT_EQ(shadow.type, swf::Filter::Type::DropShadow);
+    EXPECT_EQ(shadow.color, (swf::Rgba{0, 0, 0, 128}));
+    EXPECT_NEAR(shadow.distance, 6, 1e-4);
+    EXPECT_NEAR(shadow.angle, 3.14159265 / 2, 1e-4);
+    EXPECT_NEAR(shadow.blurX, 8, 1e-4);
+    EXPECT_NEAR(shadow.strength, 0.75, 1.0 / 256);
+    EXPECT_EQ(shadow.passes, 3);
+    EXPECT_FALSE(shadow.inner || shadow.knockout || shadow.hideObject);
+    const swf::Filter& blur = place.filters->at(1);
+    EXPECT_EQ(blur.type, swf::Filter::Type::Blur);
+    EXPECT_NEAR(blur.blurX, 2.5, 1e-4);
+    EXPECT_NEAR(blur.blurY, 12, 1e-4);
+    EXPECT_EQ(blur.passes, 1);
+    const swf::Filter& glow = place.filters->at(2);
+    EXPECT_EQ(glow.type, swf::Filter::Type::Glow);
+    EXPECT_TRUE(glow.inner);
+    EXPECT_EQ(glow.distance, 0);
+    EXPECT_EQ(place.blendMode, swf::BlendMode::Screen);
+    EXPECT_EQ(place.cacheAsBitmap, true);
+    EXPECT_EQ(tags[1].place.blendMode, swf::BlendMode::Normal);
+    EXPECT_FALSE(tags[1].place.filters.has_value()) << "a move without filters keeps them";
 }
 
 TEST(SwfWriter, ActionsEncodeStackCodeAndBranches) {

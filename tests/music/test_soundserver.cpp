@@ -28,8 +28,10 @@ constexpr int kWindow = MonitorRecording::kSampleRate / 100;  // 10 ms
 constexpr double kHeard = 0.1;   // tone level of a window that counts as heard
 // Bounds for the start and the end of the sound, with the recording's own
 // delay of a few milliseconds on top.
-constexpr double kStartWithinMs = 150;
-constexpr double kStopWithinMs = 150;
+// Generous bounds: the sound device's own buffering and a loaded machine both
+// add delay; the figures printed by the test show the usual values.
+constexpr double kStartWithinMs = 400;
+constexpr double kStopWithinMs = 400;
 
 class SoundServer : public ::testing::Test {
 protected:

@@ -240,6 +240,16 @@ uint16_t defineDriver(Movie& movie, const QByteArray& frameActions) {
     return movie.defineSprite(t);
 }
 
+// Sets forceSmoothing on the clip at `target`, so that the photo loaded into
+// it is smoothed whenever it is scaled, at any quality.
+void emitForceSmoothing(Actions& a, const QString& target) {
+    a.push(target);
+    a.getVariable();
+    a.push("forceSmoothing");
+    a.push(true);
+    a.setMember();
+}
+
 // Actions that, once the clip at `target` has a picture (width > 0), scale it
 // with `scaleCode` and then do `then`; a flag variable of the driver makes it
 // happen once per load.
@@ -336,6 +346,7 @@ QByteArray fitPictureActions(const QString& target, double boxWidth, double boxH
         a.divide();
         a.setProperty();
     }
+    emitForceSmoothing(a, target);
     a.setVar(QStringLiteral("fitted"), 1.0);
     if (!thenCommand.isEmpty()) a.fscommand(thenCommand);
     a.bind(done);
@@ -374,13 +385,51 @@ uint16_t defineSparkle(Movie& movie, unsigned colour) {
     return movie.defineSprite(t);
 }
 
+// A linen texture over the whole stage: fine light and dark threads both
+// ways and a scatter of flecks, all faint, and a soft vignette. One shape.
+uint16_t defineTexture(Movie& movie, unsigned base, unsigned seed) {
+    ShapeBuilder s;
+    const int light = s.addFill(FillStyle::solid(rgb(0xFFFFFF, 7)));
+    const int dark = s.addFill(FillStyle::solid(rgb(0x000000, 8)));
+    for (double y = 0; y < movie.height(); y += 3) s.rect(0, y, movie.width(), 1, (static_cast<int>(y) / 3) % 2 ? light : dark);
+    for (double x = 0; x < movie.width(); x += 4) s.rect(x, 0, 1, movie.height(), (static_cast<int>(x) / 4) % 2 ? dark : light);
+    const int fleck = s.addFill(FillStyle::solid(rgb(base ^ 0xFFFFFF, 22)));
+    for (int i = 0; i < 160; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const double x = (seed >> 8) % static_cast<unsigned>(movie.width());
+        seed = seed * 1103515245u + 12345u;
+        const double y = (seed >> 8) % static_cast<unsigned>(movie.height());
+        s.ellipse(x, y, 0.8 + (seed >> 4) % 3 * 0.4, 0.6, fleck);
+    }
+    const int vignette = s.addFill(FillStyle::radial(
+        movie.width() / 2, movie.height() / 2, movie.width() * 0.75, {{150, rgb(0, 0)}, {255, rgb(0, 120)}}));
+    s.rect(0, 0, movie.width(), movie.height(), vignette);
+    return movie.defineShape(s);
+}
+
+// A light leak: two large warm glows side by side, fading to nothing at
+// their edges, centred on the sprite's origin. Drawn with the screen blend.
+uint16_t defineLightLeak(Movie& movie, unsigned accent) {
+    ShapeBuilder s;
+    const int warm = s.addFill(FillStyle::radial(0, -40, 170, {{0, rgb(0xFF9A40, 220)}, {255, rgb(0xFF5A20, 0)}}));
+    s.ellipse(0, -40, 170, 170, warm);
+    const int soft = s.addFill(FillStyle::radial(90, 80, 120, {{0, rgb(accent, 170)}, {255, rgb(accent, 0)}}));
+    s.ellipse(90, 80, 120, 120, soft);
+    Timeline t;
+    t.place(1, movie.defineShape(s));
+    t.showFrame();
+    return movie.defineSprite(t);
+}
+
 // ---- effects movies --------------------------------------------------------
 
 // Scales the picture in `target` to fit kPictureWidth x kPictureHeight keeping
-// its aspect, and centres it on its parent's origin. Does nothing while the
-// clip is empty; repeating it changes nothing.
+// its aspect, and centres it on its parent's origin; the clip is marked to
+// smooth its picture. Does nothing more while the clip is empty; repeating it
+// changes nothing.
 void emitFitPicture(Actions& a, const QString& target) {
     const auto done = a.newLabel();
+    emitForceSmoothing(a, target);
     for (const auto& [var, prop] : {std::pair{"w", Property::Width}, std::pair{"h", Property::Height}}) {
         a.push(var);
         a.push(target);
@@ -459,6 +508,7 @@ struct SlotState {
     Matrix matrix;
     double alpha = 1;
     std::optional<Matrix> mask;
+    double blur = 0;  // pixels of blur filter (BlurThrough)
 };
 
 // Scale that fits the picture's height into the stage, and scale that covers
@@ -472,6 +522,8 @@ const SlotState kHidden{Matrix::transform(-2000, -2000, 0.05), 0, std::nullopt};
 
 // The picture frame of the RotateInFrame style surrounds this box.
 constexpr double kFrameScale = 0.8;
+// Prints of the ShadowPrints style: this part of the fitted height.
+constexpr double kPrintScale = 0.78;
 const double kFramedWidth = kPictureWidth * kFitScale * kFrameScale;
 const double kFramedHeight = kPictureHeight * kFitScale * kFrameScale;
 
@@ -509,6 +561,26 @@ SlotState slotState(EffectStyle style, const PhotoSlot& slot, double frame) {
         s.alpha = in * (1 - out);
         break;
     }
+    case EffectStyle::ShadowPrints: {
+        // Dropped from above, turning into a slight tilt of its own, then
+        // lifted away to the side as the next one lands.
+        const double tilt = (variant % 2 ? 1 : -1) * (2.5 + variant);
+        const double side = (variant % 2) ? 1 : -1;
+        const double x = kCentreX + side * 18 + side * kStageWidth * 0.9 * out;
+        const double y = kCentreY - kStageHeight * 0.55 * (1 - in) + 6;
+        const double scale = kFitScale * kPrintScale * (1.12 - 0.12 * in);
+        s.matrix = Matrix::transform(x, y, scale, scale, tilt + (1 - in) * 14 * side + out * 10 * side);
+        s.alpha = std::min(1.0, in * 3) * (1 - out);
+        break;
+    }
+    case EffectStyle::BlurThrough: {
+        const double zoom = kCoverScale * (1.04 + 0.08 * std::clamp(life, 0.0, 1.0));
+        s.matrix = Matrix::transform(kCentreX, kCentreY, zoom);
+        s.alpha = in;
+        // Blurred as it comes and as it goes, sharp while it stays.
+        s.blur = 24 * std::max(1 - in, out);
+        break;
+    }
     case EffectStyle::MaskWipe: {
         s.matrix = Matrix::transform(kCentreX, kCentreY, kCoverScale * 1.01);
         const double p = std::max(in, 0.001);
@@ -533,13 +605,19 @@ EffectsMovie BuildEffectsMovie(const EffectsDesign& design) {
     Q_ASSERT(groupCount >= 1 && design.groupEndFrames.size() == design.groupPhotoCounts.size());
     const int T = design.totalFrames;
     constexpr int kLead = 2;      // frames from a group's start to its first entry
-    const double D = design.style == EffectStyle::RotateInFrame ? 12 : 10;  // entry length
+    const double D = design.style == EffectStyle::RotateInFrame ? 12
+                     : design.style == EffectStyle::ShadowPrints ? 14
+                     : design.style == EffectStyle::BlurThrough  ? 16
+                                                                 : 10;  // entry length
 
     Movie movie(kStageWidth, kStageHeight, kFrameRate);
     movie.setBackground(rgb(design.backgroundBottom));
     const uint16_t font = movie.defineDeviceFont(kDeviceFont);
     placeBackground(movie, design.backgroundTop, design.backgroundBottom);
-    movie.root().place(2, defineLights(movie, design.accent, 12, static_cast<unsigned>(T)));
+    if (design.style == EffectStyle::ShadowPrints)
+        movie.root().place(2, defineTexture(movie, design.backgroundBottom, static_cast<unsigned>(T)));
+    else
+        movie.root().place(2, defineLights(movie, design.accent, 12, static_cast<unsigned>(T)));
     // A photo's clip: an inner clip "img" that receives the picture, centred
     // on the clip's origin and fitted to kPictureWidth x kPictureHeight once
     // loaded, so that the photo's own clip moves, turns and scales about its
@@ -550,7 +628,17 @@ EffectsMovie BuildEffectsMovie(const EffectsDesign& design) {
         PlaceOptions o;
         o.name = QStringLiteral("img");
         o.matrix = Matrix::translate(-kPictureWidth / 2.0, -kPictureHeight / 2.0);
-        t.place(1, movie.defineEmptySprite(), o);
+        if (design.style == EffectStyle::ShadowPrints) {
+            // The white border of a print, behind the picture.
+            ShapeBuilder b;
+            constexpr double kBorder = 16;
+            b.rect(-kPictureWidth / 2.0 - kBorder, -kPictureHeight / 2.0 - kBorder, kPictureWidth + 2 * kBorder,
+                   kPictureHeight + 2 * kBorder, b.addFill(FillStyle::solid(rgb(0xFBF8F0))));
+            t.place(1, movie.defineShape(b));
+            t.place(2, movie.defineEmptySprite(), o);
+        } else {
+            t.place(1, movie.defineEmptySprite(), o);
+        }
         t.showFrame();
         holder = movie.defineSprite(t);
     }
@@ -626,6 +714,19 @@ EffectsMovie BuildEffectsMovie(const EffectsDesign& design) {
         frameShape = movie.defineShape(f);
     }
     const uint16_t sparkle = defineSparkle(movie, design.accent);
+    const uint16_t leak = design.style == EffectStyle::BlurThrough ? defineLightLeak(movie, design.accent) : 0;
+    // How strongly the light leak shows at a frame: a swell over every
+    // change of photo, stronger where a group begins.
+    const auto leakStrength = [&](int f) {
+        double v = 0;
+        for (const PhotoSlot& slot : schedule) {
+            const double mid = (slot.entryStart + slot.entryEnd) / 2;
+            const double reach = D * (slot.picture == 1 ? 1.2 : 0.8);
+            const double d = std::abs(f - mid) / reach;
+            if (d < 1) v = std::max(v, (slot.picture == 1 ? 1.0 : 0.7) * (0.5 + 0.5 * std::cos(d * kPi)));
+        }
+        return v;
+    };
     const uint16_t lyric = defineLyricSprite(movie, font);
     const QByteArray lyricActions = lyricUpdateActions();
 
@@ -635,7 +736,16 @@ EffectsMovie BuildEffectsMovie(const EffectsDesign& design) {
         PlaceOptions o;
         o.matrix = st.matrix;
         o.colorTransform = ColorTransform::alpha(st.alpha);
-        QByteArray key = swfw::encodeMatrix(st.matrix) + swfw::encodeColorTransform(*o.colorTransform);
+        if (design.style == EffectStyle::ShadowPrints && first)
+            o.filters = std::vector<swfw::Filter>{swfw::Filter::dropShadow(Color{20, 12, 4, 170}, 7, 60, 14, 0.9, 2)};
+        if (design.style == EffectStyle::BlurThrough) {
+            // Blur in whole quarter pixels, so that a still photo's tag is not rewritten.
+            const double blur = std::round(st.blur * 4) / 4;
+            o.filters = blur >= 0.5 ? std::vector<swfw::Filter>{swfw::Filter::blur(blur, blur, 2)}
+                                    : std::vector<swfw::Filter>{};
+        }
+        QByteArray key = swfw::encodeMatrix(st.matrix) + swfw::encodeColorTransform(*o.colorTransform) +
+                         (o.filters ? swfw::encodeFilters(*o.filters) : QByteArray());
         if (first) {
             o.name = s.name;
             root.place(s.depth, holder, o);
@@ -662,9 +772,21 @@ EffectsMovie BuildEffectsMovie(const EffectsDesign& design) {
     for (int f = 0; f < T; ++f) {
         if (f == 0) {
             if (frameShape) root.place(900, frameShape);
-            for (int k = 0; k < 3; ++k) {
+            const bool glowing = design.style == EffectStyle::ShadowPrints;
+            const int sparkles = glowing ? 6 : 3;
+            for (int k = 0; k < sparkles; ++k) {
                 PlaceOptions o;
-                o.matrix = Matrix::translate(30 + k * 140, 20 + (k % 2) * 240);
+                if (glowing) {
+                    // Glowing stars scattered along the edges, added onto what lies below.
+                    static const double spots[6][3] = {{26, 22, 1.1}, {318, 30, 0.8}, {40, 262, 0.7},
+                                                       {330, 250, 1.2}, {176, 16, 0.6}, {300, 140, 0.5}};
+                    o.matrix = Matrix::transform(spots[k][0], spots[k][1], spots[k][2]);
+                    o.filters = std::vector<swfw::Filter>{
+                        swfw::Filter::glow(rgb(design.accent, 230), 10, 1.6, 2)};
+                    o.blendMode = swfw::BlendMode::Add;
+                } else {
+                    o.matrix = Matrix::translate(30 + k * 140, 20 + (k % 2) * 240);
+                }
                 root.place(static_cast<uint16_t>(910 + k), sparkle, o);
             }
             PlaceOptions o;
@@ -682,6 +804,20 @@ EffectsMovie BuildEffectsMovie(const EffectsDesign& design) {
             writeState(s, slotState(design.style, s, f), f == s.placeFrame);
         }
 
+        if (leak) {
+            // The leak drifts across the stage as it swells and fades.
+            const double strength = leakStrength(f);
+            PlaceOptions o;
+            o.matrix = Matrix::transform(-60 + (kStageWidth + 120) * std::fmod(f / 90.0, 1.0), kCentreY, 1.4, 1.2,
+                                         -12);
+            o.colorTransform = ColorTransform::alpha(std::round(strength * 32) / 32);
+            if (f == 0) {
+                o.blendMode = swfw::BlendMode::Screen;
+                root.place(950, leak, o);
+            } else {
+                root.move(950, o);
+            }
+        }
         Actions a;
         for (int g = 0; g < groupCount; ++g) {
             const int start = groupStart[static_cast<std::size_t>(g)];
@@ -719,6 +855,10 @@ std::vector<EffectsDesign> StandardDesigns() {
          0x2A0F24, 0xE8B64A},
         {QStringLiteral("光影擦除"), EffectStyle::MaskWipe, 1000, {8, 6, 8, 4, 8}, {210, 370, 580, 690, 1000},
          0x20304A, 0x05070C, 0x9FD8FF},
+        {QStringLiteral("柔影星光"), EffectStyle::ShadowPrints, 600, {5, 5, 4}, {220, 440, 600}, 0xD8C8B0, 0x8A7458,
+         0xFFF2C8},
+        {QStringLiteral("流光虚化"), EffectStyle::BlurThrough, 500, {5, 4, 5}, {180, 320, 500}, 0x2A2030, 0x0A0608,
+         0xFFC6A0},
     };
 }
 

@@ -51,6 +51,12 @@ enum class EffectStyle {
     SlidePush,      // each photo slides in and pushes the last one out
     RotateInFrame,  // each photo spins and grows into a picture frame
     MaskWipe,       // each photo revealed by a moving mask (wipes and iris)
+    // Prints with white borders on soft drop shadows, dropped one by one onto
+    // a textured backdrop under glowing sparkles.
+    ShadowPrints,
+    // Full-frame photos that blur out into the next one, sharpening as they
+    // come, with warm light leaks (screen blend) sweeping over each change.
+    BlurThrough,
 };
 
 struct EffectsDesign {

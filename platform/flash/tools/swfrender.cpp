@@ -1,6 +1,6 @@
 // swfrender MOVIE --frames N [--size WxH] [--capture FRAME=FILE.png]...
 //           [--trace FILE] [--fscommands FILE] [--var NAME=VALUE]...
-//           [--quality low|high]
+//           [--quality low|high|best]
 
 #include "swf/runner.h"
 
@@ -18,7 +18,7 @@ int usage(const QString& problem) {
     QTextStream err(stderr);
     if (!problem.isEmpty()) err << "swfrender: " << problem << "\n";
     err << "usage: swfrender MOVIE --frames N [--size WxH] [--capture FRAME=FILE.png]... [--trace FILE]\n"
-           "                 [--fscommands FILE] [--var NAME=VALUE]... [--quality low|high]\n";
+           "                 [--fscommands FILE] [--var NAME=VALUE]... [--quality low|high|best]\n";
     return 2;
 }
 
@@ -75,7 +75,8 @@ int main(int argc, char** argv) {
             const QString q = value();
             if (q == QLatin1String("low")) options.quality = swf::Quality::Low;
             else if (q == QLatin1String("high")) options.quality = swf::Quality::High;
-            else return usage(QStringLiteral("--quality is low or high"));
+            else if (q == QLatin1String("best")) options.quality = swf::Quality::Best;
+            else return usage(QStringLiteral("--quality is low, high or best"));
         } else if (a.startsWith(QLatin1String("--"))) {
             return usage(QStringLiteral("unknown option %1").arg(a));
         } else if (options.moviePath.isEmpty()) {

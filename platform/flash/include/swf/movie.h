@@ -6,6 +6,7 @@
 
 #include "pm/result.h"
 #include "swf/character.h"
+#include "swf/effects.h"
 #include "swf/types.h"
 
 #include <QByteArray>
@@ -13,6 +14,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -49,6 +51,9 @@ struct PlaceRecord {
     std::optional<QString> name;
     std::optional<int> clipDepth;
     std::optional<bool> visible;
+    std::optional<std::vector<Filter>> filters;
+    std::optional<BlendMode> blendMode;
+    std::optional<bool> cacheAsBitmap;
     std::vector<ClipActionRecord> clipActions;
 };
 
@@ -98,6 +103,9 @@ struct Movie {
     Rgba background{255, 255, 255, 255};
     Dictionary dictionary;
     Timeline root;
+    // Characters exported by name (ExportAssets), for attachMovie; names
+    // are kept in lower case and matched regardless of case.
+    std::map<QString, uint16_t> exports;
     // Problems met while loading that did not stop it (bad definitions).
     std::vector<QString> warnings;
 };

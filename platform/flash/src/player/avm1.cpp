@@ -3,6 +3,8 @@
 
 #include "runtime.h"
 
+#include "swf/codes.h"
+
 #include "swf/reader.h"
 
 #include <QDateTime>
@@ -111,6 +113,15 @@ Value Interpreter::special(const QString& name, bool* found) {
     return {};
 }
 
+// True when a clip's prototype chain holds the name: movie-clip methods are
+// found through the scope chain like the clip's own variables.
+static bool inheritsName(const Object* o, const QString& key) {
+    int guard = 0;
+    for (const Object* p = o ? o->proto : nullptr; p && guard < 64; p = p->proto, ++guard)
+        if (p->own(key)) return true;
+    return false;
+}
+
 Value Interpreter::lookup(const QString& name, bool* found) {
     const Value s = special(name, found);
     if (*found) return s;
@@ -121,7 +132,9 @@ Value Interpreter::lookup(const QString& name, bool* found) {
         if (o->kind == Object::Kind::Clip) {
             bool has = o->own(k) != nullptr;
             auto clip = o->clip.lock();
-            if (!has && clip) has = PlayerImpl::propertyIndex(name) >= 0 || clip->childByName(name, p_.caseSensitive);
+            if (!has && clip)
+                has = PlayerImpl::propertyIndex(name) >= 0 || clip->childByName(name, p_.caseSensitive) ||
+                      inheritsName(o, k);
             if (has) {
                 *found = true;
                 return p_.getMember(Value::object(o), name);
@@ -135,7 +148,8 @@ Value Interpreter::lookup(const QString& name, bool* found) {
     }
     if (Clip* clip = targetClip()) {
         Object* o = clip->object;
-        if (o && (o->own(k) || PlayerImpl::propertyIndex(name) >= 0 || clip->childByName(name, p_.caseSensitive))) {
+        if (o && (o->own(k) || PlayerImpl::propertyIndex(name) >= 0 || clip->childByName(name, p_.caseSensitive) ||
+                  inheritsName(o, k))) {
             *found = true;
             return p_.getMember(Value::object(o), name);
         }
@@ -477,40 +491,40 @@ Value Interpreter::run() {
 
         switch (op) {
         // -- SWF 3 --
-        case 0x04:  // NextFrame
+        case code::kNextFrame:
             if (Clip* c = timelineClip()) p_.gotoFrame(*c, c->currentFrame + 1, true);
             break;
-        case 0x05:  // PreviousFrame
+        case code::kPreviousFrame:
             if (Clip* c = timelineClip()) p_.gotoFrame(*c, std::max(1, c->currentFrame - 1), true);
             break;
-        case 0x06:  // Play
+        case code::kPlay:
             if (Clip* c = timelineClip()) c->playing = true;
             break;
-        case 0x07:  // Stop
+        case code::kStop:
             if (Clip* c = timelineClip()) c->playing = false;
             break;
-        case 0x08:  // ToggleQuality
-        case 0x09:  // StopSounds
+        case code::kToggleQuality:
+        case code::kStopSounds:
             break;
-        case 0x81: {  // GotoFrame
+        case code::kGotoFrame: {
             const int frame = r.u16();
             if (Clip* c = timelineClip()) p_.gotoFrame(*c, frame + 1, true);
             break;
         }
-        case 0x83: {  // GetURL
+        case code::kGetUrl: {
             const QString url = r.string(p_.version);
             const QString target = r.string(p_.version);
             p_.getUrl(targetClip(), url, target, 0);
             break;
         }
-        case 0x8A:  // WaitForFrame: every frame is loaded
-        case 0x8D:  // WaitForFrame2
-            if (op == 0x8D) pop();
+        case code::kWaitForFrame:  // every frame is loaded
+        case code::kWaitForFrame2:
+            if (op == code::kWaitForFrame2) pop();
             break;
-        case 0x8B:  // SetTarget
+        case code::kSetTarget:
             setTarget(r.string(p_.version));
             break;
-        case 0x8C: {  // GoToLabel
+        case code::kGoToLabel: {
             const QString label = r.string(p_.version);
             if (Clip* c = timelineClip())
                 if (c->isSprite()) {
@@ -520,7 +534,7 @@ Value Interpreter::run() {
             break;
         }
         // -- SWF 4 --
-        case 0x96: {  // Push
+        case code::kPush: {
             while (!r.atEnd() && !r.overflow()) {
                 const int type = r.u8();
                 switch (type) {
@@ -547,17 +561,17 @@ Value Interpreter::run() {
             }
             break;
         }
-        case 0x17: pop(); break;  // Pop
-        case 0x0A:                // Add
-        case 0x0B:                // Subtract
-        case 0x0C:                // Multiply
-        case 0x0D: {              // Divide
+        case code::kPop: pop(); break;
+        case code::kAdd:
+        case code::kSubtract:
+        case code::kMultiply:
+        case code::kDivide: {
             const double b = p_.toNumber(pop());
             const double a = p_.toNumber(pop());
             double v = 0;
-            if (op == 0x0A) v = a + b;
-            else if (op == 0x0B) v = a - b;
-            else if (op == 0x0C) v = a * b;
+            if (op == code::kAdd) v = a + b;
+            else if (op == code::kSubtract) v = a - b;
+            else if (op == code::kMultiply) v = a * b;
             else {
                 if (b == 0 && p_.version < 5) {
                     push(Value::string(QStringLiteral("#ERROR#")));
@@ -568,46 +582,46 @@ Value Interpreter::run() {
             push(Value::number(v));
             break;
         }
-        case 0x0E: {  // Equals
+        case code::kEquals: {
             const double b = p_.toNumber(pop());
             const double a = p_.toNumber(pop());
             push(boolResult(a == b));
             break;
         }
-        case 0x0F: {  // Less
+        case code::kLess: {
             const double b = p_.toNumber(pop());
             const double a = p_.toNumber(pop());
             if (p_.version >= 5 && (std::isnan(a) || std::isnan(b))) push(Value());
             else push(boolResult(a < b));
             break;
         }
-        case 0x10: {  // And
+        case code::kAnd: {
             const bool b = p_.toBoolean(pop());
             const bool a = p_.toBoolean(pop());
             push(boolResult(a && b));
             break;
         }
-        case 0x11: {  // Or
+        case code::kOr: {
             const bool b = p_.toBoolean(pop());
             const bool a = p_.toBoolean(pop());
             push(boolResult(a || b));
             break;
         }
-        case 0x12:  // Not
+        case code::kNot:
             push(boolResult(!p_.toBoolean(pop())));
             break;
-        case 0x13: {  // StringEquals
+        case code::kStringEquals: {
             const QString b = p_.toString(pop());
             const QString a = p_.toString(pop());
             push(boolResult(a == b));
             break;
         }
-        case 0x14:  // StringLength
-        case 0x31:  // MBStringLength
+        case code::kStringLength:
+        case code::kMbStringLength:
             push(Value::number(p_.toString(pop()).size()));
             break;
-        case 0x15:    // StringExtract
-        case 0x35: {  // MBStringExtract
+        case code::kStringExtract:
+        case code::kMbStringExtract: {
             const double count = p_.toNumber(pop());
             const double index = p_.toNumber(pop());
             const QString s = p_.toString(pop());
@@ -616,19 +630,19 @@ Value Interpreter::run() {
             push(Value::string(s.mid(from, n)));
             break;
         }
-        case 0x29: {  // StringLess
+        case code::kStringLess: {
             const QString b = p_.toString(pop());
             const QString a = p_.toString(pop());
             push(boolResult(a < b));
             break;
         }
-        case 0x68: {  // StringGreater
+        case code::kStringGreater: {
             const QString b = p_.toString(pop());
             const QString a = p_.toString(pop());
             push(boolResult(a > b));
             break;
         }
-        case 0x21: {  // StringAdd
+        case code::kStringAdd: {
             const QString b = p_.toString(pop());
             const QString a = p_.toString(pop());
             if (a.size() + b.size() > PlayerImpl::kMaxStringLength || !p_.spend(static_cast<size_t>(a.size() + b.size()))) {
@@ -638,32 +652,32 @@ Value Interpreter::run() {
             push(Value::string(a + b));
             break;
         }
-        case 0x18: {  // ToInteger
+        case code::kToInteger: {
             const double v = p_.toNumber(pop());
             push(Value::number(std::isnan(v) ? 0 : std::trunc(v)));
             break;
         }
-        case 0x32:    // CharToAscii
-        case 0x36: {  // MBCharToAscii
+        case code::kCharToAscii:
+        case code::kMbCharToAscii: {
             const QString s = p_.toString(pop());
             push(Value::number(s.isEmpty() ? 0 : s[0].unicode()));
             break;
         }
-        case 0x33:    // AsciiToChar
-        case 0x37: {  // MBAsciiToChar
+        case code::kAsciiToChar:
+        case code::kMbAsciiToChar: {
             const double v = p_.toNumber(pop());
             push(Value::string(QString(QChar(static_cast<char16_t>(std::isnan(v) ? 0 : toInt32(v) & 0xFFFF)))));
             break;
         }
-        case 0x1C:  // GetVariable
+        case code::kGetVariable:
             push(getVariable(p_.toString(pop())));
             break;
-        case 0x1D: {  // SetVariable
+        case code::kSetVariable: {
             Value value = pop();
             setVariable(p_.toString(pop()), value);
             break;
         }
-        case 0x20: {  // SetTarget2
+        case code::kSetTarget2: {
             const Value t = pop();
             if (t.isObject()) {
                 if (auto clip = t.o->clip.lock()) {
@@ -677,7 +691,7 @@ Value Interpreter::run() {
             }
             break;
         }
-        case 0x22: {  // GetProperty
+        case code::kGetProperty: {
             const double index = p_.toNumber(pop());
             const Value t = pop();
             Clip* clip = nullptr;
@@ -688,7 +702,7 @@ Value Interpreter::run() {
             push(clip && i >= 0 ? p_.getClipProperty(*clip, i) : Value());
             break;
         }
-        case 0x23: {  // SetProperty
+        case code::kSetProperty: {
             const Value value = pop();
             const double index = p_.toNumber(pop());
             const Value t = pop();
@@ -698,7 +712,7 @@ Value Interpreter::run() {
             if (clip && !std::isnan(index)) p_.setClipProperty(*clip, static_cast<int>(index), value);
             break;
         }
-        case 0x24: {  // CloneSprite (duplicateMovieClip)
+        case code::kCloneSprite: {  // duplicateMovieClip
             const double depth = p_.toNumber(pop());
             const QString name = p_.toString(pop());
             const Value source = pop();
@@ -719,55 +733,55 @@ Value Interpreter::run() {
             }
             break;
         }
-        case 0x25: {  // RemoveSprite (removeMovieClip)
+        case code::kRemoveSprite: {  // removeMovieClip
             const Value t = pop();
             Clip* clip = t.isObject() ? t.o->clip.lock().get() : p_.resolveTarget(targetClip(), p_.toString(t));
             if (clip && clip->parent() && clip->depth >= 16384) p_.removeChild(*clip->parent(), clip->depth);
             break;
         }
-        case 0x26: {  // Trace
+        case code::kTrace: {
             const Value v = pop();
             p_.trace(v.isUndefined() ? QStringLiteral("undefined") : p_.toString(v));
             break;
         }
-        case 0x27: {  // StartDrag
+        case code::kStartDrag: {
             pop();
             pop();
             if (p_.toBoolean(pop()))
                 for (int i = 0; i < 4; ++i) pop();
             break;
         }
-        case 0x28: break;  // EndDrag
-        case 0x30: {       // RandomNumber
+        case code::kEndDrag: break;
+        case code::kRandomNumber: {
             const double max = p_.toNumber(pop());
             const int m = std::isnan(max) ? 0 : static_cast<int>(std::clamp(max, 0.0, 2147483647.0));
             push(Value::number(m > 0 ? QRandomGenerator::global()->bounded(m) : 0));
             break;
         }
-        case 0x34:  // GetTime
+        case code::kGetTime:
             push(Value::number(static_cast<double>(QDateTime::currentMSecsSinceEpoch() - p_.startTime)));
             break;
-        case 0x99: {  // Jump
+        case code::kJump: {
             const int16_t offset = r.s16();
             next = static_cast<size_t>(static_cast<int64_t>(next) + offset);
             break;
         }
-        case 0x9D: {  // If
+        case code::kIf: {
             const int16_t offset = r.s16();
             if (p_.toBoolean(pop())) next = static_cast<size_t>(static_cast<int64_t>(next) + offset);
             break;
         }
-        case 0x9E:  // Call
+        case code::kCall:
             callFrame(pop());
             break;
-        case 0x9A: {  // GetURL2
+        case code::kGetUrl2: {
             const int flags = r.u8();
             const QString target = p_.toString(pop());
             const QString url = p_.toString(pop());
             p_.getUrl(targetClip(), url, target, flags);
             break;
         }
-        case 0x9F: {  // GotoFrame2
+        case code::kGotoFrame2: {
             const int flags = r.u8();
             const int bias = (flags & 0x02) ? r.u16() : 0;
             const Value frame = pop();
@@ -783,7 +797,7 @@ Value Interpreter::run() {
             break;
         }
         // -- SWF 5 --
-        case 0x88: {  // ConstantPool
+        case code::kConstantPool: {
             const int count = r.u16();
             std::vector<QString> pool;
             pool.reserve(static_cast<size_t>(count));
@@ -793,26 +807,26 @@ Value Interpreter::run() {
             if (!a_.isFunction) p_.lastConstantPool = a_.ownPool;
             break;
         }
-        case 0x87: {  // StoreRegister
+        case code::kStoreRegister: {
             const size_t reg = r.u8();
             const Value v = p_.stack.empty() ? Value() : p_.stack.back();
             if (reg < a_.registers.size()) a_.registers[reg] = v;
             break;
         }
-        case 0x3C: {  // DefineLocal
+        case code::kDefineLocal: {
             Value value = pop();
             const QString name = p_.toString(pop());
             if (a_.locals) p_.setMember(Value::object(a_.locals), name, value);
             else setVariable(name, value);
             break;
         }
-        case 0x41: {  // DefineLocal2
+        case code::kDefineLocal2: {
             const QString name = p_.toString(pop());
             Object* o = a_.locals ? a_.locals : (targetClip() ? targetClip()->object : nullptr);
             if (o && !o->own(p_.key(name))) p_.setMember(Value::object(o), name, Value());
             break;
         }
-        case 0x3A: {  // Delete
+        case code::kDelete: {
             const QString name = p_.toString(pop());
             const Value object = pop();
             bool deleted = false;
@@ -820,7 +834,7 @@ Value Interpreter::run() {
             push(boolResult(deleted));
             break;
         }
-        case 0x3B: {  // Delete2
+        case code::kDelete2: {
             const QString name = p_.toString(pop());
             bool deleted = false;
             const QString k = p_.key(name);
@@ -831,7 +845,7 @@ Value Interpreter::run() {
             push(boolResult(deleted));
             break;
         }
-        case 0x3D: {  // CallFunction
+        case code::kCallFunction: {
             const QString name = p_.toString(pop());
             std::vector<Value> args = popArgs();
             const Value fn = getVariable(name);
@@ -839,7 +853,7 @@ Value Interpreter::run() {
             push(p_.callFunction(fn, self, args));
             break;
         }
-        case 0x52: {  // CallMethod
+        case code::kCallMethod: {
             const Value nameValue = pop();
             const Value object = pop();
             std::vector<Value> args = popArgs();
@@ -852,24 +866,24 @@ Value Interpreter::run() {
             }
             break;
         }
-        case 0x3E: {  // Return
+        case code::kReturn: {
             Value v = pop();
             while (a_.scope.size() > baseScope) a_.scope.pop_back();
             return v;
         }
-        case 0x3F: {  // Modulo
+        case code::kModulo: {
             const double b = p_.toNumber(pop());
             const double a = p_.toNumber(pop());
             push(Value::number(std::fmod(a, b)));
             break;
         }
-        case 0x40: {  // NewObject
+        case code::kNewObject: {
             const QString name = p_.toString(pop());
             std::vector<Value> args = popArgs();
             push(construct(getVariable(name), args));
             break;
         }
-        case 0x53: {  // NewMethod
+        case code::kNewMethod: {
             const Value nameValue = pop();
             const Value object = pop();
             std::vector<Value> args = popArgs();
@@ -877,12 +891,12 @@ Value Interpreter::run() {
             push(construct(name.isEmpty() ? object : p_.getMember(object, name), args));
             break;
         }
-        case 0x42: {  // InitArray
+        case code::kInitArray: {
             std::vector<Value> elements = popArgs();
             push(Value::object(p_.newArray(std::move(elements))));
             break;
         }
-        case 0x43: {  // InitObject
+        case code::kInitObject: {
             const double n = p_.toNumber(pop());
             const int count = std::isnan(n) || n < 0 ? 0 : static_cast<int>(std::min(n, 100000.0));
             Object* o = p_.newObject();
@@ -894,7 +908,7 @@ Value Interpreter::run() {
             push(Value::object(o));
             break;
         }
-        case 0x44: {  // TypeOf
+        case code::kTypeOf: {
             const Value v = pop();
             QString type;
             switch (v.type) {
@@ -913,16 +927,16 @@ Value Interpreter::run() {
             push(Value::string(type));
             break;
         }
-        case 0x45: {  // TargetPath
+        case code::kTargetPath: {
             const Value v = pop();
             auto clip = v.isObject() ? v.o->clip.lock() : nullptr;
             push(clip ? Value::string(clip->targetPath()) : Value());
             break;
         }
-        case 0x46:    // Enumerate
-        case 0x55: {  // Enumerate2
+        case code::kEnumerate:
+        case code::kEnumerate2: {
             Value object = pop();
-            if (op == 0x46) object = getVariable(p_.toString(object));
+            if (op == code::kEnumerate) object = getVariable(p_.toString(object));
             push(Value::null());
             if (object.isObject()) {
                 Object* o = object.o;
@@ -936,7 +950,7 @@ Value Interpreter::run() {
             }
             break;
         }
-        case 0x47: {  // Add2
+        case code::kAdd2: {
             const Value b = p_.toPrimitive(pop());
             const Value a = p_.toPrimitive(pop());
             if (a.type == Value::Type::String || b.type == Value::Type::String) {
@@ -949,11 +963,11 @@ Value Interpreter::run() {
             }
             break;
         }
-        case 0x48:    // Less2
-        case 0x67: {  // Greater
+        case code::kLess2:
+        case code::kGreater: {
             Value b = p_.toPrimitive(pop());
             Value a = p_.toPrimitive(pop());
-            if (op == 0x67) std::swap(a, b);
+            if (op == code::kGreater) std::swap(a, b);
             if (a.type == Value::Type::String && b.type == Value::Type::String) {
                 push(Value::boolean(a.s < b.s));
             } else {
@@ -963,8 +977,8 @@ Value Interpreter::run() {
             }
             break;
         }
-        case 0x49:    // Equals2
-        case 0x66: {  // StrictEquals
+        case code::kEquals2:
+        case code::kStrictEquals: {
             Value b = pop();
             Value a = pop();
             auto same = [&](const Value& x, const Value& y) {
@@ -978,7 +992,7 @@ Value Interpreter::run() {
                 }
                 return false;
             };
-            if (op == 0x66) {
+            if (op == code::kStrictEquals) {
                 push(Value::boolean(a.type == b.type && same(a, b)));
                 break;
             }
@@ -1008,65 +1022,65 @@ Value Interpreter::run() {
             push(Value::boolean(result));
             break;
         }
-        case 0x4A:  // ToNumber
+        case code::kToNumber:
             push(Value::number(p_.toNumber(pop())));
             break;
-        case 0x4B:  // ToString
+        case code::kToString:
             push(Value::string(p_.toString(pop())));
             break;
-        case 0x4C: {  // PushDuplicate
+        case code::kPushDuplicate: {
             const Value v = p_.stack.empty() ? Value() : p_.stack.back();
             push(v);
             break;
         }
-        case 0x4D: {  // StackSwap
+        case code::kStackSwap: {
             Value a = pop();
             Value b = pop();
             push(a);
             push(b);
             break;
         }
-        case 0x4E: {  // GetMember
+        case code::kGetMember: {
             const Value name = pop();
             const Value object = pop();
             push(p_.getMember(object, p_.toString(name)));
             break;
         }
-        case 0x4F: {  // SetMember
+        case code::kSetMember: {
             Value value = pop();
             const Value name = pop();
             const Value object = pop();
             p_.setMember(object, p_.toString(name), value);
             break;
         }
-        case 0x50:  // Increment
+        case code::kIncrement:
             push(Value::number(p_.toNumber(pop()) + 1));
             break;
-        case 0x51:  // Decrement
+        case code::kDecrement:
             push(Value::number(p_.toNumber(pop()) - 1));
             break;
-        case 0x60:
-        case 0x61:
-        case 0x62:
-        case 0x63:
-        case 0x64:
-        case 0x65: {  // bit operations
+        case code::kBitAnd:
+        case code::kBitOr:
+        case code::kBitXor:
+        case code::kBitLShift:
+        case code::kBitRShift:
+        case code::kBitURShift: {  // bit operations
             const double bn = p_.toNumber(pop());
             const double an = p_.toNumber(pop());
             const int32_t a = toInt32(an), b = toInt32(bn);
             double v = 0;
             switch (op) {
-            case 0x60: v = a & b; break;
-            case 0x61: v = a | b; break;
-            case 0x62: v = a ^ b; break;
-            case 0x63: v = static_cast<int32_t>(static_cast<uint32_t>(a) << (b & 31)); break;
-            case 0x64: v = a >> (b & 31); break;
-            case 0x65: v = static_cast<uint32_t>(a) >> (b & 31); break;
+            case code::kBitAnd: v = a & b; break;
+            case code::kBitOr: v = a | b; break;
+            case code::kBitXor: v = a ^ b; break;
+            case code::kBitLShift: v = static_cast<int32_t>(static_cast<uint32_t>(a) << (b & 31)); break;
+            case code::kBitRShift: v = a >> (b & 31); break;
+            case code::kBitURShift: v = static_cast<uint32_t>(a) >> (b & 31); break;
             }
             push(Value::number(v));
             break;
         }
-        case 0x94: {  // With
+        case code::kWith: {
             const size_t size = r.u16();
             const Value object = pop();
             if (object.isObject() && withs.size() < 16) {
@@ -1075,11 +1089,11 @@ Value Interpreter::run() {
             }
             break;
         }
-        case 0x9B:    // DefineFunction
-        case 0x8E:    // DefineFunction2
-            next += defineFunction(r, next, op == 0x8E);  // the body follows this action
+        case code::kDefineFunction:
+        case code::kDefineFunction2:
+            next += defineFunction(r, next, op == code::kDefineFunction2);  // the body follows this action
             break;
-        case 0x54: {  // InstanceOf
+        case code::kInstanceOf: {
             const Value ctor = pop();
             const Value object = pop();
             bool result = false;
@@ -1095,7 +1109,7 @@ Value Interpreter::run() {
             push(Value::boolean(result));
             break;
         }
-        case 0x69: {  // Extends
+        case code::kExtends: {
             const Value superclass = pop();
             const Value subclass = pop();
             if (subclass.isObject() && superclass.isObject()) {
@@ -1109,20 +1123,20 @@ Value Interpreter::run() {
             }
             break;
         }
-        case 0x2B: {  // CastOp
+        case code::kCastOp: {
             const Value object = pop();
             pop();
             push(object);
             break;
         }
-        case 0x2C: {  // ImplementsOp
+        case code::kImplementsOp: {
             pop();
             const Value n = pop();
             const double count = p_.toNumber(n);
             for (int i = 0; i < (std::isnan(count) ? 0 : std::min(static_cast<int>(count), 1000)); ++i) pop();
             break;
         }
-        case 0x8F: {  // Try
+        case code::kTry: {
             const int flags = r.u8();
             const size_t trySize = r.u16();
             const size_t catchSize = r.u16();
@@ -1131,14 +1145,14 @@ Value Interpreter::run() {
             tries.push_back({next + trySize, catchSize});
             break;
         }
-        case 0x2A:  // Throw: no handler support; the block ends
+        case code::kThrow:  // no handler support; the block ends
             pop();
             next = end;
             break;
         default:
             break;  // outside the subset: skipped
         }
-        if (next <= pc && op != 0x99 && op != 0x9D) next = pc + 1;
+        if (next <= pc && op != code::kJump && op != code::kIf) next = pc + 1;
         pc = next;
     }
     while (a_.scope.size() > baseScope) a_.scope.pop_back();

@@ -459,6 +459,7 @@ void PlayerImpl::initGlobals() {
         clip->placeFrame = 0x7FFFFFFF;
         return Value();
     });
+    initDisplayBuiltins();
     define(clipProto, "hitTest", [](PlayerImpl&, const Value&, std::vector<Value>&) { return Value::boolean(false); });
 }
 

@@ -1,5 +1,7 @@
 #include "swf/movie.h"
 
+#include "swf/codes.h"
+
 #include "pm/jpegcodec.h"
 #include "swf/reader.h"
 
@@ -14,23 +16,7 @@ namespace swf {
 
 namespace {
 
-enum TagCode {
-    kEnd = 0,
-    kShowFrame = 1,
-    kPlaceObject = 4,
-    kRemoveObject = 5,
-    kSetBackgroundColor = 9,
-    kDoAction = 12,
-    kPlaceObject2 = 26,
-    kRemoveObject2 = 28,
-    kDefineSprite = 39,
-    kFrameLabel = 43,
-    kDoInitAction = 59,
-    kFileAttributes = 69,
-    kPlaceObject3 = 70,
-    kDoAbc1 = 72,
-    kDoAbc2 = 82,
-};
+using namespace code;  // tag codes
 
 // Inflates the zlib body of a CWS file, stopping at `limit` bytes. A body
 // that ends early keeps what was inflated (the movie plays what is valid).
@@ -78,31 +64,104 @@ bool readTagHeader(Reader& r, TagHeader& header) {
     return true;
 }
 
-// Skips a filter list of PlaceObject3 (filters are read and ignored).
-bool skipFilters(Reader& r) {
+// Reads the filter list of PlaceObject3. False when a filter of an unknown
+// kind leaves the rest of the record unreadable.
+bool readFilters(Reader& r, std::vector<Filter>& out) {
     const int count = r.u8();
     for (int i = 0; i < count && !r.overflow(); ++i) {
+        Filter f;
         const int id = r.u8();
+        // The flags byte shared by shadows, glows and bevels.
+        auto flags = [&](bool withOnTop) {
+            const uint8_t b = r.u8();
+            f.inner = b & 0x80;
+            f.knockout = b & 0x40;
+            f.hideObject = !(b & 0x20);
+            if (withOnTop) {
+                f.onTop = b & 0x10;
+                f.passes = b & 0x0F;
+            } else {
+                f.passes = b & 0x1F;
+            }
+        };
         switch (id) {
-        case 0: r.skip(23); break;  // drop shadow
-        case 1: r.skip(9); break;   // blur
-        case 2: r.skip(15); break;  // glow
-        case 3: r.skip(27); break;  // bevel
-        case 4:                     // gradient glow
-        case 7: {                   // gradient bevel
+        case 0:  // drop shadow
+            f.type = Filter::Type::DropShadow;
+            f.color = r.rgba();
+            f.blurX = r.fixed16();
+            f.blurY = r.fixed16();
+            f.angle = r.fixed16();
+            f.distance = r.fixed16();
+            f.strength = r.fixed8();
+            flags(false);
+            break;
+        case 1:  // blur
+            f.type = Filter::Type::Blur;
+            f.blurX = r.fixed16();
+            f.blurY = r.fixed16();
+            f.passes = r.u8() >> 3;
+            break;
+        case 2:  // glow
+            f.type = Filter::Type::Glow;
+            f.color = r.rgba();
+            f.blurX = r.fixed16();
+            f.blurY = r.fixed16();
+            f.strength = r.fixed8();
+            f.distance = 0;
+            flags(false);
+            break;
+        case 3:  // bevel: the highlight colour comes first in the files authoring tools write
+            f.type = Filter::Type::Bevel;
+            f.highlight = r.rgba();
+            f.color = r.rgba();
+            f.blurX = r.fixed16();
+            f.blurY = r.fixed16();
+            f.angle = r.fixed16();
+            f.distance = r.fixed16();
+            f.strength = r.fixed8();
+            flags(true);
+            break;
+        case 4:  // gradient glow
+        case 7: {  // gradient bevel
+            f.type = id == 4 ? Filter::Type::GradientGlow : Filter::Type::GradientBevel;
             const int colors = r.u8();
-            r.skip(static_cast<size_t>(colors) * 5 + 19);
+            f.stops.resize(static_cast<size_t>(colors));
+            for (auto& stop : f.stops) stop.color = r.rgba();
+            for (auto& stop : f.stops) stop.ratio = r.u8() / 255.0;
+            f.blurX = r.fixed16();
+            f.blurY = r.fixed16();
+            f.angle = r.fixed16();
+            f.distance = r.fixed16();
+            f.strength = r.fixed8();
+            flags(true);
             break;
         }
         case 5: {  // convolution
-            const int x = r.u8();
-            const int y = r.u8();
-            r.skip(8 + static_cast<size_t>(x) * static_cast<size_t>(y) * 4 + 5);
+            f.type = Filter::Type::Convolution;
+            f.matrixX = r.u8();
+            f.matrixY = r.u8();
+            f.divisor = r.f32();
+            f.bias = r.f32();
+            const size_t cells = static_cast<size_t>(f.matrixX) * static_cast<size_t>(f.matrixY);
+            if (cells * 4 > r.remaining()) return false;
+            f.kernel.resize(cells);
+            for (double& k : f.kernel) k = r.f32();
+            f.defaultColor = r.rgba();
+            const uint8_t b = r.u8();
+            f.clamp = b & 0x02;
+            f.preserveAlpha = b & 0x01;
             break;
         }
-        case 6: r.skip(80); break;  // colour matrix
-        default: return false;
+        case 6:  // colour matrix
+            f.type = Filter::Type::ColorMatrix;
+            for (double& m : f.matrix) m = r.f32();
+            break;
+        default:
+            return false;
         }
+        if (r.overflow()) return false;
+        f.passes = std::clamp(f.passes, 0, kMaxFilterPasses);
+        if (out.size() < kMaxFilters) out.push_back(std::move(f));
     }
     return !r.overflow();
 }
@@ -154,9 +213,19 @@ bool parsePlace(int code, Reader r, int version, PlaceRecord& place) {
     if (flags & 0x40) place.clipDepth = r.u16();
     if (r.overflow()) return false;
     if (code == kPlaceObject3) {
-        if ((flags2 & 0x01) && !skipFilters(r)) return true;  // the rest cannot be located
-        if (flags2 & 0x02) r.u8();                            // blend mode
-        if (flags2 & 0x04) r.u8();                            // bitmap cache
+        if (flags2 & 0x01) {
+            std::vector<Filter> filters;
+            if (!readFilters(r, filters)) return true;  // the rest cannot be located
+            place.filters = std::move(filters);
+        }
+        if (flags2 & 0x02) {
+            const int mode = r.u8();
+            if (!r.overflow()) place.blendMode = blendModeFromByte(mode);
+        }
+        if (flags2 & 0x04) {
+            const int cache = r.u8();
+            if (!r.overflow()) place.cacheAsBitmap = cache != 0;
+        }
         if (flags2 & 0x20) {
             const uint8_t visible = r.u8();
             if (!r.overflow()) place.visible = visible != 0;
@@ -239,6 +308,16 @@ public:
                 timeline.labels.emplace_back(label, static_cast<int>(timeline.frames.size()) + 1);
                 break;
             }
+            case kExportAssets:
+                if (isRoot) {
+                    const int count = body.u16();
+                    for (int i = 0; i < count && !body.overflow() && movie_.exports.size() < 65536; ++i) {
+                        const uint16_t id = body.u16();
+                        const QString name = body.string(movie_.version);
+                        if (!body.overflow()) movie_.exports[name.toLower()] = id;
+                    }
+                }
+                break;
             case kSetBackgroundColor:
                 if (isRoot) {
                     const Rgba c = body.rgb();

@@ -51,6 +51,8 @@ void PlayerImpl::clear() {
     root.reset();
     heap.clear();
     global = objectProto = arrayProto = functionProto = clipProto = stringProto = nullptr;
+    extraRoots.clear();
+    filterProtos = {};
     movie.reset();
     clipCount = 0;
     liveClips.clear();
@@ -351,6 +353,9 @@ void PlayerImpl::applyPlace(Clip& clip, const PlaceRecord& place) {
     if (place.name) clip.name = *place.name;
     if (place.clipDepth) clip.clipDepth = *place.clipDepth;
     if (place.visible) clip.visible = *place.visible;
+    if (place.filters) clip.filters = *place.filters;
+    if (place.blendMode) clip.blendMode = *place.blendMode;
+    if (place.cacheAsBitmap) clip.cacheAsBitmap = *place.cacheAsBitmap;
 }
 
 void PlayerImpl::removeChild(Clip& parent, int depth) {
@@ -454,6 +459,10 @@ RenderNode PlayerImpl::buildNode(const Clip& clip) const {
     node.clipDepth = clip.clipDepth;
     node.visible = clip.visible;
     node.ratio = clip.ratio;
+    node.filters = clip.filters;
+    node.blendMode = clip.blendMode;
+    node.cacheAsBitmap = clip.cacheAsBitmap;
+    node.forceSmoothing = clip.forceSmoothing;
     if (clip.ownCharacter) {
         node.character = clip.ownCharacter.get();
         return node;
@@ -464,6 +473,7 @@ RenderNode PlayerImpl::buildNode(const Clip& clip) const {
             node.text = const_cast<PlayerImpl*>(this)->fieldText(clip, *static_cast<const EditTextDef*>(clip.character));
         return node;
     }
+    if (clip.drawing) node.drawing = drawingShapeOf(*clip.drawing);
     node.children.reserve(clip.children.size());
     for (const auto& [depth, child] : clip.children) node.children.push_back(buildNode(*child));
     return node;

@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <array>
 #include <deque>
 #include <functional>
 #include <map>
@@ -120,11 +121,36 @@ public:
         while (Clip* up = c->parent()) c = up;
         return c;
     }
+    // Flash 8 display state: filters, blend mode, bitmap caching, smoothing
+    // of a loaded picture, and what scripts drew with the drawing API.
+    std::vector<Filter> filters;
+    BlendMode blendMode = BlendMode::Normal;
+    bool cacheAsBitmap = false;
+    bool forceSmoothing = false;
+    std::shared_ptr<struct DrawingState> drawing;
     std::optional<QString> text;  // a text field's text set by a script
     Clip* childByName(const QString& childName, bool caseSensitive) const;
     QString targetPath() const;  // "_level0.a.b"
     QString slashPath() const;   // "/a/b"
 };
+
+// What the drawing API has drawn into a clip: the finished parts, the open
+// fill and line (drawn as if finished), the pen, and the shape made from them
+// (rebuilt after every change).
+struct DrawingState {
+    std::vector<DrawingPart> parts;
+    std::optional<DrawingPart> fill;  // between beginFill and endFill
+    std::vector<DrawingPart> fillLines;  // lines drawn while the fill is open
+    std::optional<DrawingPart> lineStyle;  // the current line style, path empty
+    QPainterPath line;                     // the open line, in twips
+    QPointF pen;                           // twips
+    QPointF contourStart;                  // where the open fill's contour began
+    std::shared_ptr<const CharacterDef> shape;
+    bool dirty = false;  // shape is out of date
+};
+
+// The shape of what was drawn, made afresh after a change (display.cpp).
+std::shared_ptr<const CharacterDef> drawingShapeOf(DrawingState& drawing);
 
 // ---- the player -----------------------------------------------------------
 
@@ -194,6 +220,14 @@ public:
     Value getVariablePath(Clip* start, const QString& path, bool* found = nullptr);
     void setVariablePath(Clip* start, const QString& path, const Value& value);
     void initGlobals();
+    // Flash 8 display (display.cpp): the filter classes, the Color object,
+    // the drawing API and createEmptyMovieClip, and the clip properties
+    // blendMode, filters, cacheAsBitmap and forceSmoothing.
+    void initDisplayBuiltins();
+    bool getDisplayProperty(Clip& clip, const QString& name, Value& out);
+    bool setDisplayProperty(Clip& clip, const QString& name, const Value& value);
+    std::vector<Object*> extraRoots;
+    std::array<Object*, 8> filterProtos{};  // by Filter::Type  // built-in objects kept whatever scripts do
     void trace(const QString& text);
     void warn(const QString& text);
     void fsCommand(const QString& command, const QString& args);

@@ -5,7 +5,6 @@ list(APPEND PLAYER_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/values.cpp
   ${CMAKE_CURRENT_LIST_DIR}/avm1.cpp
   ${CMAKE_CURRENT_LIST_DIR}/builtins.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/display.cpp
   ${CMAKE_CURRENT_LIST_DIR}/hostfiles.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/runner.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/flashcontrol.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../../include/swf/flashcontrol.h)
+  ${CMAKE_CURRENT_LIST_DIR}/runner.cpp)

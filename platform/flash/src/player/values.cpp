@@ -163,6 +163,7 @@ void PlayerImpl::collectGarbage() {
         if (v.isObject()) mark(v.o);
     };
     for (Object* o : {global, objectProto, arrayProto, functionProto, clipProto, stringProto}) mark(o);
+    for (Object* o : extraRoots) mark(o);
     liveClips.erase(std::remove_if(liveClips.begin(), liveClips.end(), [](const std::weak_ptr<Clip>& w) { return w.expired(); }),
                     liveClips.end());
     for (const auto& weak : liveClips)
@@ -290,6 +291,7 @@ Value PlayerImpl::getMember(const Value& object, const QString& name) {
         if (auto clip = o->clip.lock()) {
             const int property = propertyIndex(name);
             if (property >= 0) return getClipProperty(*clip, property);
+            if (Value display; version >= 8 && getDisplayProperty(*clip, name, display)) return display;
             if (const EditTextDef* field = textField(*clip); field && isTextProperty(name))
                 return Value::string(fieldText(*clip, *field));
             if (const Value* v = o->own(k)) return *v;
@@ -335,6 +337,7 @@ void PlayerImpl::setMember(const Value& object, const QString& name, const Value
                 setClipProperty(*clip, property, value);
                 return;
             }
+            if (version >= 8 && setDisplayProperty(*clip, name, value)) return;
             if (const EditTextDef* field = textField(*clip); field && isTextProperty(name)) {
                 // A bound field shows its variable: writing the text writes the variable.
                 if (!field->variableName.isEmpty() && clip->parent())

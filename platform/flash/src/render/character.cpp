@@ -2,40 +2,45 @@
 
 #include "render/characters.h"
 
+#include "swf/codes.h"
+
 namespace swf {
 
+namespace {
+
+// The drawable definition tags, by family.
+bool isShapeTag(int c) {
+    return c == code::kDefineShape || c == code::kDefineShape2 || c == code::kDefineShape3 || c == code::kDefineShape4;
+}
+bool isBitmapTag(int c) {
+    return c == code::kDefineBits || c == code::kDefineBitsJpeg2 || c == code::kDefineBitsJpeg3 ||
+           c == code::kDefineBitsLossless || c == code::kDefineBitsLossless2;
+}
+bool isFontTag(int c) {
+    return c == code::kDefineFont || c == code::kDefineFontInfo || c == code::kDefineFontInfo2 ||
+           c == code::kDefineFont2 || c == code::kDefineFont3 || c == code::kDefineFontAlignZones ||
+           c == code::kDefineFontName;
+}
+bool isTextTag(int c) { return c == code::kDefineText || c == code::kDefineText2; }
+
+}  // namespace
+
 bool isDrawableDefinitionTag(int tagCode) {
-    switch (tagCode) {
-    case 2: case 22: case 32: case 83:   // DefineShape 1-4
-    case 6: case 8: case 21: case 35:    // DefineBits, JPEGTables, DefineBitsJPEG2/3
-    case 20: case 36:                    // DefineBitsLossless 1/2
-    case 10: case 13: case 62: case 48: case 75: case 73: case 88:  // fonts
-    case 11: case 33:                    // DefineText 1/2
-    case 37:                             // DefineEditText
-        return true;
-    default:
-        return false;
-    }
+    return isShapeTag(tagCode) || isBitmapTag(tagCode) || isFontTag(tagCode) || isTextTag(tagCode) ||
+           tagCode == code::kJpegTables || tagCode == code::kDefineEditText;
 }
 
 pm::Status parseDrawableDefinition(int tagCode, Reader body, Dictionary& dictionary) {
-    switch (tagCode) {
-    case 8:
+    if (tagCode == code::kJpegTables) {
         dictionary.jpegTables = body.bytes(body.remaining());
         return {};
-    case 2: case 22: case 32: case 83:
-        return render::parseShapeTag(tagCode, body, dictionary);
-    case 6: case 21: case 35: case 20: case 36:
-        return render::parseBitmapTag(tagCode, body, dictionary);
-    case 10: case 13: case 62: case 48: case 75: case 73: case 88:
-        return render::parseFontTag(tagCode, body, dictionary);
-    case 11: case 33:
-        return render::parseTextTag(tagCode, body, dictionary);
-    case 37:
-        return render::parseEditTextTag(body, dictionary);
-    default:
-        return pm::makeError(QStringLiteral("tag %1 is not a drawable definition").arg(tagCode));
     }
+    if (isShapeTag(tagCode)) return render::parseShapeTag(tagCode, body, dictionary);
+    if (isBitmapTag(tagCode)) return render::parseBitmapTag(tagCode, body, dictionary);
+    if (isFontTag(tagCode)) return render::parseFontTag(tagCode, body, dictionary);
+    if (isTextTag(tagCode)) return render::parseTextTag(tagCode, body, dictionary);
+    if (tagCode == code::kDefineEditText) return render::parseEditTextTag(body, dictionary);
+    return pm::makeError(QStringLiteral("tag %1 is not a drawable definition").arg(tagCode));
 }
 
 std::shared_ptr<CharacterDef> makeBitmapCharacter(const QImage& picture, uint16_t id) {

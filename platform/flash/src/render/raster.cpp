@@ -28,7 +28,17 @@ constexpr int kMaxDepth = 16;
 struct Flattener {
     std::vector<Segment>& out;
 
+    // Points are kept on a grid of 1/256 pixel, so that the rounding error
+    // of a transform cannot decide on which side of a pixel centre an edge
+    // through it falls.
+    static QPointF snapped(QPointF p) {
+        constexpr double kGrid = 256;
+        return {std::round(p.x() * kGrid) / kGrid, std::round(p.y() * kGrid) / kGrid};
+    }
+
     void line(QPointF a, QPointF b) {
+        a = snapped(a);
+        b = snapped(b);
         if (a.y() != b.y()) out.push_back({a.x(), a.y(), b.x(), b.y()});
     }
 

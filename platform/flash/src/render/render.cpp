@@ -1,6 +1,7 @@
 // Drawing of a RenderNode tree with QPainter.
 
 #include "render/characters.h"
+#include "render/effects.h"
 #include "render/raster.h"
 #include "swf/render.h"
 
@@ -36,71 +37,62 @@ QColor colorOf(Rgba c, const ColorTransform& cx) { return (cx.isIdentity() ? c :
 double toLinear(double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); }
 double fromLinear(double v) { return v <= 0.0031308 ? v * 12.92 : 1.055 * std::pow(v, 1 / 2.4) - 0.055; }
 
-QGradientStops gradientStops(const FillStyle& style, const ColorTransform& cx) {
-    QGradientStops stops;
-    std::vector<render::GradientStop> sorted = style.stops;
-    std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.ratio < b.ratio; });
-    for (size_t i = 0; i < sorted.size(); ++i) {
-        const QColor color = colorOf(sorted[i].color, cx);
-        if (style.interpolation == 1 && i > 0) {
-            // Linear-RGB interpolation approximated by extra stops in between.
-            const QColor from = colorOf(sorted[i - 1].color, cx);
-            constexpr int kSteps = 8;
-            for (int k = 1; k < kSteps; ++k) {
-                const double t = static_cast<double>(k) / kSteps;
-                auto mix = [&](double a, double b) {
-                    return std::clamp(fromLinear(toLinear(a / 255) * (1 - t) + toLinear(b / 255) * t), 0.0, 1.0);
-                };
-                QColor c;
-                c.setRgbF(static_cast<float>(mix(from.red(), color.red())),
-                          static_cast<float>(mix(from.green(), color.green())),
-                          static_cast<float>(mix(from.blue(), color.blue())),
-                          static_cast<float>((from.alphaF() * (1 - t) + color.alphaF() * t)));
-                stops.append({sorted[i - 1].ratio + (sorted[i].ratio - sorted[i - 1].ratio) * t, c});
-            }
-        }
-        stops.append({sorted[i].ratio, color});
-    }
-    return stops;
-}
-
 // The 256 colours of a gradient, premultiplied, as a Flash player tabulates
-// them: entry i is the colour at ratio i, interpolated between the stops
-// around it (in RGB or, when the gradient asks, in linear RGB).
+// them. The stops are taken in file order: entries up to the first stop's
+// ratio have its colour; each following stop lands on its ratio's entry, or
+// on the entry after the last one written when its ratio is not above it,
+// and the entries in between are interpolated between the two stops' ratios
+// (in RGB or, when the gradient asks, in linear RGB); entries after the last
+// stop have its colour.
 std::array<QRgb, 256> gradientTable(const FillStyle& style, const ColorTransform& cx) {
     std::array<QRgb, 256> table{};
     std::vector<render::GradientStop> stops = style.stops;
-    std::stable_sort(stops.begin(), stops.end(), [](const auto& a, const auto& b) { return a.ratio < b.ratio; });
     if (stops.empty()) return table;
     for (auto& stop : stops)
         if (!cx.isIdentity()) stop.color = cx.apply(stop.color);
-    size_t k = 0;
-    for (int i = 0; i < 256; ++i) {
-        const double ratio = i / 255.0;
-        while (k + 1 < stops.size() && stops[k + 1].ratio < ratio) ++k;
-        swf::Rgba c;
-        if (ratio <= stops.front().ratio) {
-            c = stops.front().color;
-        } else if (ratio >= stops.back().ratio) {
-            c = stops.back().color;
-        } else {
-            const auto& a = stops[k];
-            const auto& b = stops[std::min(k + 1, stops.size() - 1)];
-            const double span = b.ratio - a.ratio;
-            const double t = span > 0 ? (ratio - a.ratio) / span : 1;
-            auto mix = [&](uint8_t x, uint8_t y) {
-                if (style.interpolation == 1) {
-                    const double v = fromLinear(toLinear(x / 255.0) * (1 - t) + toLinear(y / 255.0) * t);
-                    return static_cast<uint8_t>(std::clamp(v * 255 + 0.5, 0.0, 255.0));
-                }
-                return static_cast<uint8_t>(x + (y - x) * t);
-            };
-            c = {mix(a.color.r, b.color.r), mix(a.color.g, b.color.g), mix(a.color.b, b.color.b),
-                 static_cast<uint8_t>(a.color.a + (b.color.a - a.color.a) * t)};
+    auto premultiplied = [](Rgba c) { return qPremultiply(qRgba(c.r, c.g, c.b, c.a)); };
+    auto mix = [&](const Rgba& a, const Rgba& b, double t) {
+        auto channel = [&](uint8_t x, uint8_t y) {
+            if (style.interpolation == 1) {
+                const double v = fromLinear(toLinear(x / 255.0) * (1 - t) + toLinear(y / 255.0) * t);
+                return static_cast<uint8_t>(std::clamp(v * 255 + 0.5, 0.0, 255.0));
+            }
+            return static_cast<uint8_t>(x + (y - x) * t);
+        };
+        return Rgba{channel(a.r, b.r), channel(a.g, b.g), channel(a.b, b.b),
+                    static_cast<uint8_t>(a.a + (b.a - a.a) * t)};
+    };
+    auto entryOf = [](double ratio) { return static_cast<int>(std::lround(std::clamp(ratio, 0.0, 1.0) * 255)); };
+    int written = entryOf(stops.front().ratio);
+    for (int i = 0; i <= written; ++i) table[static_cast<size_t>(i)] = premultiplied(stops.front().color);
+    for (size_t k = 1; k < stops.size() && written < 255; ++k) {
+        const int from = entryOf(stops[k - 1].ratio), nominal = entryOf(stops[k].ratio);
+        const int to = std::max(nominal, written + 1);
+        for (int i = written + 1; i <= to; ++i) {
+            const double t = nominal > from ? std::clamp(static_cast<double>(i - from) / (nominal - from), 0.0, 1.0) : 1;
+            table[static_cast<size_t>(i)] = premultiplied(mix(stops[k - 1].color, stops[k].color, t));
         }
-        table[i] = qPremultiply(qRgba(c.r, c.g, c.b, c.a));
+        written = to;
     }
+    for (int i = written + 1; i < 256; ++i) table[static_cast<size_t>(i)] = premultiplied(stops.back().color);
     return table;
+}
+
+// The gradient's table as stops for Qt's radial gradients, each entry a
+// band of its own colour: entry i holds from (i + 0.5)/256 to (i + 1.5)/256,
+// where the reference player's radial lookup shows it.
+QGradientStops gradientStops(const FillStyle& style, const ColorTransform& cx) {
+    const std::array<QRgb, 256> table = gradientTable(style, cx);
+    QGradientStops stops;
+    stops.reserve(512);
+    for (int i = 0; i < 256; ++i) {
+        const QColor color = QColor::fromRgba(qUnpremultiply(table[static_cast<size_t>(i)]));
+        const double from = std::min((i + 0.5) / 256, 1.0), to = std::min((i + 1.5) / 256 - 1e-7, 1.0);
+        if (!stops.isEmpty() && from <= stops.back().first) continue;
+        stops.append({from, color});
+        if (to > from) stops.append({to, color});
+    }
+    return stops;
 }
 
 // A linear gradient as a texture of its 256 colours: a pixel takes entry
@@ -169,7 +161,7 @@ bool alphaOnly(const ColorTransform& cx) {
 void drawImage(Context& ctx, const BitmapDef& bitmap, const QTransform& pixelsToDevice, const ColorTransform& cx,
                bool smooth) {
     QPainter& p = ctx.painter;
-    p.setRenderHint(QPainter::SmoothPixmapTransform, smooth && ctx.quality == Quality::High);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, smooth && ctx.quality != Quality::Low);
     p.setTransform(pixelsToDevice);
     if (alphaOnly(cx)) {
         if (cx.aMult <= 0) return;
@@ -248,7 +240,9 @@ QPainterPath snappedToQuarterPixels(const QPainterPath& path, const QTransform& 
     return out;
 }
 
-// The device pixels the painter may still draw to.
+// The device pixels the painter may still draw to. The clip is read through
+// the painter's current transform, which the last drawing left behind (a
+// picture's scale, say), so it is mapped back to device pixels here.
 QRect deviceClip(const QPainter& p) {
     QRect area(0, 0, p.device()->width(), p.device()->height());
     if (p.hasClipping()) area &= p.transform().mapRect(p.clipBoundingRect()).toAlignedRect();
@@ -261,7 +255,7 @@ void fillPath(Context& ctx, const QPainterPath& path, const QTransform& world, c
     QPainter& p = ctx.painter;
     // Gradient tables are looked up, never blended between entries.
     if (style.type == FillStyle::Linear) p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    if (ctx.quality == Quality::High) {
+    if (ctx.quality != Quality::Low) {
         p.resetTransform();
         p.setBrush(brushFor(style, cx, world));
         p.drawPath(snappedToQuarterPixels(path, world));
@@ -290,7 +284,7 @@ void drawShapeDirect(Context& ctx, const ShapeDef& shape, const QTransform& own,
                 if (style.type == FillStyle::Bitmap) {
                     if (!style.bitmap) continue;
                     const auto* bitmap = static_cast<const BitmapDef*>(style.bitmap.get());
-                    p.setRenderHint(QPainter::SmoothPixmapTransform, style.smooth && ctx.quality == Quality::High);
+                    p.setRenderHint(QPainter::SmoothPixmapTransform, style.smooth && ctx.quality != Quality::Low);
                     if (!style.repeat && !insideBitmap(path, style.matrix, bitmap->image.size())) {
                         // A clipped bitmap that does not cover the whole path:
                         // the picture clipped to the path, nothing around it.
@@ -384,12 +378,10 @@ QImage downsample4(const QImage& big, QSize size) {
 void drawShape(Context& ctx, const ShapeDef& shape, const QTransform& own, const QTransform& parent,
                const ColorTransform& cx) {
     const QTransform world = own * parent;
-    if (ctx.quality == Quality::High && !hasBitmapFill(shape)) {
+    if (ctx.quality != Quality::Low && !hasBitmapFill(shape)) {
         QPainter& p = ctx.painter;
-        QRectF area = world.mapRect(shape.bounds().toQRectF()).adjusted(-1, -1, 1, 1);
-        if (p.hasClipping()) area &= p.clipBoundingRect();
-        area &= QRectF(QPointF(0, 0), QSizeF(p.device()->width(), p.device()->height()));
-        const QRect pixels = area.toAlignedRect();
+        const QRect pixels =
+            world.mapRect(shape.bounds().toQRectF()).adjusted(-1, -1, 1, 1).toAlignedRect() & deviceClip(p);
         constexpr qint64 kMaxPixels = 512 * 512;
         if (pixels.isEmpty()) return;
         if (static_cast<qint64>(pixels.width()) * pixels.height() <= kMaxPixels) {
@@ -469,19 +461,139 @@ struct Mask {
 void drawMasked(Context& ctx, const RenderNode& child, const QTransform& world, const ColorTransform& cx,
                 const std::vector<Mask>& masks, int nesting);
 
+Rect boundsOf(const RenderNode& node, int nesting);
+void drawContent(Context& ctx, const RenderNode& node, const QTransform& parent, const ColorTransform& cx,
+                 int nesting);
+
+// A node with filters or a blend mode: drawn alone into a layer as large as
+// its pixels and what its filters add (within the visible area), filtered,
+// given its colour transform, and blended into the painter.
+// How many times smaller soft filters can be worked out: large blurs, and
+// outer shadows and glows drawn under the object as it is, lose nothing
+// visible at a fraction of the resolution (a box of at least four pixels
+// there). 1: work at full resolution.
+int reductionFor(const RenderNode& node, double scale) {
+    if (node.filters.empty() || (node.blendMode != BlendMode::Normal && node.blendMode != BlendMode::Layer))
+        return 1;
+    const bool allBlurs = std::all_of(node.filters.begin(), node.filters.end(),
+                                      [](const Filter& f) { return f.type == Filter::Type::Blur; });
+    const bool oneShadow = node.filters.size() == 1 &&
+                           (node.filters[0].type == Filter::Type::DropShadow ||
+                            node.filters[0].type == Filter::Type::Glow) &&
+                           !node.filters[0].inner && !node.filters[0].knockout && !node.filters[0].hideObject;
+    if (!allBlurs && !oneShadow) return 1;
+    double smallest = 1e9;
+    for (const Filter& f : node.filters) smallest = std::min({smallest, f.blurX * scale, f.blurY * scale});
+    return std::clamp(static_cast<int>(smallest / 4), 1, 16);
+}
+
+// The reduced form of a layered node: its blurred picture, or its shadow
+// under it, worked out `k` times smaller and drawn scaled up smoothly.
+void drawReduced(Context& ctx, const RenderNode& node, const QTransform& parent, const ColorTransform& cx,
+                 int nesting, const QRect& pixels, int k) {
+    QPainter& p = ctx.painter;
+    QImage small((pixels.width() + k - 1) / k, (pixels.height() + k - 1) / k, QImage::Format_ARGB32_Premultiplied);
+    if (small.isNull()) return;
+    small.fill(Qt::transparent);
+    {
+        QPainter lp(&small);
+        lp.setRenderHint(QPainter::Antialiasing, ctx.quality != Quality::Low);
+        lp.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        Context sub{lp, ctx.quality, ctx.stageScale / k, ctx.hairline};
+        drawContent(sub, node,
+                    parent * QTransform::fromTranslate(-pixels.x(), -pixels.y()) * QTransform::fromScale(1.0 / k, 1.0 / k),
+                    ColorTransform{}, nesting);
+    }
+    auto box = [&](double amount) { return static_cast<int>(std::lround(amount * ctx.stageScale / k)); };
+    double opacity = p.opacity();
+    const bool shadow = node.filters[0].type != Filter::Type::Blur;
+    QPointF offset;
+    if (shadow) {
+        const Filter& f = node.filters[0];
+        small = render::outerShadow(small, f, box(f.blurX), box(f.blurY));
+        offset = QPointF(std::cos(f.angle), std::sin(f.angle)) * f.distance * ctx.stageScale;
+        opacity *= std::clamp(cx.aMult, 0.0, 1.0);
+    } else {
+        for (const Filter& f : node.filters) render::blurLayer(small, box(f.blurX), box(f.blurY), f.passes);
+        if (alphaOnly(cx)) opacity *= cx.aMult;
+        else if (!cx.isIdentity()) small = render::applyColorTransform(small, cx);
+    }
+    p.save();
+    p.resetTransform();
+    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    p.setOpacity(opacity);
+    p.drawImage(QRectF(QPointF(pixels.topLeft()) + offset, QSizeF(small.size()) * k), small);
+    p.restore();
+    if (shadow) drawContent(ctx, node, parent, cx, nesting);
+}
+
+void drawLayered(Context& ctx, const RenderNode& node, const QTransform& parent, const ColorTransform& cx,
+                 int nesting) {
+    QPainter& p = ctx.painter;
+    const Rect bounds = boundsOf(node, nesting);
+    if (bounds.isEmpty()) return;
+    const int reach = static_cast<int>(filterReach(node.filters, ctx.stageScale));
+    const QRect visible = deviceClip(p).adjusted(-reach, -reach, reach, reach);
+    const QRect pixels = parent.mapRect(bounds.toQRectF()).toAlignedRect().adjusted(-1 - reach, -1 - reach,
+                                                                                    1 + reach, 1 + reach) &
+                         visible;
+    if (pixels.isEmpty()) return;
+    if (const int k = reductionFor(node, ctx.stageScale); k >= 2) {
+        drawReduced(ctx, node, parent, cx, nesting, pixels, k);
+        return;
+    }
+    QImage layer(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+    if (layer.isNull()) return;
+    layer.fill(Qt::transparent);
+    {
+        QPainter lp(&layer);
+        lp.setRenderHint(QPainter::Antialiasing, ctx.quality != Quality::Low);
+        lp.setRenderHint(QPainter::TextAntialiasing, ctx.quality != Quality::Low);
+        Context sub{lp, ctx.quality, ctx.stageScale, ctx.hairline};
+        drawContent(sub, node, parent * QTransform::fromTranslate(-pixels.x(), -pixels.y()), ColorTransform{},
+                    nesting);
+    }
+    render::applyFilters(layer, node.filters, ctx.stageScale);
+    double opacity = p.opacity();
+    if (alphaOnly(cx)) opacity *= cx.aMult;
+    else if (!cx.isIdentity()) layer = render::applyColorTransform(layer, cx);
+    render::compositeLayer(p, pixels.topLeft(), layer, node.blendMode, opacity);
+}
+
 void drawNode(Context& ctx, const RenderNode& node, const QTransform& parent, const ColorTransform& parentCx,
               int nesting) {
     if (!node.visible || nesting > kMaxNesting) return;
-    const QTransform world = node.matrix.toQTransform() * parent;
     const ColorTransform cx = node.colorTransform.isIdentity() ? parentCx : parentCx * node.colorTransform;
+    QTransform placed = parent;
+    if (node.cacheAsBitmap || !node.filters.empty()) {
+        // A node drawn as a picture of its own lies on whole device pixels.
+        const QTransform world = node.matrix.toQTransform() * parent;
+        // (rounded for a cached picture, down for a filtered one).
+        const bool filtered = !node.filters.empty();
+        auto snap = [filtered](double v) { return filtered ? std::floor(v) : std::round(v); };
+        placed *= QTransform::fromTranslate(snap(world.dx()) - world.dx(), snap(world.dy()) - world.dy());
+    }
+    if (!node.filters.empty() || node.blendMode != BlendMode::Normal) {
+        drawLayered(ctx, node, placed, cx, nesting);
+        return;
+    }
+    drawContent(ctx, node, placed, cx, nesting);
+}
+
+// A node itself, without its filters and blend mode.
+void drawContent(Context& ctx, const RenderNode& node, const QTransform& parent, const ColorTransform& cx,
+                 int nesting) {
+    const QTransform world = node.matrix.toQTransform() * parent;
     if (node.character) {
         switch (node.character->kind()) {
         case CharacterKind::Shape:
             drawShape(ctx, *static_cast<const ShapeDef*>(node.character), node.matrix.toQTransform(), parent, cx);
             break;
         case CharacterKind::Bitmap:
+            // A picture loaded into a clip is smoothed only when the clip
+            // asks for it or at the best quality.
             drawImage(ctx, *static_cast<const BitmapDef*>(node.character), QTransform::fromScale(20, 20) * world,
-                      cx, true);
+                      cx, node.forceSmoothing || ctx.quality == Quality::Best);
             break;
         case CharacterKind::StaticText:
             render::drawStaticText(ctx.painter, *static_cast<const render::StaticTextDef*>(node.character), world,
@@ -496,6 +608,9 @@ void drawNode(Context& ctx, const RenderNode& node, const QTransform& parent, co
         }
         return;
     }
+    // What scripts drew lies below the children.
+    if (node.drawing && node.drawing->kind() == CharacterKind::Shape)
+        drawShape(ctx, *static_cast<const ShapeDef*>(node.drawing.get()), node.matrix.toQTransform(), parent, cx);
     // Children in order; a child with a clip depth masks the siblings after it
     // up to that depth.
     std::vector<Mask> masks;
@@ -505,7 +620,7 @@ void drawNode(Context& ctx, const RenderNode& node, const QTransform& parent, co
         if (child.clipDepth > 0) {
             Mask mask{child.clipDepth, {}, {}};
             // A mask clips whether or not it is visible itself.
-            if (ctx.quality == Quality::High) collectMask(child, world, mask.area, nesting + 1);
+            if (ctx.quality != Quality::Low) collectMask(child, world, mask.area, nesting + 1);
             else collectMaskPixels(child, world, deviceClip(ctx.painter), mask.pixels, nesting + 1);
             masks.push_back(std::move(mask));
             continue;
@@ -514,7 +629,7 @@ void drawNode(Context& ctx, const RenderNode& node, const QTransform& parent, co
             drawNode(ctx, child, world, cx, nesting + 1);
             continue;
         }
-        if (ctx.quality == Quality::High) {
+        if (ctx.quality != Quality::Low) {
             drawMasked(ctx, child, world, cx, masks, nesting);
             continue;
         }
@@ -533,10 +648,8 @@ void drawNode(Context& ctx, const RenderNode& node, const QTransform& parent, co
 void drawMasked(Context& ctx, const RenderNode& child, const QTransform& world, const ColorTransform& cx,
                 const std::vector<Mask>& masks, int nesting) {
     QPainter& p = ctx.painter;
-    QRectF area(QPointF(0, 0), QSizeF(p.device()->width(), p.device()->height()));
-    if (p.hasClipping()) area &= p.clipBoundingRect();
-    for (const Mask& m : masks) area &= m.area.boundingRect();
-    const QRect pixels = area.toAlignedRect();
+    QRect pixels = deviceClip(p);
+    for (const Mask& m : masks) pixels &= m.area.boundingRect().toAlignedRect();
     if (pixels.isEmpty()) return;
     QImage layer(pixels.size(), QImage::Format_ARGB32_Premultiplied);
     layer.fill(Qt::transparent);
@@ -548,6 +661,10 @@ void drawMasked(Context& ctx, const RenderNode& child, const QTransform& world, 
         lp.setOpacity(p.opacity());
         Context sub{lp, ctx.quality, ctx.stageScale, ctx.hairline};
         drawNode(sub, child, world * shift, cx, nesting + 1);
+        // Drawing may leave a transform behind (a picture's scale); the
+        // masks' coverage is in the layer's own pixels.
+        lp.resetTransform();
+        lp.setOpacity(1);
         lp.setCompositionMode(QPainter::CompositionMode_DestinationIn);
         lp.setPen(Qt::NoPen);
         lp.setBrush(Qt::black);
@@ -585,8 +702,8 @@ void renderStage(QPainter& painter, const QRect& target, const Stage& stage, con
         const double oy = target.y() + (target.height() - h * scale) / 2;
         const QTransform stageTransform(scale, 0, 0, scale, ox - stage.frame.xMin * scale,
                                         oy - stage.frame.yMin * scale);
-        painter.setRenderHint(QPainter::Antialiasing, quality == Quality::High);
-        painter.setRenderHint(QPainter::TextAntialiasing, quality == Quality::High);
+        painter.setRenderHint(QPainter::Antialiasing, quality != Quality::Low);
+        painter.setRenderHint(QPainter::TextAntialiasing, quality != Quality::Low);
         painter.setClipRect(QRectF(ox, oy, w * scale, h * scale), Qt::IntersectClip);
         Context ctx{painter, quality, scale * 20};
         drawNode(ctx, root, stageTransform, ColorTransform{}, 0);
@@ -601,6 +718,7 @@ Rect boundsOf(const RenderNode& node, int nesting) {
     if (node.character) {
         box = node.character->bounds().toQRectF();
     } else if (nesting <= kMaxNesting) {
+        if (node.drawing) box = node.drawing->bounds().toQRectF();
         for (const RenderNode& child : node.children) {
             const Rect b = boundsOf(child, nesting + 1);
             if (!b.isEmpty()) box = box.isNull() ? b.toQRectF() : box.united(b.toQRectF());

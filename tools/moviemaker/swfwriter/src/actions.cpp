@@ -1,11 +1,15 @@
 #include "swfwriter/actions.h"
 
+#include "swf/codes.h"
+
 #include "bitwriter.h"
 
 #include <QHash>
 #include <QStringList>
 
 namespace swfw {
+
+namespace code = swf::code;
 
 using namespace detail;
 
@@ -22,7 +26,7 @@ void Actions::op(int code, QByteArray payload) {
 
 void Actions::pushValue(PushValue value) {
     Op o;
-    o.code = 0x96;
+    o.code = code::kPush;
     o.pushes.push_back(std::move(value));
     ops_.push_back(std::move(o));
 }
@@ -35,52 +39,52 @@ void Actions::pushNull() { pushValue(std::monostate{}); }
 void Actions::pushUndefined() { pushValue(nullptr); }
 void Actions::pushRegister(int r) { pushValue(static_cast<uint8_t>(r)); }
 
-void Actions::getVariable() { op(0x1C); }
-void Actions::setVariable() { op(0x1D); }
-void Actions::getMember() { op(0x4E); }
-void Actions::setMember() { op(0x4F); }
-void Actions::getProperty() { op(0x22); }
-void Actions::setProperty() { op(0x23); }
-void Actions::callFunction() { op(0x3D); }
-void Actions::callMethod() { op(0x52); }
-void Actions::add2() { op(0x47); }
-void Actions::subtract() { op(0x0B); }
-void Actions::multiply() { op(0x0C); }
-void Actions::divide() { op(0x0D); }
-void Actions::modulo() { op(0x3F); }
-void Actions::equals2() { op(0x49); }
-void Actions::less2() { op(0x48); }
-void Actions::greater() { op(0x67); }
-void Actions::logicalNot() { op(0x12); }
-void Actions::stringAdd() { op(0x21); }
-void Actions::stringEquals() { op(0x13); }
-void Actions::stringExtract() { op(0x15); }
-void Actions::toNumber() { op(0x4A); }
-void Actions::toString() { op(0x4B); }
-void Actions::pop() { op(0x17); }
-void Actions::pushDuplicate() { op(0x4C); }
-void Actions::play() { op(0x06); }
-void Actions::stop() { op(0x07); }
-void Actions::nextFrame() { op(0x04); }
-void Actions::trace() { op(0x26); }
+void Actions::getVariable() { op(code::kGetVariable); }
+void Actions::setVariable() { op(code::kSetVariable); }
+void Actions::getMember() { op(code::kGetMember); }
+void Actions::setMember() { op(code::kSetMember); }
+void Actions::getProperty() { op(code::kGetProperty); }
+void Actions::setProperty() { op(code::kSetProperty); }
+void Actions::callFunction() { op(code::kCallFunction); }
+void Actions::callMethod() { op(code::kCallMethod); }
+void Actions::add2() { op(code::kAdd2); }
+void Actions::subtract() { op(code::kSubtract); }
+void Actions::multiply() { op(code::kMultiply); }
+void Actions::divide() { op(code::kDivide); }
+void Actions::modulo() { op(code::kModulo); }
+void Actions::equals2() { op(code::kEquals2); }
+void Actions::less2() { op(code::kLess2); }
+void Actions::greater() { op(code::kGreater); }
+void Actions::logicalNot() { op(code::kNot); }
+void Actions::stringAdd() { op(code::kStringAdd); }
+void Actions::stringEquals() { op(code::kStringEquals); }
+void Actions::stringExtract() { op(code::kStringExtract); }
+void Actions::toNumber() { op(code::kToNumber); }
+void Actions::toString() { op(code::kToString); }
+void Actions::pop() { op(code::kPop); }
+void Actions::pushDuplicate() { op(code::kPushDuplicate); }
+void Actions::play() { op(code::kPlay); }
+void Actions::stop() { op(code::kStop); }
+void Actions::nextFrame() { op(code::kNextFrame); }
+void Actions::trace() { op(code::kTrace); }
 
 void Actions::storeRegister(int r) {
     QByteArray p;
     u8(p, static_cast<unsigned>(r));
-    op(0x87, p);
+    op(code::kStoreRegister, p);
 }
 
 void Actions::gotoFrame(int frame) {
     QByteArray p;
     u16(p, static_cast<unsigned>(frame));
-    op(0x81, p);
+    op(code::kGotoFrame, p);
 }
 
 void Actions::getUrl(const QString& url, const QString& target) {
     QByteArray p;
     str(p, url);
     str(p, target);
-    op(0x83, p);
+    op(code::kGetUrl, p);
 }
 
 void Actions::getUrl2(bool loadTarget, bool loadVariables) {
@@ -88,7 +92,7 @@ void Actions::getUrl2(bool loadTarget, bool loadVariables) {
     // is a clip, bits 1-0 the send method (here 0: none).
     QByteArray p;
     u8(p, (loadVariables ? 0x80 : 0) | (loadTarget ? 0x40 : 0));
-    op(0x9A, p);
+    op(code::kGetUrl2, p);
 }
 
 void Actions::fscommand(const QString& command, const QString& arguments) {
@@ -130,14 +134,14 @@ void Actions::bind(Label label) {
 
 void Actions::jump(Label label) {
     Op o;
-    o.code = 0x99;
+    o.code = code::kJump;
     o.label = label.index;
     ops_.push_back(std::move(o));
 }
 
 void Actions::ifTrue(Label label) {
     Op o;
-    o.code = 0x9D;
+    o.code = code::kIf;
     o.label = label.index;
     ops_.push_back(std::move(o));
 }
@@ -165,7 +169,7 @@ QByteArray Actions::finish() const {
         const Op& o = ops_[i];
         if (o.code == kBindMarker) continue;
         QByteArray payload = o.payload;
-        if (o.code == 0x96) {
+        if (o.code == code::kPush) {
             payload.clear();
             for (const PushValue& v : o.pushes) {
                 if (const auto* s = std::get_if<PushString>(&v)) {
@@ -234,7 +238,7 @@ QByteArray Actions::finish() const {
         QByteArray payload;
         u16(payload, static_cast<unsigned>(pool.size()));
         for (const QString& s : pool) str(payload, s);
-        u8(out, 0x88);
+        u8(out, code::kConstantPool);
         u16(out, static_cast<unsigned>(payload.size()));
         out.append(payload);
     }

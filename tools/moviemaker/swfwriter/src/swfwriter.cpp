@@ -1,5 +1,7 @@
 #include "swfwriter/swfwriter.h"
 
+#include "swf/codes.h"
+
 #include "bitwriter.h"
 
 #include <zlib.h>
@@ -13,22 +15,7 @@ using namespace detail;
 
 namespace {
 
-enum TagCode {
-    kEnd = 0,
-    kShowFrame = 1,
-    kSetBackgroundColor = 9,
-    kDoAction = 12,
-    kDefineBitsJpeg2 = 21,
-    kPlaceObject2 = 26,
-    kRemoveObject2 = 28,
-    kDefineShape3 = 32,
-    kDefineBitsLossless2 = 36,
-    kDefineEditText = 37,
-    kDefineSprite = 39,
-    kFrameLabel = 43,
-    kDefineFont2 = 48,
-    kFileAttributes = 69,
-};
+using namespace swf::code;  // tag codes
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -423,6 +410,43 @@ QByteArray ShapeBuilder::encode(int32_t bounds[4]) const {
 
 // ---- timelines -----------------------------------------------------------
 
+QByteArray encodeFilters(const std::vector<Filter>& filters) {
+    QByteArray out;
+    auto fixed16 = [&](double v) {
+        const auto n = static_cast<int32_t>(std::lround(v * 65536));
+        for (int i = 0; i < 4; ++i) u8(out, static_cast<uint8_t>(static_cast<uint32_t>(n) >> (8 * i)));
+    };
+    auto fixed8 = [&](double v) { u16(out, static_cast<uint16_t>(static_cast<int16_t>(std::lround(v * 256)))); };
+    const size_t count = std::min<size_t>(filters.size(), 255);
+    u8(out, static_cast<uint8_t>(count));
+    for (size_t i = 0; i < count; ++i) {
+        const Filter& f = filters[i];
+        const int passes = std::clamp(f.passes, 0, 31);
+        u8(out, static_cast<uint8_t>(f.kind));
+        switch (f.kind) {
+        case Filter::Kind::Blur:
+            fixed16(f.blurX);
+            fixed16(f.blurY);
+            u8(out, static_cast<uint8_t>(passes << 3));
+            break;
+        case Filter::Kind::DropShadow:
+        case Filter::Kind::Glow:
+            rgba(out, f.color);
+            fixed16(f.blurX);
+            fixed16(f.blurY);
+            if (f.kind == Filter::Kind::DropShadow) {
+                fixed16(f.angle * kPi / 180);
+                fixed16(f.distance);
+            }
+            fixed8(std::clamp(f.strength, 0.0, 255.0));
+            // inner, knockout, composite source (the object is drawn), passes
+            u8(out, static_cast<uint8_t>((f.inner ? 0x80 : 0) | (f.knockout ? 0x40 : 0) | 0x20 | passes));
+            break;
+        }
+    }
+    return out;
+}
+
 void Timeline::placeTag(uint16_t depth, bool move, const PlaceOptions& o) {
     QByteArray body;
     unsigned flags = 0;
@@ -432,14 +456,22 @@ void Timeline::placeTag(uint16_t depth, bool move, const PlaceOptions& o) {
     if (o.matrix) flags |= 0x04;
     if (o.character) flags |= 0x02;
     if (move) flags |= 0x01;
+    unsigned flags3 = 0;
+    if (o.filters) flags3 |= 0x01;
+    if (o.blendMode) flags3 |= 0x02;
+    if (o.cacheAsBitmap) flags3 |= 0x04;
     u8(body, flags);
+    if (flags3) u8(body, flags3);
     u16(body, depth);
     if (o.character) u16(body, *o.character);
     if (o.matrix) body.append(encodeMatrix(*o.matrix));
     if (o.colorTransform) body.append(encodeColorTransform(*o.colorTransform));
     if (o.name) str(body, *o.name);
     if (o.clipDepth) u16(body, *o.clipDepth);
-    body_.append(tagRecord(kPlaceObject2, body));
+    if (o.filters) body.append(encodeFilters(*o.filters));
+    if (o.blendMode) u8(body, static_cast<uint8_t>(*o.blendMode));
+    if (o.cacheAsBitmap) u8(body, *o.cacheAsBitmap ? 1 : 0);
+    body_.append(tagRecord(flags3 ? kPlaceObject3 : kPlaceObject2, body));
 }
 
 void Timeline::place(uint16_t depth, uint16_t character, const PlaceOptions& options) {

@@ -2,7 +2,8 @@
 // A writer of SWF 8 files: the header, definition tags (shapes with solid,
 // gradient and bitmap fills, JPEG and lossless bitmaps, device fonts, edit
 // texts bound to variables, sprites) and control tags (PlaceObject2 with
-// matrix, colour transform, name and clip depth; RemoveObject2; DoAction;
+// matrix, colour transform, name and clip depth, PlaceObject3 when filters,
+// a blend mode or bitmap caching are given; RemoveObject2; DoAction;
 // FrameLabel; ShowFrame). What it writes is a standard SWF that any player
 // reads; AVM1 code comes from swfw::Actions (actions.h).
 //
@@ -117,12 +118,56 @@ private:
     double maxLineWidth_ = 0;
 };
 
+// A bitmap filter of PlaceObject3. Lengths in pixels of the stage.
+struct Filter {
+    enum class Kind : uint8_t { DropShadow = 0, Blur = 1, Glow = 2 };
+    Kind kind = Kind::Blur;
+    Color color{0, 0, 0, 255};  // shadow or glow colour with its alpha
+    double blurX = 4, blurY = 4;
+    double angle = 45;     // degrees, shadows only
+    double distance = 4;   // shadows only
+    double strength = 1;   // 0..255
+    bool inner = false, knockout = false;
+    int passes = 1;  // 1..31 (the quality)
+
+    static Filter blur(double x, double y, int passes = 1) {
+        Filter f;
+        f.blurX = x, f.blurY = y, f.passes = passes;
+        return f;
+    }
+    static Filter dropShadow(Color color, double distance, double angle, double blur, double strength = 1,
+                             int passes = 2) {
+        Filter f;
+        f.kind = Kind::DropShadow;
+        f.color = color, f.distance = distance, f.angle = angle, f.blurX = f.blurY = blur;
+        f.strength = strength, f.passes = passes;
+        return f;
+    }
+    static Filter glow(Color color, double blur, double strength = 1, int passes = 2) {
+        Filter f;
+        f.kind = Kind::Glow;
+        f.color = color, f.blurX = f.blurY = blur, f.strength = strength, f.passes = passes;
+        return f;
+    }
+};
+
+// Blend modes by their PlaceObject3 number.
+enum class BlendMode : uint8_t {
+    Normal = 1, Layer, Multiply, Screen, Lighten, Darken, Difference, Add, Subtract, Invert, Alpha, Erase,
+    Overlay, HardLight,
+};
+
 struct PlaceOptions {
     std::optional<uint16_t> character;  // set: place (or replace) this character
     std::optional<Matrix> matrix;
     std::optional<ColorTransform> colorTransform;
     std::optional<QString> name;
     std::optional<uint16_t> clipDepth;  // this object masks depths up to clipDepth
+    // Any of these makes the tag a PlaceObject3. An empty filter list set
+    // here removes the filters.
+    std::optional<std::vector<Filter>> filters;
+    std::optional<BlendMode> blendMode;
+    std::optional<bool> cacheAsBitmap;
 };
 
 // A timeline: the root movie's or a sprite's frames of control tags.
@@ -206,6 +251,7 @@ private:
 QByteArray tagRecord(int code, const QByteArray& body);
 QByteArray encodeMatrix(const Matrix& m);
 QByteArray encodeColorTransform(const ColorTransform& c);
+QByteArray encodeFilters(const std::vector<Filter>& filters);  // a PlaceObject3 filter list
 QByteArray encodeRect(int32_t xMin, int32_t xMax, int32_t yMin, int32_t yMax);
 
 }  // namespace swfw
