@@ -682,15 +682,18 @@ bool near(QRgb pixel, const QColor& colour) {
            std::abs(qBlue(pixel) - colour.blue()) < 40;
 }
 
-// What the editor's frame shows: the crop movie's picture stretched over the
-// photo control (the movie's stage, whole) on the stage, the frame's inside
-// scaled to the album picture's size.
+// What the editor's frame shows: the crop movie's picture (its stage) drawn as
+// the photo control shows it, whole, keeping its shape and centred, on the
+// stage; the frame's inside scaled to the album picture's size.
 QImage frameView(TForm3* editor, const QString& moviePicture) {
     QImage stage(editor->suiImagePanel1->size(), QImage::Format_RGB32);
     stage.fill(editor->suiImagePanel1->palette().color(QPalette::Window));
     QPainter painter(&stage);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRect(editor->ScrollBox1->pos(), editor->ShockwaveFlash1->size()), decoded(moviePicture));
+    const QRectF control(editor->ScrollBox1->pos(), editor->ShockwaveFlash1->size().toSizeF());
+    const QSizeF shown = album::kCropMovieStage.toSizeF().scaled(control.size(), Qt::KeepAspectRatio);
+    painter.drawImage(QRectF(control.center() - QPointF(shown.width() / 2, shown.height() / 2), shown),
+                      decoded(moviePicture));
     painter.end();
     return stage.copy(editor->frameRect()).scaled(album::kAlbumPicture, Qt::IgnoreAspectRatio,
                                                   Qt::SmoothTransformation);
