@@ -807,6 +807,28 @@ TEST_F(CropEditorTest, TheAlbumGetsWhatTheFrameShows) {
     }
 }
 
+TEST_F(CropEditorTest, AnUnreadablePhotoIsNamedAndNothingIsWrittenForIt) {
+    ASSERT_TRUE(startUp());
+    const QString broken = sources_.filePath("broken.jpg");
+    writeFile(broken, QByteArray("\xFF\xD8\xFF\xE0 not really a photo", 24));
+    importPhotos({makePhotos(1).first(), broken});
+    const QByteArray generic = readFile(work("zpyjj/zpyjj2.jpg"));
+    TForm3* editor = openEditor();
+    const qsizetype shownMessages = catcher_.messages().size();
+    editor->suiListView1->setCurrentItem(editor->suiListView1->topLevelItem(1));
+    editor->suiListView1Click();
+    ASSERT_EQ(catcher_.messages().size(), shownMessages + 1);
+    EXPECT_EQ(catcher_.messages().last().caption, "照片剪辑");
+    EXPECT_TRUE(catcher_.messages().last().text.contains("broken")) << catcher_.messages().last().text.toStdString();
+    // The list goes back to the photo still shown, which is the one saved.
+    EXPECT_EQ(editor->CropPhotoIndex, 0);
+    EXPECT_EQ(editor->suiListView1->currentItem(), editor->suiListView1->topLevelItem(0));
+    editor->suiButton1->click();
+    EXPECT_EQ(catcher_.messages().last().text, "保存剪辑成功.");
+    EXPECT_EQ(readFile(work("zpyjj/zpyjj2.jpg")), generic);
+    editor->suiButton3->click();
+}
+
 TEST_F(CropEditorTest, ACropMovieThatNeverReportsEndsTheWaitWithAMessage) {
     ASSERT_TRUE(startUp());
     importPhotos(makePhotos(1));
