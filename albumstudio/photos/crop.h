@@ -38,11 +38,6 @@ inline constexpr QSize kAlbumPicture = kPhotoCanvas;
 // the frame's detail at the zoom slider's largest size.
 inline constexpr QSize kCropSourceBox{2400, 2400};
 
-// Where the control lies relative to the stored picture after a clear: the
-// picture is the control's centre.
-inline constexpr QPoint kCropClearedOffset{kCropClearedPicture.width() / 2 - kCropClearedControl.width() / 2,
-                                           kCropClearedPicture.height() / 2 - kCropClearedControl.height() / 2};
-
 // The crop frame on a stage of `stage` size, centred: the largest frame of the
 // album picture's shape (468 : 531, height rounded) whose height is at most
 // stage height - 20 and width at most stage width - 20, but never narrower

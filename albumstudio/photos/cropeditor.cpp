@@ -1,12 +1,12 @@
 #include "photos/cropeditor.h"
 
 #include "pm/message.h"
-#include "shell/jpeghelpers.h"
 #include "shell/albumhost.h"
 #include "shell/panels.h"
 #include "shell/workfiles.h"
 #include "swf/flashcontrol.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFrame>
@@ -26,6 +26,10 @@ const QString kCaption = QStringLiteral("照片剪辑");
 constexpr int kGroupWidth = 220;
 constexpr int kSliderGroupHeight = 56;
 constexpr int kButtonGroupHeight = 120;
+
+// The colour around the photo, in the crop movie and in the saved picture: the
+// one photo import uses.
+QColor pictureBackground() { return QApplication::palette().color(QPalette::Base); }
 
 QGroupBox* makeGroup(QWidget* parent, const char* name, const QString& title) {
     auto* box = new QGroupBox(title, parent);
@@ -63,14 +67,16 @@ TForm3::TForm3(album::AlbumHost& host) : QDialog(host.messageParent()), host_(ho
     suiImagePanel1 = new QFrame(this);
     suiImagePanel1->setObjectName(QStringLiteral("suiImagePanel1"));
     suiImagePanel1->setAutoFillBackground(true);
-    QPalette white = suiImagePanel1->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    suiImagePanel1->setPalette(white);
+    // The stage has the colour around the photo, so that bands beside a
+    // photo zoomed out look as they will be saved.
+    QPalette stagePalette = suiImagePanel1->palette();
+    stagePalette.setColor(QPalette::Window, pictureBackground());
+    suiImagePanel1->setPalette(stagePalette);
     ScrollBox1 = new album::ScrollBox(suiImagePanel1);
     ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
     ShockwaveFlash1 = new TShockwaveFlash(ScrollBox1);
     ShockwaveFlash1->setObjectName(QStringLiteral("ShockwaveFlash1"));
-    ShockwaveFlash1->setGeometry(QRect(QPoint(0, 0), album::kCropClearedControl));
+    ShockwaveFlash1->setGeometry(QRect(QPoint(0, 0), album::CropControlSize(600)));
     ScrollBox1->fitToContent();
     connect(ShockwaveFlash1, &TShockwaveFlash::OnFSCommand, this, &TForm3::ShockwaveFlash1FSCommand);
     suiImagePanel2 = makeEdge(suiImagePanel1, "suiImagePanel2");
@@ -129,13 +135,27 @@ void TForm3::resizeEvent(QResizeEvent* event) {
 
 void TForm3::FormShow() {
     suiListView1->clear();
-    for (const album::PhotoRow& row : host_.state().photos)
-        suiListView1->addTopLevelItem(new QTreeWidgetItem({row.name}));
-    if (suiListView1->topLevelItemCount() > 0)
-        suiListView1->setCurrentItem(suiListView1->topLevelItem(0));
-    // The photo shown after opening is photo 1, so that is the one saved.
-    CropPhotoIndex = 0;
+    const album::AlbumState& state = host_.state();
+    for (const album::PhotoRow& row : state.photos) suiListView1->addTopLevelItem(new QTreeWidgetItem({row.name}));
+    loadedRow_ = -1;
+    upright_ = QImage();
+    stored_ = album::kImportPlacement;
     CropMovieName = QStringLiteral("zpjj1");
+    // The editor opens on the photo selected in the main window (photo 1 when
+    // none is), loaded once the window is laid out.
+    int row = host_.selectedPhotoRow();
+    if (row < 0 || row >= state.photos.size()) row = 0;
+    CropPhotoIndex = row;
+    if (row < suiListView1->topLevelItemCount()) {
+        suiListView1->setCurrentItem(suiListView1->topLevelItem(row));
+        if (!loadPending_) {
+            loadPending_ = true;
+            QTimer::singleShot(0, this, [this] {
+                loadPending_ = false;
+                if (isVisible() && !busy_) loadPhoto(CropPhotoIndex);
+            });
+        }
+    }
 }
 
 void TForm3::FormResize() {
@@ -150,6 +170,7 @@ void TForm3::FormResize() {
     suiListView1->setGeometry(5, 18, kGroupWidth - 10, std::max(10, suiGroupBox1->height() - 10 - 18));
     suiImagePanel1->setGeometry(3, 35, std::max(1, W - 3 - kGroupWidth - 12), std::max(1, H - 35 - 20));
 
+    const QRect oldFrame = frameRect();
     const QRect frame = album::CropFrame(suiImagePanel1->size());
     suiImagePanel2->setGeometry(frame.left(), frame.top(), 1, frame.height());
     suiImagePanel3->setGeometry(frame.left(), frame.top(), frame.width(), 1);
@@ -159,14 +180,12 @@ void TForm3::FormResize() {
         edge->show();
         edge->raise();
     }
-    // Resizing moves the frame; the photo being edited is placed and rendered
-    // again under it (after the resize settles, once).
-    if (!loadPending_ && !host_.state().photos.isEmpty()) {
-        loadPending_ = true;
-        QTimer::singleShot(0, this, [this] {
-            loadPending_ = false;
-            if (isVisible() && !busy_) loadPhoto(CropPhotoIndex);
-        });
+    // The frame moved or grew: the photo keeps the framing it showed.
+    if (!upright_.isNull() && frame != oldFrame) {
+        stored_ = album::PlacementOnStage(oldFrame, upright_.size(), controlRect(), stored_);
+        const QRect control = album::ControlOnStage(frame, upright_.size(), stored_);
+        if (!control.isEmpty()) placeControl(control.topLeft(), control.size());
+        resetSliders();
     }
 }
 
@@ -176,14 +195,24 @@ void TForm3::setEditing(bool enabled) {
         control->setEnabled(enabled);
 }
 
-void TForm3::suiListView1Click() {
+void TForm3::showClickedRow() {
     QTreeWidgetItem* item = suiListView1->currentItem();
-    if (item) CropPhotoIndex = suiListView1->indexOfTopLevelItem(item);
+    if (!item || busy_) return;
+    const int row = suiListView1->indexOfTopLevelItem(item);
+    CropPhotoIndex = row;
+    // A click loads the photo, so the photo shown is always the one saved.
+    if (row != loadedRow_ || upright_.isNull()) loadPhoto(row);
 }
 
-void TForm3::suiListView1DblClick() {
-    suiListView1Click();
-    if (!busy_) loadPhoto(CropPhotoIndex);
+void TForm3::suiListView1Click() { showClickedRow(); }
+
+void TForm3::suiListView1DblClick() { showClickedRow(); }
+
+QRect TForm3::controlRect() const { return QRect(ScrollBox1->pos(), ShockwaveFlash1->size()); }
+
+bool TForm3::photoLoaded() const {
+    return !upright_.isNull() && loadedRow_ == CropPhotoIndex && loadedRow_ >= 0 &&
+           loadedRow_ < host_.state().photos.size();
 }
 
 void TForm3::placeControl(const QPoint& stagePosition, const QSize& size) {
@@ -206,29 +235,37 @@ bool TForm3::loadCropMovie() {
     return false;
 }
 
-bool TForm3::writeWorkFile(int row, const QSize& size, const QPoint& offset, const QString& caption) {
-    QImage picture(size, QImage::Format_RGB32);
-    picture.fill(Qt::white);
-    ShockwaveFlash1->PaintTo(&picture, offset);
-    const pm::Status saved =
-        album::SaveBitmapAsJpeg(picture, host_.state().workDir + album::workfiles::photoFile(row + 1));
-    QCoreApplication::processEvents();
-    if (saved) return true;
-    pm::showMessage(this, QStringLiteral("无法保存照片: %1").arg(saved.error()), caption);
-    return false;
-}
-
 void TForm3::loadPhoto(int row) {
     album::AlbumState& state = host_.state();
     if (row < 0 || row >= state.photos.size()) return;
     busy_ = true;
     setEditing(false);
-    CropMovieReady.clear();
-    album::PrepareCropPhoto(state, row);  // a missing source leaves the earlier copy
-    const album::CropPlacement placement = album::PlacementOf(state, row);
+    auto upright = album::LoadCropSource(state, row);
+    const pm::Status shown = upright ? album::WriteCropMoviePhoto(state.workDir, *upright, pictureBackground())
+                                     : pm::Status(pm::makeError(upright.error()));
+    if (!shown) {
+        pm::showMessage(this, QStringLiteral("无法显示照片 %1: %2").arg(state.photos[row].name, shown.error()),
+                        kCaption);
+        // The list goes back to the photo still on the stage, if any.
+        CropPhotoIndex = loadedRow_;
+        if (loadedRow_ >= 0 && loadedRow_ < suiListView1->topLevelItemCount())
+            suiListView1->setCurrentItem(suiListView1->topLevelItem(loadedRow_));
+        else
+            suiListView1->clearSelection();
+        setEditing(true);
+        busy_ = false;
+        return;
+    }
+    CropPhotoIndex = row;
+    loadedRow_ = row;
+    upright_ = std::move(*upright);
+    stored_ = album::PlacementOf(state, row);
     const QRect frame = frameRect();
-    placeControl(frame.topLeft() + placement.offset, placement.size);
-    if (loadCropMovie()) writeWorkFile(row, frame.size(), placement.offset, kCaption);
+    QRect control = album::ControlOnStage(frame, upright_.size(), stored_);
+    if (control.isEmpty()) control = QRect(frame.topLeft(), album::CropControlSize(frame.width()));
+    placeControl(control.topLeft(), control.size());
+    CropMovieReady.clear();
+    loadCropMovie();
     resetSliders();
     setEditing(true);
     busy_ = false;
@@ -252,47 +289,47 @@ void TForm3::suiTrackBar1Change(int position) { ScrollBox1->move(position, Scrol
 void TForm3::suiTrackBar2Change(int position) { ScrollBox1->move(ScrollBox1->x(), position); }
 
 void TForm3::suiTrackBar3Change(int position) {
-    placeControl(ScrollBox1->pos(), QSize(position, position));
+    // The control keeps the movie stage's shape, so the photo shows whole.
+    placeControl(ScrollBox1->pos(), album::CropControlSize(position));
     ScrollBox1->setFocus();
     ShockwaveFlash1->setFocus();
     resetSliders();
 }
 
+bool TForm3::saveFraming(const album::CropPlacement& placement, const QString& caption) {
+    const pm::Status saved = album::SaveCrop(host_.state(), CropPhotoIndex, upright_, placement, pictureBackground());
+    if (!saved) {
+        pm::showMessage(this, QStringLiteral("无法保存照片: %1").arg(saved.error()), caption);
+        return false;
+    }
+    stored_ = placement;
+    host_.ShowAlbumTables();
+    host_.RefreshPageStrip(true);
+    return true;
+}
+
 void TForm3::suiButton1Click() {
-    if (busy_ || CropPhotoIndex < 0 || CropPhotoIndex >= host_.state().photos.size()) return;
+    if (busy_ || !photoLoaded()) return;
     busy_ = true;
     setEditing(false);
-    const QRect frame = frameRect();
-    const album::CropPlacement placement{ScrollBox1->pos() - frame.topLeft(), ShockwaveFlash1->size()};
+    const album::CropPlacement placement =
+        album::PlacementOnStage(frameRect(), upright_.size(), controlRect(), stored_);
     const QString caption = QStringLiteral("保存剪辑");
-    if (writeWorkFile(CropPhotoIndex, frame.size(), placement.offset, caption)) {
-        album::StorePlacement(host_.state(), CropPhotoIndex, placement);
-        host_.ShowAlbumTables();
-        pm::showMessage(this, QStringLiteral("保存剪辑成功."), caption);
-    }
+    if (saveFraming(placement, caption)) pm::showMessage(this, QStringLiteral("保存剪辑成功."), caption);
     setEditing(true);
     busy_ = false;
 }
 
 void TForm3::suiButton2Click() {
-    album::AlbumState& state = host_.state();
-    if (busy_ || CropPhotoIndex < 0 || CropPhotoIndex >= state.photos.size()) return;
+    if (busy_ || !photoLoaded()) return;
     busy_ = true;
     setEditing(false);
-    CropMovieReady.clear();
-    album::PrepareCropPhoto(state, CropPhotoIndex);
-    // The cleared crop is the centre of the full-size control; the stored
-    // picture's top-left sits at the frame's top-left.
-    placeControl(frameRect().topLeft() + album::kCropClearedOffset, album::kCropClearedControl);
     const QString caption = QStringLiteral("清除剪辑");
-    if (loadCropMovie() &&
-        writeWorkFile(CropPhotoIndex, album::kCropClearedPicture, album::kCropClearedOffset, caption)) {
+    if (saveFraming(album::kImportPlacement, caption)) {
+        const QRect control = album::ControlOnStage(frameRect(), upright_.size(), album::kImportPlacement);
+        if (!control.isEmpty()) placeControl(control.topLeft(), control.size());
         resetSliders();
-        album::StorePlacement(state, CropPhotoIndex, {album::kCropClearedOffset, album::kCropClearedControl});
-        host_.ShowAlbumTables();
         pm::showMessage(this, QStringLiteral("清除剪辑成功."), caption);
-    } else {
-        resetSliders();
     }
     setEditing(true);
     busy_ = false;

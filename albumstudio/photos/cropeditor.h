@@ -1,12 +1,15 @@
 #pragma once
 // TForm3: the photo crop editor. The user picks a photo, moves and zooms it
-// under a red frame, and saves the framed area as the photo's work file, or
-// resets it to the default centred crop. The photo is shown by the crop movie,
-// which displays "jjzp/zpjj.jpg" and reports "wan_cheng" once loaded.
+// under a red frame, and saves the framed area as the photo's album picture,
+// or resets it to the import framing. The photo is shown upright by the crop
+// movie, which displays "jjzp/zpjj.jpg" and reports "wan_cheng" once loaded;
+// the picture saved is drawn from the photo's source by the framing the frame
+// shows (album/crop.h), so what the frame shows is what the album gets.
 
 #include "photos/crop.h"
 
 #include <QDialog>
+#include <QImage>
 
 class QFrame;
 class QGroupBox;
@@ -74,19 +77,30 @@ protected:
 
 private:
     void setEditing(bool enabled);
-    // Loads photo `row`: its source into the crop movie at the stored
-    // placement, then re-renders its work file from what the frame shows.
+    // Loads photo `row`: its upright source into the crop movie, the control
+    // placed so that the frame shows the row's stored framing.
     void loadPhoto(int row);
+    // Loads the clicked row unless it is the photo already shown.
+    void showClickedRow();
     // Points the crop movie at the next copy and waits for its report; false
     // (after telling the user) when it does not come in time.
     bool loadCropMovie();
-    // Paints the crop movie into a picture of `size` with the control at
-    // `offset` and stores it as the work file of `row`.
-    bool writeWorkFile(int row, const QSize& size, const QPoint& offset, const QString& caption);
+    // Stores `placement` as the framing of the photo shown, then shows the
+    // new picture in the main window.
+    bool saveFraming(const album::CropPlacement& placement, const QString& caption);
     void resetSliders();
     void placeControl(const QPoint& stagePosition, const QSize& size);
+    // The photo control's rectangle on the stage.
+    QRect controlRect() const;
+    // Whether the photo of CropPhotoIndex is loaded and can be saved.
+    bool photoLoaded() const;
 
     album::AlbumHost& host_;
     bool busy_ = false;
     bool loadPending_ = false;
+    // The photo shown: its row, its upright source and the framing the
+    // control was placed by (-1 and a null image when none).
+    int loadedRow_ = -1;
+    QImage upright_;
+    album::CropPlacement stored_ = album::kImportPlacement;
 };

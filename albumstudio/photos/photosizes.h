@@ -20,8 +20,5 @@ inline constexpr QPoint kPhotoBoxOffset{kPhotoCanvas.width() / 2 - kPhotoBox.wid
 // The crop movie's stage: the shown photo is stretched to it, and the crop
 // editor's photo control shows the stage whole, keeping its shape.
 inline constexpr QSize kCropMovieStage{1252, 1416};
-// The photo control's size when a crop is cleared, and the part of it stored.
-inline constexpr QSize kCropClearedControl = kCropMovieStage;
-inline constexpr QSize kCropClearedPicture{626, 708};
 
 }  // namespace album

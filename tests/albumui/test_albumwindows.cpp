@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QProcess>
 #include <QPushButton>
 #include <QSlider>
@@ -610,6 +611,7 @@ TEST_F(CropEditorTest, OpensMaximisedFromTheMainWindow) {
 TEST_F(CropEditorTest, SaveAndClearWriteTheChosenPhotoAndItsRow) {
     ASSERT_TRUE(startUp());
     importPhotos(makePhotos(2));
+    const QByteArray imported1 = readFile(work("zpyjj/zpyjj1.jpg"));
     TForm3* editor = openEditor();
     EXPECT_EQ(editor->CropPhotoIndex, 0);
     EXPECT_EQ(editor->ShockwaveFlash1->Movie(), work("jjzp/zpjj2.swf")) << "the first load uses copy 2";
@@ -617,41 +619,213 @@ TEST_F(CropEditorTest, SaveAndClearWriteTheChosenPhotoAndItsRow) {
     const QByteArray shownPhoto1 = readFile(work("jjzp/zpjj.jpg"));
     const QRect frame = editor->frameRect();
     EXPECT_EQ(frame, album::CropFrame(editor->suiImagePanel1->size()));
-    // The photo is placed by its crop row: (-120, -120) from the frame.
-    EXPECT_EQ(editor->ScrollBox1->pos(), frame.topLeft() + QPoint(-120, -120));
-    EXPECT_EQ(editor->ShockwaveFlash1->size(), QSize(708, 771));
-    EXPECT_EQ(jpegSizeOf(work("zpyjj/zpyjj1.jpg")), frame.size()) << "re-rendered under the frame";
+    EXPECT_EQ(readFile(work("zpyjj/zpyjj1.jpg")), imported1) << "loading writes nothing";
 
     editor->suiTrackBar3->setValue(900);
-    EXPECT_EQ(editor->ShockwaveFlash1->size(), QSize(900, 900));
+    EXPECT_EQ(editor->ShockwaveFlash1->size(), album::CropControlSize(900)) << "the movie stage's shape";
     editor->suiTrackBar1->setValue(frame.left() - 50);
     editor->suiTrackBar2->setValue(frame.top() - 30);
     editor->suiButton1->click();
     ASSERT_EQ(catcher_.messages().size(), 1);
     EXPECT_EQ(catcher_.messages()[0].text, "保存剪辑成功.");
     EXPECT_EQ(catcher_.messages()[0].caption, "保存剪辑");
-    EXPECT_EQ(rowTexts(main_->suiListView3, 0).mid(3), QStringList({"-50", "-30", "900", "900"}));
-    EXPECT_EQ(jpegSizeOf(work("zpyjj/zpyjj1.jpg")), frame.size());
+    const album::CropRow& saved = state().crops[0];
+    EXPECT_EQ(rowTexts(main_->suiListView3, 0).mid(3), QStringList({saved.x, saved.y, saved.width, saved.height}));
+    EXPECT_NE(rowTexts(main_->suiListView3, 0).mid(3), QStringList({"-120", "-120", "708", "771"}));
+    EXPECT_EQ(jpegSizeOf(work("zpyjj/zpyjj1.jpg")), QSize(468, 531));
     EXPECT_EQ(rowTexts(main_->suiListView3, 1).mid(3), QStringList({"-120", "-120", "708", "771"}));
 
-    // Photo 2: click selects, double-click loads with the other copy, clear.
+    // Photo 2: a click loads it with the other copy; a double-click on the
+    // photo shown loads nothing again; clear.
     const QByteArray photo1 = readFile(work("zpyjj/zpyjj1.jpg"));
     QTreeWidgetItem* second = editor->suiListView1->topLevelItem(1);
     editor->suiListView1->setCurrentItem(second);
     editor->suiListView1Click();
     EXPECT_EQ(editor->CropPhotoIndex, 1);
-    editor->suiListView1DblClick();
     EXPECT_EQ(editor->ShockwaveFlash1->Movie(), work("jjzp/zpjj1.swf"));
     EXPECT_NE(readFile(work("jjzp/zpjj.jpg")), shownPhoto1) << "photo 2 is shown";
+    editor->suiListView1DblClick();
+    EXPECT_EQ(editor->ShockwaveFlash1->Movie(), work("jjzp/zpjj1.swf"));
+    editor->suiTrackBar3->setValue(400);
     editor->suiButton2->click();
     ASSERT_EQ(catcher_.messages().size(), 2);
     EXPECT_EQ(catcher_.messages()[1].text, "清除剪辑成功.");
     EXPECT_EQ(catcher_.messages()[1].caption, "清除剪辑");
-    EXPECT_EQ(rowTexts(main_->suiListView3, 1).mid(3), QStringList({"-313", "-354", "1252", "1416"}));
-    EXPECT_EQ(jpegSizeOf(work("zpyjj/zpyjj2.jpg")), QSize(626, 708));
-    EXPECT_EQ(editor->ShockwaveFlash1->size(), QSize(1252, 1416));
+    EXPECT_EQ(rowTexts(main_->suiListView3, 1).mid(3), QStringList({"-120", "-120", "708", "771"}));
+    EXPECT_EQ(jpegSizeOf(work("zpyjj/zpyjj2.jpg")), QSize(468, 531));
+    EXPECT_NE(editor->ShockwaveFlash1->width(), 400) << "the control is placed for the import framing";
     EXPECT_EQ(readFile(work("zpyjj/zpyjj1.jpg")), photo1) << "photo 1 untouched";
-    EXPECT_EQ(rowTexts(main_->suiListView3, 0).mid(3), QStringList({"-50", "-30", "900", "900"}));
+    EXPECT_EQ(rowTexts(main_->suiListView3, 0).mid(3), QStringList({saved.x, saved.y, saved.width, saved.height}));
+    editor->suiButton3->click();
+}
+
+// The mean difference per colour channel between two pictures of one size.
+double meanDifference(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return 255;
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+        }
+    }
+    return sum / (3.0 * a.width() * a.height());
+}
+
+QImage decoded(const QString& path) {
+    auto image = pm::decodeJpegFile(path);
+    return image ? image->convertToFormat(QImage::Format_RGB32) : QImage();
+}
+
+bool near(QRgb pixel, const QColor& colour) {
+    return std::abs(qRed(pixel) - colour.red()) < 40 && std::abs(qGreen(pixel) - colour.green()) < 40 &&
+           std::abs(qBlue(pixel) - colour.blue()) < 40;
+}
+
+// What the editor's frame shows: the crop movie's picture (its stage) drawn as
+// the photo control shows it, whole, keeping its shape and centred, on the
+// stage; the frame's inside scaled to the album picture's size.
+QImage frameView(TForm3* editor, const QString& moviePicture) {
+    QImage stage(editor->suiImagePanel1->size(), QImage::Format_RGB32);
+    stage.fill(editor->suiImagePanel1->palette().color(QPalette::Window));
+    QPainter painter(&stage);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF control(editor->ScrollBox1->pos(), editor->ShockwaveFlash1->size().toSizeF());
+    const QSizeF shown = album::kCropMovieStage.toSizeF().scaled(control.size(), Qt::KeepAspectRatio);
+    painter.drawImage(QRectF(control.center() - QPointF(shown.width() / 2, shown.height() / 2), shown),
+                      decoded(moviePicture));
+    painter.end();
+    return stage.copy(editor->frameRect()).scaled(album::kAlbumPicture, Qt::IgnoreAspectRatio,
+                                                  Qt::SmoothTransformation);
+}
+
+// Two photos: 1 stored sideways (EXIF orientation 6; upright its top half is
+// red and its bottom half blue), 2 with a green left and a magenta right
+// half. Each case opens the editor (on the main window's selection), may click
+// a row, move, zoom, resize the window or clear, then saves; the album picture
+// written is the photo shown, as the frame showed it, and the page strip shows it.
+TEST_F(CropEditorTest, TheAlbumGetsWhatTheFrameShows) {
+    struct Case {
+        const char* name;
+        int selected = -1;    // main-window selection before opening
+        int click = -1;       // row clicked in the editor
+        int zoom = 0;         // zoom slider position, 0: untouched
+        QPoint move;          // control's top-left from the frame's, with `zoom`
+        QSize resize;         // window size after loading, empty: unchanged
+        bool clear = false;   // clear after zooming, instead of saving
+    };
+    const Case cases[] = {
+        // name                                        selected click zoom  move       resize       clear
+        {"untouched EXIF photo keeps its picture",      -1,      -1,   0,    {},        {},          false},
+        {"opens on the main window's selection",        1,       -1,   0,    {},        {},          false},
+        {"click then save writes the clicked photo",    -1,      1,    0,    {},        {},          false},
+        {"zoom in and move",                            -1,      -1,   900,  {-50, -30}, {},         false},
+        {"zoom out: bands of the background",           1,       -1,   300,  {40, 60},  {},          false},
+        {"resized window keeps the framing",            -1,      1,    0,    {},        {1200, 820}, false},
+        {"clear stores the import framing",             -1,      -1,   900,  {-50, -30}, {},         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        windows_.reset();
+        ASSERT_TRUE(startUp());
+        const QString sideways = sources_.filePath("sideways.jpg");
+        writeFile(sideways, albumtest::withExifOrientation(
+                                albumtest::twoColourJpeg({400, 300}, Qt::red, Qt::blue), 6));
+        const QString wide = sources_.filePath("wide.jpg");
+        writeFile(wide, albumtest::twoColourJpeg({400, 300}, Qt::green, Qt::magenta));
+        importPhotos({sideways, wide});
+        const QImage imported[] = {decoded(work("zpyjj/zpyjj1.jpg")), decoded(work("zpyjj/zpyjj2.jpg"))};
+        const QByteArray importedBytes[] = {readFile(work("zpyjj/zpyjj1.jpg")), readFile(work("zpyjj/zpyjj2.jpg"))};
+        main_->selectPhotoRow(c.selected);
+
+        TForm3* editor = openEditor();
+        int row = std::max(c.selected, 0);
+        if (c.click >= 0) {
+            QTreeWidget* list = editor->suiListView1;
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              list->visualItemRect(list->topLevelItem(c.click)).center());
+            ASSERT_TRUE(waitUntil([&] { return idle(editor); }));
+            row = c.click;
+        }
+        ASSERT_EQ(editor->CropPhotoIndex, row);
+        ASSERT_EQ(editor->suiListView1->currentItem(), editor->suiListView1->topLevelItem(row));
+        // The movie shows the photo of that row, upright.
+        const QImage shown = decoded(work("jjzp/zpjj.jpg"));
+        if (row == 0) {
+            EXPECT_TRUE(near(shown.pixel(626, 300), Qt::red));
+            EXPECT_TRUE(near(shown.pixel(626, 1100), Qt::blue));
+        } else {
+            EXPECT_TRUE(near(shown.pixel(300, 708), Qt::green));
+            EXPECT_TRUE(near(shown.pixel(950, 708), Qt::magenta));
+        }
+        EXPECT_LT(meanDifference(frameView(editor, work("jjzp/zpjj.jpg")), imported[row]), 4)
+            << "loaded: the frame shows the stored picture";
+
+        if (c.zoom > 0) {
+            editor->suiTrackBar3->setValue(c.zoom);
+            editor->suiTrackBar1->setValue(editor->frameRect().left() + c.move.x());
+            editor->suiTrackBar2->setValue(editor->frameRect().top() + c.move.y());
+        }
+        if (c.resize.isValid()) {
+            editor->resize(c.resize);
+            ASSERT_TRUE(waitUntil([&] { return editor->size() == c.resize; }));
+        }
+        const QImage framed = frameView(editor, work("jjzp/zpjj.jpg"));
+        const qsizetype shownMessages = catcher_.messages().size();
+        (c.clear ? editor->suiButton2 : editor->suiButton1)->click();
+        ASSERT_EQ(catcher_.messages().size(), shownMessages + 1);
+        EXPECT_EQ(catcher_.messages().last().text, c.clear ? "清除剪辑成功." : "保存剪辑成功.");
+
+        const QString picture = work(album::workfiles::photoFile(row + 1));
+        const QImage saved = decoded(picture);
+        ASSERT_EQ(saved.size(), album::kAlbumPicture);
+        if (c.clear) {
+            EXPECT_LT(meanDifference(saved, imported[row]), 3);
+            EXPECT_EQ(rowTexts(main_->suiListView3, row).mid(3), QStringList({"-120", "-120", "708", "771"}));
+            EXPECT_LT(meanDifference(frameView(editor, work("jjzp/zpjj.jpg")), imported[row]), 4)
+                << "the frame shows the cleared picture";
+        } else {
+            EXPECT_LT(meanDifference(saved, framed), 4) << "saved as the frame showed it";
+        }
+        if (c.zoom == 0 && !c.clear) {
+            EXPECT_LT(meanDifference(saved, imported[row]), 3) << "within JPEG loss";
+        }
+        if (row == 0 && c.zoom == 0) {
+            EXPECT_TRUE(near(saved.pixel(234, 100), Qt::red)) << "saved upright";
+            EXPECT_TRUE(near(saved.pixel(234, 450), Qt::blue));
+        }
+        EXPECT_EQ(readFile(work(album::workfiles::photoFile(2 - row))), importedBytes[1 - row])
+            << "the other photo untouched";
+
+        // The page strip shows the new picture.
+        TShockwaveFlash* slot = main_->slotMovies()[row];
+        TShockwaveFlash probe;
+        probe.resize(slot->size());
+        probe.setMovie(picture);
+        EXPECT_EQ(slot->Grab(), probe.Grab());
+        editor->suiButton3->click();
+    }
+}
+
+TEST_F(CropEditorTest, AnUnreadablePhotoIsNamedAndNothingIsWrittenForIt) {
+    ASSERT_TRUE(startUp());
+    const QString broken = sources_.filePath("broken.jpg");
+    writeFile(broken, QByteArray("\xFF\xD8\xFF\xE0 not really a photo", 24));
+    importPhotos({makePhotos(1).first(), broken});
+    const QByteArray generic = readFile(work("zpyjj/zpyjj2.jpg"));
+    TForm3* editor = openEditor();
+    const qsizetype shownMessages = catcher_.messages().size();
+    editor->suiListView1->setCurrentItem(editor->suiListView1->topLevelItem(1));
+    editor->suiListView1Click();
+    ASSERT_EQ(catcher_.messages().size(), shownMessages + 1);
+    EXPECT_EQ(catcher_.messages().last().caption, "照片剪辑");
+    EXPECT_TRUE(catcher_.messages().last().text.contains("broken")) << catcher_.messages().last().text.toStdString();
+    // The list goes back to the photo still shown, which is the one saved.
+    EXPECT_EQ(editor->CropPhotoIndex, 0);
+    EXPECT_EQ(editor->suiListView1->currentItem(), editor->suiListView1->topLevelItem(0));
+    editor->suiButton1->click();
+    EXPECT_EQ(catcher_.messages().last().text, "保存剪辑成功.");
+    EXPECT_EQ(readFile(work("zpyjj/zpyjj2.jpg")), generic);
     editor->suiButton3->click();
 }
 
