@@ -1,5 +1,7 @@
 #include "production/commandline.h"
 
+#include "lyrics/lrcparser.h"
+#include "lyrics/lyrictimeline.h"
 #include "media/mediaprobe.h"
 #include "music/synclength.h"
 #include "photos/photoimport.h"
@@ -69,7 +71,7 @@ struct OptionSpec {
 const OptionSpec kOptions[] = {
     {"--make", OptionSpec::One, true},       {"--template", OptionSpec::One, true},
     {"--photos", OptionSpec::Many, true},    {"--music", OptionSpec::Many, true},
-    {"--lyrics", OptionSpec::Many, false},   {"--sync", OptionSpec::One, true},
+    {"--lyrics", OptionSpec::Many, true},   {"--sync", OptionSpec::One, true},
     {"--format", OptionSpec::One, true},     {"--tv", OptionSpec::One, true},
     {"--clarity", OptionSpec::One, true},    {"--intro", OptionSpec::One, false},
     {"--outro", OptionSpec::One, false},     {"--outro-text1", OptionSpec::One, false},
@@ -86,7 +88,8 @@ bool looksLikeOption(const QString& argument) { return argument.startsWith(QLati
 
 QString usageLine() {
     return QStringLiteral(
-        "usage: %1 --make OUT --template T --photos P... [--music M...] [--sync template|photos|music] "
+        "usage: %1 --make OUT --template T --photos P... [--music M... [--lyrics L...]] "
+        "[--sync template|photos|music] "
         "[--format avi|vcd|svcd|dvd|mp4] [--tv pal|ntsc] [--clarity 1|2|3]")
         .arg(kProgram);
 }
@@ -199,6 +202,8 @@ pm::Result<MakeOptions> ParseMakeOptions(const QStringList& arguments) {
             options.photos = values;
         } else if (name == QLatin1String("--music")) {
             options.music = values;
+        } else if (name == QLatin1String("--lyrics")) {
+            options.lyrics = values;
         } else if (name == QLatin1String("--sync")) {
             if (value != QLatin1String("template") && value != QLatin1String("photos") &&
                 value != QLatin1String("music"))
@@ -226,6 +231,10 @@ pm::Result<MakeOptions> ParseMakeOptions(const QStringList& arguments) {
     if (options.output.isEmpty()) return pm::makeError(QStringLiteral("--make needs the output file"));
     if (options.templateFile.isEmpty()) return pm::makeError(QStringLiteral("--template is required"));
     if (options.photos.isEmpty()) return pm::makeError(QStringLiteral("--photos needs at least one photo"));
+    if (options.lyrics.size() > options.music.size())
+        return pm::makeError(QStringLiteral("--lyrics has %1 files but --music only %2 songs; lyric file k goes with song k")
+                                 .arg(options.lyrics.size())
+                                 .arg(options.music.size()));
     if (options.sync == QLatin1String("music") && options.music.isEmpty())
         return pm::makeError(QStringLiteral("--sync music needs songs (--music)"));
     return options;
@@ -283,6 +292,12 @@ int RunMakeCommand(const QStringList& arguments, ConversionLibrary& library, FIL
         musicSeconds += probed->duration;
         songs.append(row);
     }
+    QStringList lyrics;
+    for (const QString& lyric : options.lyrics) {
+        if (auto read = ReadLyricFile(absolute(lyric)); !read)
+            return failWith(QStringLiteral("lyric file cannot be used: %1").arg(read.error()), kExitFailed);
+        lyrics.append(absolute(lyric));
+    }
     if (pm::isInstanceRunning(kProgram))
         return failWith(QStringLiteral("the album maker is already running and uses the work folder; close it first"),
                         kExitFailed);
@@ -310,6 +325,8 @@ int RunMakeCommand(const QStringList& arguments, ConversionLibrary& library, FIL
     }
     state.music = songs;
     state.musicSeconds = musicSeconds;
+    if (pm::Status imported = ImportLyricFiles(state, lyrics); !imported)
+        return failWith(QStringLiteral("lyric file cannot be used: %1").arg(imported.error()), kExitFailed);
     state.syncMode = options.sync == QLatin1String("photos") ? SyncPhotoLength
                      : options.sync == QLatin1String("music") ? SyncMusicLength
                                                               : SyncTemplateLength;
@@ -341,6 +358,10 @@ int RunMakeCommand(const QStringList& arguments, ConversionLibrary& library, FIL
             else
                 running->Stop();
         }
+    };
+    hooks.lyricProblem = [&](const QString& message) {
+        bar.finish();
+        printLine(errors, kProgram + QStringLiteral(": ") + message);
     };
     hooks.progress = [&](long long captured, const QString& timeLeft) { bar.update(captured, timeLeft); };
     Production production(state, library, std::move(launch.plan), clarities[options.clarity - 1], hooks);

@@ -33,6 +33,7 @@ struct MakeOptions {
     QString templateFile;
     QStringList photos;
     QStringList music;
+    QStringList lyrics;  // lyric file k goes with song k
     QString sync = QStringLiteral("template");  // template, photos or music
     QString format;   // avi, vcd, svcd, dvd, mp4; empty: from the output's extension
     QString tv = QStringLiteral("pal");
@@ -47,7 +48,7 @@ void KeepQtWarningsOffTheTerminal();
 bool IsMakeCommand(const QStringList& arguments);
 
 // Reads the arguments (without the program name). Errors name the option.
-// Options of features not available yet (lyrics, intro, outro) are errors.
+// Options of features not available yet (intro, outro) are errors.
 pm::Result<MakeOptions> ParseMakeOptions(const QStringList& arguments);
 
 // The output format of `options`: --format, else by the output's extension

@@ -1,5 +1,7 @@
 #include "production/compositor.h"
 
+#include "lyrics/lyricstyle.h"
+#include "lyrics/lyrictimeline.h"
 #include "production/launch.h"
 #include "shell/jpeghelpers.h"
 #include "shell/workfiles.h"
@@ -109,9 +111,9 @@ pm::Status FrameCompositor::PrepareProduction() {
         return pm::makeError(
             QStringLiteral("模板的效果动画只有 %1 帧, 不能制作视频.").arg(effects_->totalFrames()));
 
-    for (const LyricStyleVariable& variable : kLyricStyleVariables)
-        effects_->setVariable(QString::fromLatin1(variable.variable), state_.lyricStyle.*variable.field);
-    effects_->setVariable(QStringLiteral("LRC_geci"), QString());
+    for (const FlashVariable& variable : ApplyLyricStyle(state_.lyricStyle))
+        effects_->setVariable(variable.name, variable.value);
+    effects_->setVariable(LyricLineVariable, QString());
 
     state_.lyricIndex = 0;
     if (lyricsInUse() && hooks_.prepareLyrics) hooks_.prepareLyrics();

@@ -1,5 +1,7 @@
 #include "production/production.h"
 
+#include "lyrics/lyrictimeline.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -43,8 +45,8 @@ Production::Production(AlbumState& state, ConversionLibrary& library, LaunchPlan
       compositor_(state, std::move(pictureClarity),
                   FrameCompositor::Hooks{
                       .pump = [this] { if (hooks_.pump) hooks_.pump(); },
-                      .prepareLyrics = [this] { if (hooks_.prepareLyrics) hooks_.prepareLyrics(); },
-                      .lyricStep = [this](swf::Player& effects) { if (hooks_.lyricStep) hooks_.lyricStep(effects); },
+                      .prepareLyrics = [this] { beginLyrics(); },
+                      .lyricStep = [this](swf::Player& effects) { stepLyrics(effects); },
                       .showFrame = [this](int32_t image) { if (hooks_.showFrame) hooks_.showFrame(image); },
                       .pressStop = [this] { pressStop(false); },
                       .closeWindow = [this] { if (hooks_.closeWindow) hooks_.closeWindow(); },
@@ -69,6 +71,17 @@ Production::Production(AlbumState& state, ConversionLibrary& library, LaunchPlan
 }
 
 Production::~Production() = default;
+
+void Production::beginLyrics() {
+    if (pm::Status parsed = BeginLyricTimeline(state_); !parsed && hooks_.lyricProblem)
+        hooks_.lyricProblem(parsed.error());
+}
+
+void Production::stepLyrics(swf::Player& effects) {
+    LyricStepResult step = LyricStep(state_);
+    if (step.line) effects.setVariable(LyricLineVariable, *step.line);
+    if (!step.parse && hooks_.lyricProblem) hooks_.lyricProblem(step.parse.error());
+}
 
 void Production::fail(const QString& message) {
     if (plan_.reservation) plan_.reservation->Discard();

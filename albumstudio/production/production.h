@@ -30,8 +30,9 @@ public:
 
     struct Hooks {
         std::function<void()> pump;
-        std::function<void()> prepareLyrics;
-        std::function<void(swf::Player& effects)> lyricStep;
+        // A lyric file that could not be read (the message names it): that
+        // song shows no line and the production goes on.
+        std::function<void(const QString& message)> lyricProblem;
         std::function<void(int32_t image)> showFrame;
         // After every frame's progress line: captures so far and the
         // library's estimate of the time left ("HH:MM:SS").
@@ -78,6 +79,10 @@ private:
     void fail(const QString& message);
     void finish();
     void pressStop(bool byUser);
+    // The album's lyric rule on the effects movie: the first song's lyrics
+    // before the first frame, one step of the lyric clock per composed frame.
+    void beginLyrics();
+    void stepLyrics(swf::Player& effects);
 
     AlbumState& state_;
     LaunchPlan plan_;

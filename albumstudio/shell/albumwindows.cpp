@@ -32,6 +32,7 @@ AlbumWindows::AlbumWindows() {
         others << (w.Form14 = new TForm14(host));
         others << (w.Form15 = new TForm15(host));
         others << (w.Form16 = new TForm16(host));
+        w.Form15->setStyleDialog(w.Form16);
         others << (w.MainForm = new TMainForm(host));
         others << (w.Form17 = new TForm17(host));
         return w;

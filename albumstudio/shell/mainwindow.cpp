@@ -289,7 +289,7 @@ void TForm1::connectHandlers() {
         {suiButton30, &TForm1::suiButton30Click}, {suiButton24, &TForm1::suiButton24Click},
         {suiButton23, &TForm1::suiButton23Click}, {suiButton25, &TForm1::suiButton25Click},
         {suiButton1, &TForm1::suiButton1Click},   {suiButton3, &TForm1::suiButton3Click},
-        {suiButton19, &TForm1::suiButton19Click},
+        {suiButton19, &TForm1::suiButton19Click}, {suiButton31, &TForm1::suiButton31Click},
     };
     for (const auto& [button, handler] : handlers) connect(button, &QPushButton::clicked, this, handler);
 }

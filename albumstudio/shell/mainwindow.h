@@ -254,6 +254,7 @@ public slots:
     void suiButton1Click();   // play
     void suiButton3Click();   // stop
     void suiButton19Click();  // intro and outro
+    void suiButton31Click();  // lyrics
     void suiGroupBox8Click();
     void suiGroupBox9Click();
     void suiGroupBox10Click();

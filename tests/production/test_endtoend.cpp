@@ -6,6 +6,11 @@
 #include "mclsession.h"
 #include "movies.h"
 #include "photofixtures.h"
+#include "productionfixture.h"
+#include "lyrics/lyricstyle.h"
+#include "production/conversionlibrary.h"
+#include "production/launch.h"
+#include "production/production.h"
 #include "shell/workfiles.h"
 #include "templatepack.h"
 #include "tempdirs.h"
@@ -22,6 +27,7 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <functional>
 
 using mcltest::ToolResult;
 
@@ -279,6 +285,8 @@ TEST_P(CommandRefusals, GiveAOneLineReasonAndMakeNothing) {
             arguments << out.filePath(QStringLiteral("not-a-template.avi"));
         else if (argument == "RED")
             arguments << sample().redPhoto;
+        else if (argument == "SONG")
+            arguments << sample().song;
         else
             arguments << argument;
     }
@@ -301,8 +309,12 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"BadValue", {"--make", "OUT", "--template", "TEMPLATE", "--photos", "RED", "--tv", "secam"}, 2,
                     "--tv must be pal or ntsc"},
         RefusalCase{"NoPhotos", {"--make", "OUT", "--template", "TEMPLATE"}, 2, "--photos"},
-        RefusalCase{"LyricsNotYet", {"--make", "OUT", "--template", "TEMPLATE", "--photos", "RED", "--lyrics", "a.lrc"},
-                    2, "--lyrics is not available yet"},
+        RefusalCase{"LyricsWithoutSongs", {"--make", "OUT", "--template", "TEMPLATE", "--photos", "RED", "--lyrics", "a.lrc"},
+                    2, "--lyrics has 1 files but --music only 0 songs"},
+        RefusalCase{"MissingLyricFile",
+                    {"--make", "OUT", "--template", "TEMPLATE", "--photos", "RED", "--music", "SONG", "--lyrics",
+                     "/nowhere/a.lrc"},
+                    1, "lyric file cannot be used"},
         RefusalCase{"OutroNotYet", {"--make", "OUT", "--template", "TEMPLATE", "--photos", "RED", "--outro", "o.mpg"},
                     2, "--outro is not available yet"},
         RefusalCase{"MissingPhoto", {"--make", "OUT", "--template", "TEMPLATE", "--photos", "RED", "/nowhere/p.jpg"}, 1,
@@ -387,6 +399,121 @@ TEST(CommandLine, AKilledOrTerminatedRunLeavesNoFileUnderTheChosenName) {
             EXPECT_FALSE(QFile::exists(file + ".part"));
         }
     }
+}
+
+// The lyric line's area of a 352 x 288 frame (the line is drawn from y 250
+// down): how many pixels pass `ink`, and how many columns hold one.
+struct LyricInk {
+    int pixels = 0;
+    int columns = 0;
+};
+LyricInk lyricInk(const QImage& frame, const std::function<bool(QRgb)>& ink) {
+    LyricInk found;
+    for (int x = 0; x < frame.width(); ++x) {
+        bool inked = false;
+        for (int y = 248; y < frame.height(); ++y)
+            if (ink(frame.pixel(x, y))) {
+                ++found.pixels;
+                inked = true;
+            }
+        found.columns += inked ? 1 : 0;
+    }
+    return found;
+}
+
+bool magentaInk(QRgb p) { return qRed(p) > 170 && qGreen(p) < 110 && qBlue(p) > 170; }
+bool whiteInk(QRgb p) { return qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) > 200; }
+
+// Two 3-second songs with their lyrics, produced as a 6-second PAL VCD by the
+// album's production and the real library. Output frame n shows the lyric
+// clock of n frames: a line tagged second s of song 1 from frame 25 s, of
+// song 2 (which starts at frame 75) from frame 75 + 25 s.
+TEST(LyricsInProduction, EachLineShowsInTheChosenStyleFromTheFirstFrameOfItsSecond) {
+    using namespace album;
+    using namespace album::production;
+    productiontest::AlbumFolder album;
+    moviemaker::EffectsDesign design;
+    design.name = QStringLiteral("lyrics");
+    design.totalFrames = 75;
+    design.groupPhotoCounts = {2};
+    design.groupEndFrames = {75};
+    const moviemaker::EffectsMovie movie = moviemaker::BuildEffectsMovie(design);
+    album.setEffectsMovieBytes(movie.swf);
+    album.state.groups = movie.groups;
+    const QColor grey(70, 70, 70);
+    for (int n : {1, 2}) {
+        albumtest::writePhoto(album.path(workfiles::photoFile(n)), QSize(80, 60), grey, grey);
+        album.state.photos.append(PhotoRow{QStringLiteral("p%1").arg(n), QStringLiteral("/p%1.jpg").arg(n)});
+    }
+    QTemporaryDir inputs;
+    for (const char* name : {"one", "two"}) {
+        const QString song = inputs.filePath(QStringLiteral("%1.wav").arg(name));
+        mcltest::makeTone(song, 3.0);
+        album.state.music.append(MusicRow{QString::fromLatin1(name), song, QStringLiteral("00:03")});
+    }
+    // Song 1: "HELLO" for its second second, then a blank line. Song 2: a
+    // line that would be markup if it were read as HTML.
+    testing_support::writeFile(inputs.filePath("one.lrc"), "[ti:One]\n[00:01.00]HELLO\n[00:02.00] \n");
+    testing_support::writeFile(inputs.filePath("two.lrc"), "[00:01.00]<b>&\n");
+    album.state.lyrics = {{QStringLiteral("one"), inputs.filePath("one.lrc")},
+                          {QStringLiteral("two"), inputs.filePath("two.lrc")}};
+    ASSERT_TRUE(ChooseLyricColor(album.state.lyricStyle, 5));   // magenta
+    ASSERT_TRUE(ChooseLyricSize(album.state.lyricStyle, 21));   // 24 points
+    album.state.musicSeconds = 6.0;
+    album.state.syncMode = SyncMusicLength;
+    album.state.tvStandard = QStringLiteral("PAL");
+
+    QTemporaryDir out;
+    LaunchOutcome launch =
+        PrepareLaunch(album.state, *FormatCommandFor(QStringLiteral("VCD")), out.filePath("lyrics"), 75, 0);
+    ASSERT_FALSE(launch.refusal) << launch.refusal->text.toStdString();
+    QStringList problems;
+    Production::Hooks hooks;
+    hooks.lyricProblem = [&](const QString& message) { problems << message; };
+    Production production(album.state, RealConversionLibrary(), std::move(launch.plan), ClarityStandard, hooks);
+    ASSERT_TRUE(production.PrepareProduction());
+    production.FillSourceListsAndConvert();
+    ASSERT_EQ(production.ending(), Production::Ending::Completed) << production.message().toStdString();
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+
+    const std::vector<QImage> frames = decodeRgb(production.outputPath(), 352, 288);
+    ASSERT_GT(frames.size(), 125u);
+    struct Expectation {
+        int frame;
+        bool shown;
+        int minColumns;  // the line's width when shown
+    };
+    // HELLO (song 1, second 1) and "<b>&" (song 2, second 1).
+    const Expectation expectations[] = {{0, false, 0},   {24, false, 0},  {25, true, 40}, {49, true, 40},
+                                        {50, false, 0},  {75, false, 0},  {99, false, 0}, {100, true, 30},
+                                        {124, true, 30}};
+    for (const Expectation& e : expectations) {
+        const LyricInk ink = lyricInk(frames[size_t(e.frame)], magentaInk);
+        if (e.shown) {
+            // Four characters of "<b>&" are far wider than "&" alone would be.
+            EXPECT_GE(ink.columns, e.minColumns) << "frame " << e.frame;
+            EXPECT_GE(ink.pixels, 60) << "frame " << e.frame;
+        } else {
+            EXPECT_LT(ink.pixels, 5) << "frame " << e.frame;
+        }
+    }
+}
+
+// The command line hands lyric file k to song k: a line of the 4-second
+// sample song shows from its second in the default white.
+TEST(CommandLine, LyricsGoWithTheirSongs) {
+    QTemporaryDir out;
+    const QString file = out.filePath(QStringLiteral("album.mpg"));
+    testing_support::writeFile(out.filePath("song.lrc"), "[00:01.50]HELLO\n[00:02.00] \n");
+    const ToolResult r = make({"--make", file, "--template", sample().templateFile, "--photos", sample().redPhoto,
+                               sample().bluePhoto, "--music", sample().song, "--lyrics", out.filePath("song.lrc")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const std::vector<QImage> frames = decodeRgb(file, 352, 288);
+    ASSERT_GT(frames.size(), 60u);
+    EXPECT_LT(lyricInk(frames[24], whiteInk).pixels, 5);
+    EXPECT_GE(lyricInk(frames[25], whiteInk).pixels, 20);
+    EXPECT_GE(lyricInk(frames[49], whiteInk).pixels, 20);
+    EXPECT_LT(lyricInk(frames[50], whiteInk).pixels, 5);
 }
 
 }  // namespace
