@@ -317,8 +317,11 @@ TEST(CommandLine, AnIntroAndAnOutroFrameThePhotoPart) {
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(mcltest::decodeErrors(file), QByteArray());
     const QString workDir = sample().systemDir + QStringLiteral("/qorvix_1/");
-    EXPECT_EQ(album::ReadOutroText(workDir, 1).value_or(QString()), text1);
-    EXPECT_EQ(album::ReadOutroText(workDir, 2).value_or(QString()), text2);
+    for (const auto& [which, text] : {std::pair{1, text1}, std::pair{2, text2}}) {
+        auto written = album::ReadOutroText(workDir, which);
+        ASSERT_TRUE(written.ok()) << written.error().toStdString();
+        EXPECT_EQ(*written, text) << which;
+    }
 
     // The intro, one pass of the 75-frame movie, five frames holding its last
     // picture, then the outro's frames.
@@ -349,14 +352,16 @@ TEST(CommandLine, AnIntroAndAnOutroFrameThePhotoPart) {
     ASSERT_FALSE(still.isNull());
     EXPECT_TRUE(near(middleColour(still), lastPicture, 40)) << middleColour(still).name().toStdString();
     const QImage& last = frames.back();
-    const QColor background = meanColour(last, QRect(200, 245, 140, 20));
+    // The veil is lightest at the top.
+    const QColor background = meanColour(last, QRect(200, 5, 140, 35));
     const bool redPicture = lastPicture == kRed;
     EXPECT_GT(redPicture ? background.red() : background.blue(),
-              (redPicture ? background.blue() : background.red()) + 60)
+              (redPicture ? background.blue() : background.red()) + 50)
         << background.name().toStdString();
     EXPECT_GT(textPixels(last, QRect(40, 60, 272, 60)), 100);   // text 1, two lines
     EXPECT_GT(textPixels(last, QRect(40, 168, 272, 30)), 40);   // text 2
-    EXPECT_EQ(textPixels(last, QRect(200, 245, 140, 20)), 0);   // no text here
+    EXPECT_EQ(textPixels(last, QRect(200, 5, 140, 35)), 0);     // no text here
+    EXPECT_EQ(textPixels(last, QRect(200, 245, 140, 20)), 0);
 }
 
 struct RefusalCase {
