@@ -303,6 +303,10 @@ int RunMakeCommand(const QStringList& arguments, ConversionLibrary& library, FIL
     // file must at least hold its trailer.
     AlbumState intro;
     if (!options.intro.isEmpty()) {
+        // The conversion takes the intro's pictures: a sound file would leave
+        // the album's start waiting for frames that never come.
+        if (auto probed = media::probeMedia(absolute(options.intro)); probed && !probed->hasVideo)
+            return failWith(QStringLiteral("intro cannot be used: %1 has no pictures").arg(options.intro), kExitFailed);
         const IntroImport imported = ImportIntro(intro, absolute(options.intro), MediaFileProbe());
         if (!imported.imported)
             return failWith(QStringLiteral("intro cannot be used: %1").arg(oneLine(imported.message)), kExitFailed);

@@ -316,6 +316,10 @@ TEST(CommandLine, AnIntroAndAnOutroFrameThePhotoPart) {
                                "--outro", outro, "--outro-text1", text1, "--outro-text2", text2});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(mcltest::decodeErrors(file), QByteArray());
+    // The progress counts the captures: the photo part's and the outro's.
+    const int te = sample().effectsFrames;
+    EXPECT_TRUE(r.err.contains(QStringLiteral("frame %1/%1").arg(te - 1 + outroFrames - 1).toUtf8()))
+        << r.err.toStdString();
     const QString workDir = sample().systemDir + QStringLiteral("/qorvix_1/");
     for (const auto& [which, text] : {std::pair{1, text1}, std::pair{2, text2}}) {
         auto written = album::ReadOutroText(workDir, which);
@@ -325,7 +329,6 @@ TEST(CommandLine, AnIntroAndAnOutroFrameThePhotoPart) {
 
     // The intro, one pass of the 75-frame movie, five frames holding its last
     // picture, then the outro's frames.
-    const int te = sample().effectsFrames;
     const std::vector<QImage> frames = decodeRgb(file, 352, 288);
     ASSERT_EQ(int(frames.size()), *introFrames + te + 5 + outroFrames);
 
@@ -404,6 +407,8 @@ TEST_P(CommandRefusals, GiveAOneLineReasonAndMakeNothing) {
             arguments << out.filePath(QStringLiteral("not-a-template.avi"));
         else if (argument == "RED")
             arguments << sample().redPhoto;
+        else if (argument == "SONG")
+            arguments << sample().song;
         else if (argument == "BROKENINTRO")
             arguments << out.filePath(QStringLiteral("broken.mpg"));
         else if (argument == "SHORTOUTRO")
@@ -440,6 +445,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"IntroThatCannotBeOpened",
                     {"--make", "OUT", "--template", "TEMPLATE", "--photos", "RED", "--intro", "BROKENINTRO"}, 1,
                     "intro cannot be used"},
+        RefusalCase{"IntroWithoutPictures",
+                    {"--make", "OUT", "--template", "TEMPLATE", "--photos", "RED", "--intro", "SONG"}, 1,
+                    "has no pictures"},
         RefusalCase{"OutroShorterThanItsTrailer",
                     {"--make", "OUT", "--template", "TEMPLATE", "--photos", "RED", "--outro", "SHORTOUTRO"}, 1,
                     "outro refused"},
