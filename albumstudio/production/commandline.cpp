@@ -2,6 +2,7 @@
 
 #include "lyrics/lrcparser.h"
 #include "lyrics/lyrictimeline.h"
+#include "introoutro/introoutro.h"
 #include "media/mediaprobe.h"
 #include "music/synclength.h"
 #include "photos/photoimport.h"
@@ -73,9 +74,9 @@ const OptionSpec kOptions[] = {
     {"--photos", OptionSpec::Many, true},    {"--music", OptionSpec::Many, true},
     {"--lyrics", OptionSpec::Many, true},   {"--sync", OptionSpec::One, true},
     {"--format", OptionSpec::One, true},     {"--tv", OptionSpec::One, true},
-    {"--clarity", OptionSpec::One, true},    {"--intro", OptionSpec::One, false},
-    {"--outro", OptionSpec::One, false},     {"--outro-text1", OptionSpec::One, false},
-    {"--outro-text2", OptionSpec::One, false},
+    {"--clarity", OptionSpec::One, true},    {"--intro", OptionSpec::One, true},
+    {"--outro", OptionSpec::One, true},      {"--outro-text1", OptionSpec::One, true},
+    {"--outro-text2", OptionSpec::One, true},
 };
 
 const OptionSpec* findOption(const QString& name) {
@@ -90,7 +91,8 @@ QString usageLine() {
     return QStringLiteral(
         "usage: %1 --make OUT --template T --photos P... [--music M... [--lyrics L...]] "
         "[--sync template|photos|music] "
-        "[--format avi|vcd|svcd|dvd|mp4] [--tv pal|ntsc] [--clarity 1|2|3]")
+        "[--format avi|vcd|svcd|dvd|mp4] [--tv pal|ntsc] [--clarity 1|2|3] [--intro MOVIE] "
+        "[--outro OUTRO.mpg [--outro-text1 TEXT] [--outro-text2 TEXT]]")
         .arg(kProgram);
 }
 
@@ -157,6 +159,9 @@ private:
 };
 
 QString absolute(const QString& path) { return QFileInfo(path).absoluteFilePath(); }
+
+// A message of the dialogs, which may span lines, as one line.
+QString oneLine(const QString& message) { return message.simplified(); }
 
 // Qt's own warnings (a missing runtime folder, font fallbacks) would break
 // the one-line output; only critical messages get through while the command
@@ -226,6 +231,14 @@ pm::Result<MakeOptions> ParseMakeOptions(const QStringList& arguments) {
             if (!ok || clarity < 1 || clarity > 3)
                 return pm::makeError(QStringLiteral("--clarity must be 1, 2 or 3, not \"%1\"").arg(value));
             options.clarity = clarity;
+        } else if (name == QLatin1String("--intro")) {
+            options.intro = value;
+        } else if (name == QLatin1String("--outro")) {
+            options.outro = value;
+        } else if (name == QLatin1String("--outro-text1")) {
+            options.outroText1 = value;
+        } else if (name == QLatin1String("--outro-text2")) {
+            options.outroText2 = value;
         }
     }
     if (options.output.isEmpty()) return pm::makeError(QStringLiteral("--make needs the output file"));
@@ -237,6 +250,9 @@ pm::Result<MakeOptions> ParseMakeOptions(const QStringList& arguments) {
                                  .arg(options.music.size()));
     if (options.sync == QLatin1String("music") && options.music.isEmpty())
         return pm::makeError(QStringLiteral("--sync music needs songs (--music)"));
+    for (const char* text : {"--outro-text1", "--outro-text2"})
+        if (seen.contains(QLatin1String(text)) && options.outro.isEmpty())
+            return pm::makeError(QStringLiteral("%1 needs an outro (--outro)").arg(QLatin1String(text)));
     return options;
 }
 
@@ -298,6 +314,20 @@ int RunMakeCommand(const QStringList& arguments, ConversionLibrary& library, FIL
             return failWith(QStringLiteral("lyric file cannot be used: %1").arg(read.error()), kExitFailed);
         lyrics.append(absolute(lyric));
     }
+    // The intro is measured as the intro dialog measures it; the outro's
+    // file must at least hold its trailer.
+    AlbumState intro;
+    if (!options.intro.isEmpty()) {
+        // The conversion takes the intro's pictures: a sound file would leave
+        // the album's start waiting for frames that never come.
+        if (auto probed = media::probeMedia(absolute(options.intro)); probed && !probed->hasVideo)
+            return failWith(QStringLiteral("intro cannot be used: %1 has no pictures").arg(options.intro), kExitFailed);
+        const IntroImport imported = ImportIntro(intro, absolute(options.intro), MediaFileProbe());
+        if (!imported.imported)
+            return failWith(QStringLiteral("intro cannot be used: %1").arg(oneLine(imported.message)), kExitFailed);
+    }
+    if (!options.outro.isEmpty() && !QFileInfo(options.outro).isFile())
+        return failWith(QStringLiteral("outro not found: %1").arg(options.outro), kExitFailed);
     if (pm::isInstanceRunning(kProgram))
         return failWith(QStringLiteral("the album maker is already running and uses the work folder; close it first"),
                         kExitFailed);
@@ -323,6 +353,21 @@ int RunMakeCommand(const QStringList& arguments, ConversionLibrary& library, FIL
         state.photos.append(PhotoRowFor(photo));
         state.crops.append(CropRowFor(photo));
     }
+    state.introMovie = intro.introMovie;
+    state.introFrames = intro.introFrames;
+    if (!options.outro.isEmpty()) {
+        const OutroImport imported = ImportOutro(state, absolute(options.outro));
+        if (imported.ending != OutroImport::Ending::Imported)
+            return failWith(QStringLiteral("outro refused: %1: %2").arg(options.outro, oneLine(imported.message)),
+                            kExitFailed);
+        const std::pair<int, const std::optional<QString>*> texts[] = {{1, &options.outroText1},
+                                                                        {2, &options.outroText2}};
+        for (const auto& [which, text] : texts) {
+            if (!text->has_value()) continue;
+            if (pm::Status written = WriteOutroText(state.workDir, which, **text); !written)
+                return failWith(written.error(), kExitFailed);
+        }
+    }
     state.music = songs;
     state.musicSeconds = musicSeconds;
     if (pm::Status imported = ImportLyricFiles(state, lyrics); !imported)
@@ -341,7 +386,16 @@ int RunMakeCommand(const QStringList& arguments, ConversionLibrary& library, FIL
     RefreshAlbumLength(state, effectsFrames);
 
     if (const auto refusal = CheckAlbumReady(state)) return failWith(refusal->text, kExitFailed);
-    LaunchOutcome launch = PrepareLaunch(state, *command, outputPath, effectsFrames, 0);
+    // The outro movie's length, as the main window's outro control reports it.
+    int outroFrames = 0;
+    if (!state.outroMovie.isEmpty()) {
+        swf::Player outro;
+        const QString copy = state.workDir + workfiles::outroMovieCopy(1);
+        if (pm::Status opened = outro.loadFile(copy); !opened)
+            return failWith(QStringLiteral("outro refused: %1").arg(opened.error()), kExitFailed);
+        outroFrames = outro.totalFrames();
+    }
+    LaunchOutcome launch = PrepareLaunch(state, *command, outputPath, effectsFrames, outroFrames);
     if (launch.refusal) return failWith(launch.refusal->text + u' ' + outputPath, kExitFailed);
 
     static const QString clarities[] = {ClarityStandard, ClarityHigh, ClarityHighest};

@@ -3,7 +3,8 @@
 //
 //   Pelmaro2012 --make OUT --template T --photos P... [--music M...]
 //       [--sync template|photos|music] [--format avi|vcd|svcd|dvd|mp4]
-//       [--tv pal|ntsc] [--clarity 1|2|3]
+//       [--tv pal|ntsc] [--clarity 1|2|3] [--intro MOVIE]
+//       [--outro OUTRO.mpg [--outro-text1 TEXT] [--outro-text2 TEXT]]
 //
 // The album is built in the real work folder (which start-up cleans, as the
 // window does), the production runs headless and a one-line progress bar
@@ -19,6 +20,7 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <optional>
 
 namespace album::production {
 
@@ -38,6 +40,11 @@ struct MakeOptions {
     QString format;   // avi, vcd, svcd, dvd, mp4; empty: from the output's extension
     QString tv = QStringLiteral("pal");
     int clarity = 1;
+    QString intro;       // an intro movie, played before the photos
+    QString outro;       // an outro template
+    // The outro's two texts; unset: the default verse. A text may span lines.
+    std::optional<QString> outroText1;
+    std::optional<QString> outroText2;
 };
 
 // Lets only Qt's critical messages reach the standard error, so that the
@@ -48,7 +55,7 @@ void KeepQtWarningsOffTheTerminal();
 bool IsMakeCommand(const QStringList& arguments);
 
 // Reads the arguments (without the program name). Errors name the option.
-// Options of features not available yet (intro, outro) are errors.
+// The outro's texts need an outro; more lyric files than songs are an error.
 pm::Result<MakeOptions> ParseMakeOptions(const QStringList& arguments);
 
 // The output format of `options`: --format, else by the output's extension

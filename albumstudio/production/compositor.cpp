@@ -1,5 +1,6 @@
 #include "production/compositor.h"
 
+#include "introoutro/introoutro.h"
 #include "lyrics/lyricstyle.h"
 #include "lyrics/lyrictimeline.h"
 #include "production/launch.h"
@@ -270,17 +271,14 @@ void FrameCompositor::OnFrameProgress(int32_t frame) {
 }
 
 void FrameCompositor::BeginOutro() {
-    QImage still = effects_->renderImage(effectsSize_, swf::Quality::High);
-    pump();
-    still.convertTo(QImage::Format_RGB888);
-    const QString bmp = state_.workDir + workfiles::OutroStillBitmap;
-    // The outro shows the last picture of the album; when it cannot be
-    // saved the outro shows the picture it had.
-    if (still.save(bmp, "BMP")) ConvertBmpFileToJpeg(bmp, state_.workDir + workfiles::OutroStillJpeg);
-    if (state_.outroMovie.isEmpty()) return;
-    state_.outroMovieToggle = flipToggle(state_.outroMovieToggle);
+    // The outro shows the album's last picture: it is written as the outro
+    // picture before the outro movie is loaded afresh from the other copy.
+    // When the picture cannot be saved the outro shows the one it had.
+    const QImage still = effects_->renderImage(effectsSize_, swf::Quality::High);
+    const OutroStart start = album::BeginOutro(state_, still, [this] { pump(); });
+    if (start.movie.isEmpty()) return;
     outro_ = std::make_unique<swf::Player>();
-    if (outro_->loadFile(state_.workDir + workfiles::outroMovieCopy(state_.outroMovieToggle))) outro_->stop();
+    if (outro_->loadFile(start.movie)) outro_->stop();
 }
 
 void FrameCompositor::OnFsCommand(const QString& command) {

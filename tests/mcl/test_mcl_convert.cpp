@@ -198,6 +198,23 @@ TEST(MclConvert, IntroFirstInBothListsReportsItsFrameCountAsAFrame)
     EXPECT_NEAR(number(firstStream(probe(out), "audio"), "duration"), 2.4, 0.1);
 }
 
+TEST(MclConvert, AMovieWhoseStatedLengthFallsShortShowsAllItsFrames)
+{
+    // The MPEG muxer states 1.92 s for these 50 frames of 0.04 s.
+    QTemporaryDir dir;
+    const QString movie = dir.filePath("short-stated.mpg");
+    const ToolResult made = runTool("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
+                                               "color=c=green:s=352x288:r=25", "-t", "2", "-c:v", "mpeg1video",
+                                               movie});
+    ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+    Session s;
+    s.addVideo(movie);
+    const QString out = dir.filePath("out.avi");
+    ASSERT_EQ(s.convert(out), MCL_OK) << MclGetErrorStr();
+    EXPECT_EQ(s.count(Event::Frame), 50);
+    EXPECT_EQ(decodeGrey(out, 32, 24).size(), 50u);
+}
+
 struct AbortCase {
     const char *name;
     int32_t preset;

@@ -75,6 +75,45 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"MusicLengthWithOutro", SyncMusicLength, 101, 20, 0, 10.0, 1, 251 + 10 + 20 + 5}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// With an intro, the intro movie leads both lists and nothing is composed
+// until the library reports the output frame numbered IntroFrames: the
+// intro's own frames come first, and a longer intro moves the start.
+TEST(Compositor, AnIntroLeadsBothListsAndComposingStartsAtIntroFrames) {
+    for (const int introFrames : {3, 7}) {
+        SCOPED_TRACE(introFrames);
+        AlbumFolder album;
+        album.setEffectsMovie(100);
+        album.addPhotos(3);
+        album.setOutroMovie(20);
+        album.state.introMovie = album.dir.filePath(QStringLiteral("intro.mpg"));
+        album.state.introFrames = introFrames;
+        album.state.music.append(MusicRow{QStringLiteral("s"), QStringLiteral("/m/s.mp3")});
+
+        FrameCompositor compositor(album.state, ClarityStandard, {});
+        ASSERT_TRUE(compositor.PrepareProduction());
+        QStringList video, audio;
+        ASSERT_TRUE(compositor.FillSourceLists(video, audio));
+        EXPECT_EQ(video.size(), 1 + 100 + 20 + 5);
+        EXPECT_EQ(video.first(), album.state.introMovie);
+        EXPECT_EQ(video.count(album.path(workfiles::CaptureBitmap)), 100 + 20 + 5);
+        EXPECT_EQ(audio, QStringList({album.state.introMovie, QStringLiteral("/m/s.mp3")}));
+        EXPECT_TRUE(compositor.productionState().isEmpty());
+
+        for (int frame = 0; frame < introFrames; ++frame) {
+            compositor.OnFrameProgress(frame);
+            compositor.OnVideoFrame(7000 + frame);
+            EXPECT_EQ(compositor.captureCount(), 0) << frame;
+            EXPECT_EQ(compositor.flashFrame(), -1) << frame;
+        }
+        compositor.OnFrameProgress(introFrames);
+        EXPECT_EQ(compositor.productionState(), StateStarted);
+        compositor.OnVideoFrame(7000 + introFrames);
+        // The first composed frame shows movie frame 0 again, as without intro.
+        EXPECT_EQ(compositor.captureCount(), 1);
+        EXPECT_EQ(compositor.flashFrame(), 0);
+    }
+}
+
 TEST(Compositor, RefusesAnEffectsMovieOfOneFrameBeforeWritingAnything) {
     AlbumFolder album;
     album.setEffectsMovie(1);

@@ -3,6 +3,7 @@
 // by the colours of the photos in the decoded frames; the command's refusals;
 // and Ctrl-C in the middle of a production.
 
+#include "introoutro/introoutro.h"
 #include "mclsession.h"
 #include "movies.h"
 #include "photofixtures.h"
@@ -13,6 +14,7 @@
 #include "production/production.h"
 #include "shell/workfiles.h"
 #include "templatepack.h"
+#include "templates/templateformat.h"
 #include "tempdirs.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +37,8 @@ namespace {
 
 const QColor kRed(220, 30, 30);
 const QColor kBlue(30, 40, 220);
+
+const QColor kIntroGreen(40, 200, 60);
 
 // The sample album shared by the tests: a 3-second template (one group of
 // two pictures), a red and a blue photo and a song, made once into the build
@@ -256,6 +260,119 @@ INSTANTIATE_TEST_SUITE_P(
         LengthCase{"MusicLength", "music", 2, 105}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A plain-coloured intro movie of `seconds` seconds at the capture size.
+QString writeIntro(const QString& path, int seconds) {
+    const ToolResult made = mcltest::runTool(
+        "ffmpeg", {"-v", "error", "-f", "lavfi", "-i",
+                   QStringLiteral("color=c=0x%1:s=352x288:r=25:d=%2")
+                       .arg(kIntroGreen.name().mid(1))
+                       .arg(seconds),
+                   "-c:v", "mpeg1video", "-q:v", "2", "-f", "mpeg", "-y", path});
+    EXPECT_EQ(made.exitCode, 0) << made.err.toStdString();
+    return path;
+}
+
+// Pixels of `frame` in the rectangle bright in the red and green channels:
+// the outro's texts, which no photo colour under the outro's veil reaches.
+int textPixels(const QImage& frame, const QRect& area) {
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb p = frame.pixel(x, y);
+            if (qRed(p) > 200 && qGreen(p) > 160) ++n;
+        }
+    return n;
+}
+
+QColor meanColour(const QImage& frame, const QRect& area) {
+    long long r = 0, g = 0, b = 0, n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb p = frame.pixel(x, y);
+            r += qRed(p);
+            g += qGreen(p);
+            b += qBlue(p);
+            ++n;
+        }
+    return QColor(int(r / n), int(g / n), int(b / n));
+}
+
+// The intro's own frames, then the photo part, then the outro over the
+// album's last picture with both texts; nothing lost or added on the way.
+TEST(CommandLine, AnIntroAndAnOutroFrameThePhotoPart) {
+    QTemporaryDir out;
+    const QString intro = writeIntro(out.filePath(QStringLiteral("intro.mpg")), 2);
+    const QString outro = out.filePath(QStringLiteral("outro.mpg"));
+    const int outroFrames = 90;  // both texts are in place from frame 80 on
+    QImage sampleBackground(352, 288, QImage::Format_RGB32);
+    sampleBackground.fill(Qt::gray);
+    const pm::Status packed = moviemaker::PackOutro(
+        moviemaker::OutroDesign{QStringLiteral("outro"), 0, outroFrames}, sampleBackground, outro);
+    ASSERT_TRUE(packed) << packed.error().toStdString();
+    album::AlbumState measured;
+    auto introFrames = album::MeasureIntro(measured, intro, album::MediaFileProbe());
+    ASSERT_TRUE(introFrames.ok()) << introFrames.error().toStdString();
+    EXPECT_EQ(*introFrames, 50);
+
+    const QString file = out.filePath(QStringLiteral("framed.mpg"));
+    const QString text1 = QStringLiteral("THANK YOU\nFOR WATCHING");
+    const QString text2 = QStringLiteral("SEE YOU SOON");
+    const ToolResult r = make({"--make", file, "--template", sample().templateFile, "--photos", sample().redPhoto,
+                               sample().bluePhoto, "--music", sample().song, "--format", "vcd", "--intro", intro,
+                               "--outro", outro, "--outro-text1", text1, "--outro-text2", text2});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(mcltest::decodeErrors(file), QByteArray());
+    // The progress counts the captures: the photo part's and the outro's.
+    const int te = sample().effectsFrames;
+    EXPECT_TRUE(r.err.contains(QStringLiteral("frame %1/%1").arg(te - 1 + outroFrames - 1).toUtf8()))
+        << r.err.toStdString();
+    const QString workDir = sample().systemDir + QStringLiteral("/qorvix_1/");
+    for (const auto& [which, text] : {std::pair{1, text1}, std::pair{2, text2}}) {
+        auto written = album::ReadOutroText(workDir, which);
+        ASSERT_TRUE(written.ok()) << written.error().toStdString();
+        EXPECT_EQ(*written, text) << which;
+    }
+
+    // The intro, one pass of the 75-frame movie, five frames holding its last
+    // picture, then the outro's frames.
+    const std::vector<QImage> frames = decodeRgb(file, 352, 288);
+    ASSERT_EQ(int(frames.size()), *introFrames + te + 5 + outroFrames);
+
+    for (const int f : {0, 25, *introFrames - 1})
+        EXPECT_TRUE(near(middleColour(frames[f]), kIntroGreen, 40))
+            << "intro frame " << f << ": " << middleColour(frames[f]).name().toStdString();
+    // Movie frame f is output frame f + 1 of the photo part.
+    QColor lastPicture;
+    for (const moviemaker::PhotoShow& show : sample().shows) {
+        const QColor expected = show.picture == 1 ? kRed : kBlue;
+        if (show.frame <= te - 2) lastPicture = expected;
+        const size_t index = size_t(*introFrames + show.frame + 1);
+        ASSERT_LT(index, frames.size());
+        EXPECT_TRUE(near(middleColour(frames[index]), expected, 60))
+            << "picture " << show.picture << " at movie frame " << show.frame << ": saw "
+            << middleColour(frames[index]).name().toStdString();
+    }
+    ASSERT_TRUE(lastPicture.isValid());
+
+    // The outro's picture is the album's last one; in the outro's last frame
+    // it shows through the veil where there is no text, and both texts stand
+    // out from it.
+    const QImage still(workDir + album::workfiles::OutroStillJpeg);
+    ASSERT_FALSE(still.isNull());
+    EXPECT_TRUE(near(middleColour(still), lastPicture, 40)) << middleColour(still).name().toStdString();
+    const QImage& last = frames.back();
+    // The veil is lightest at the top.
+    const QColor background = meanColour(last, QRect(200, 5, 140, 35));
+    const bool redPicture = lastPicture == kRed;
+    EXPECT_GT(redPicture ? background.red() : background.blue(),
+              (redPicture ? background.blue() : background.red()) + 50)
+        << background.name().toStdString();
+    EXPECT_GT(textPixels(last, QRect(40, 60, 272, 60)), 100);   // text 1, two lines
+    EXPECT_GT(textPixels(last, QRect(40, 168, 272, 30)), 40);   // text 2
+    EXPECT_EQ(textPixels(last, QRect(200, 5, 140, 35)), 0);     // no text here
+    EXPECT_EQ(textPixels(last, QRect(200, 245, 140, 20)), 0);
+}
+
 struct RefusalCase {
     const char* name;
     QStringList arguments;  // "OUT", "TEMPLATE", "RED" stand for the sample's files
@@ -273,6 +390,17 @@ TEST_P(CommandRefusals, GiveAOneLineReasonAndMakeNothing) {
     const QString output = out.filePath(QStringLiteral("album.mp4"));
     testing_support::writeFile(out.filePath(QStringLiteral("taken.mp4")), "an earlier album");
     testing_support::writeFile(out.filePath(QStringLiteral("not-a-template.avi")), QByteArray(3000, 'x'));
+    testing_support::writeFile(out.filePath(QStringLiteral("broken.mpg")), QByteArray(3000, 'x'));
+    testing_support::writeFile(out.filePath(QStringLiteral("short.mpg")), QByteArray(999, 'x'));
+    {
+        // An outro laid out as ours, but whose trailer carries another marker.
+        auto trailer = album::templateformat::BuildOutroTrailer(1, 10, 2000, 100);
+        ASSERT_TRUE(trailer.ok());
+        QByteArray bytes = *trailer;
+        const QByteArray marker = album::templateformat::ExpectedOutroMarker().toLatin1();
+        bytes.replace(marker, QByteArray(marker.size(), 'q'));
+        testing_support::writeFile(out.filePath(QStringLiteral("foreign.mpg")), QByteArray(2100, 'v') + bytes);
+    }
     QStringList arguments;
     for (const QString& argument : c.arguments) {
         if (argument == "OUT")
@@ -287,6 +415,12 @@ TEST_P(CommandRefusals, GiveAOneLineReasonAndMakeNothing) {
             arguments << sample().redPhoto;
         else if (argument == "SONG")
             arguments << sample().song;
+        else if (argument == "BROKENINTRO")
+            arguments << out.filePath(QStringLiteral("broken.mpg"));
+        else if (argument == "SHORTOUTRO")
+            arguments << out.filePath(QStringLiteral("short.mpg"));
+        else if (argument == "FOREIGNOUTRO")
+            arguments << out.filePath(QStringLiteral("foreign.mpg"));
         else
             arguments << argument;
     }
@@ -315,8 +449,21 @@ INSTANTIATE_TEST_SUITE_P(
                     {"--make", "OUT", "--template", "TEMPLATE", "--photos", "RED", "--music", "SONG", "--lyrics",
                      "/nowhere/a.lrc"},
                     1, "lyric file cannot be used"},
-        RefusalCase{"OutroNotYet", {"--make", "OUT", "--template", "TEMPLATE", "--photos", "RED", "--outro", "o.mpg"},
-                    2, "--outro is not available yet"},
+        RefusalCase{"OutroTextWithoutOutro",
+                    {"--make", "OUT", "--template", "TEMPLATE", "--photos", "RED", "--outro-text2", "bye"}, 2,
+                    "--outro-text2 needs an outro (--outro)"},
+        RefusalCase{"IntroThatCannotBeOpened",
+                    {"--make", "OUT", "--template", "TEMPLATE", "--photos", "RED", "--intro", "BROKENINTRO"}, 1,
+                    "intro cannot be used"},
+        RefusalCase{"IntroWithoutPictures",
+                    {"--make", "OUT", "--template", "TEMPLATE", "--photos", "RED", "--intro", "SONG"}, 1,
+                    "has no pictures"},
+        RefusalCase{"OutroShorterThanItsTrailer",
+                    {"--make", "OUT", "--template", "TEMPLATE", "--photos", "RED", "--outro", "SHORTOUTRO"}, 1,
+                    "outro refused"},
+        RefusalCase{"OutroWithAWrongTrailer",
+                    {"--make", "OUT", "--template", "TEMPLATE", "--photos", "RED", "--outro", "FOREIGNOUTRO"}, 1,
+                    "导入的片尾模板不是有效的,请导入本软件支持的片尾模板!"},
         RefusalCase{"MissingPhoto", {"--make", "OUT", "--template", "TEMPLATE", "--photos", "RED", "/nowhere/p.jpg"}, 1,
                     "photo not found: /nowhere/p.jpg"},
         RefusalCase{"ExistingOutput", {"--make", "TAKEN", "--template", "TEMPLATE", "--photos", "RED", "--format", "mp4"},

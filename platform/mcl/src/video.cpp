@@ -250,8 +250,22 @@ int32_t VideoReader::next(const AVFrame **frame, std::string &error)
     }
     if (!format_)
         return 0;
-    if (slotLimit_ > 0 && slot_ >= slotLimit_)
-        return 0;
+    if (slotLimit_ > 0 && slot_ >= slotLimit_) {
+        // The length stated in the file can fall short of the frames it
+        // holds (a length estimated from the timestamps): those frames are
+        // shown too, so that a movie is never cut before its end.
+        if (!aheadValid_ && !endOfStream_) {
+            const int32_t got = decodeMovieFrame(ahead_, error);
+            if (got < 0)
+                return got;
+            if (got == 0)
+                endOfStream_ = true;
+            else
+                aheadValid_ = true;
+        }
+        if (!aheadValid_)
+            return 0;
+    }
     const int64_t base = startPts_ == AV_NOPTS_VALUE ? 0 : startPts_;
     for (;;) {
         if (!aheadValid_) {
