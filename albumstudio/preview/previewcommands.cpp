@@ -120,8 +120,9 @@ void TForm1::Timer3Timer() {
     frame.totalFrames = effects->TotalFrames();
     if (!state_.introMovie.isEmpty()) frame.introSeconds = preview_->WindowsMediaPlayer3->currentMedia().duration;
     const std::optional<album::PreviewStep> step = playback_.PollFrame(frame);
+    if (!step) return;
     Edit1->setText(state_.framePoll);
-    if (step) showFrameStep(*step);
+    showFrameStep(*step);
 }
 
 void TForm1::showFrameStep(const album::PreviewStep& step) {

@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 
 PreviewSoundTrack::PreviewSoundTrack(QWidget* parent) : QObject(parent) {
@@ -20,12 +21,20 @@ void PreviewSoundTrack::begin(const QStringList& songs) {
     songs_.clear();
     lengths_.clear();
     total_ = 0;
+    corrections_ = 0;
+    largestDrift_ = 0;
     for (const QString& song : songs) {
         const pm::Result<album::SongLength> length = album::ProbeSongLength(song);
         if (!length.ok() || !(length->seconds > 0)) continue;
         songs_ << song;
         lengths_ << length->seconds;
         total_ += length->seconds;
+    }
+    // The first song is opened now, so that the first frame only has to
+    // start it.
+    if (!songs_.isEmpty()) {
+        current_ = 0;
+        player_->setURL(songs_.first());
     }
 }
 
@@ -49,7 +58,12 @@ void PreviewSoundTrack::follow(double seconds) {
         player_->play();
         return;
     }
-    if (std::abs(player_->currentPosition() - at) > kMaxDriftSeconds) player_->setCurrentPosition(at);
+    const double drift = std::abs(player_->currentPosition() - at);
+    largestDrift_ = std::max(largestDrift_, drift);
+    if (drift > kMaxDriftSeconds) {
+        ++corrections_;
+        player_->setCurrentPosition(at);
+    }
 }
 
 void PreviewSoundTrack::stop() {

@@ -31,6 +31,10 @@ public:
     void stop();
 
     bool playing() const;
+    // How often the sound was moved to the picture since begin, and the
+    // largest distance seen between them (seconds), for the figures.
+    int corrections() const { return corrections_; }
+    double largestDrift() const { return largestDrift_; }
     TWindowsMediaPlayer* player() const { return player_; }
 
 private:
@@ -39,4 +43,6 @@ private:
     QList<double> lengths_;
     double total_ = 0;
     int current_ = -1;
+    int corrections_ = 0;
+    double largestDrift_ = 0;
 };
