@@ -10,6 +10,7 @@
 #include "swf/flashcontrol.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -371,6 +372,49 @@ TEST_F(PlayWindowTest, EffectsMovieRequestsPhotosAndStopGivesBackTheCommands) {
     EXPECT_TRUE(main_->previewArea().ScrollBox10->isVisible());
     EXPECT_EQ(state().photoCursor, 0);
     EXPECT_EQ(pictures(3), QList<int>({3, 1, 2})) << "stop leaves the picture files";
+}
+
+TEST_F(PlayWindowTest, IntroAndOutroFrameThePhotoPart) {
+    ASSERT_TRUE(startUp());
+    importTemplate(writeTemplate("t.avi", {{1, 50, 5}}, 100));
+    importPhotos(makePhotos(3));
+    for (int copy : {1, 2}) writeFile(work(album::workfiles::outroMovieCopy(copy)), albumtest::minimalSwf(10));
+    TShockwaveFlash* outro = main_->previewArea().Pian_Wei_FLASH;
+    outro->setMovie(work(album::workfiles::outroMovieCopy(1)));
+    state().outroMovie = work(album::workfiles::outroMovieCopy(1));
+    const QString intro = makeWav("intro.wav", 0.5);
+    state().introMovie = intro;
+    main_->previewArea().WindowsMediaPlayer3->setURL(intro);
+
+    main_->suiButton1->click();
+    EXPECT_EQ(main_->previewArea().TrackBar1->maximum(), 110) << "the photo part and the outro";
+    EXPECT_TRUE(main_->Timer2->isActive());
+    EXPECT_FALSE(main_->Timer3->isActive());
+    EXPECT_TRUE(main_->previewArea().ScrollBox11->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return main_->Timer3->isActive(); }, 5000)) << "the intro's end starts the photos";
+    EXPECT_FALSE(main_->Timer2->isActive());
+    EXPECT_FALSE(main_->previewArea().ScrollBox14->isVisible()) << "no still after an intro";
+    effects()->Stop();
+
+    int step = 0;
+    while (previewRunning() && step < 200) pollAt(step++ % 100);
+    EXPECT_EQ(step, 100);
+    EXPECT_EQ(main_->previewArea().Label5->text(), "00:00:04") << "the intro's 0.5 s adds 12 frames to 100";
+    ASSERT_TRUE(main_->Timer6->isActive()) << "the outro follows";
+    EXPECT_TRUE(QFile::exists(work("pwwjj/pwtp.jpg")));
+    EXPECT_FALSE(allEnabled(main_->EditCommandSet()));
+    outro->Stop();
+    for (int frame = 0; main_->Timer6->isActive() && frame < 20; ++frame) {
+        outro->setFrameNum(frame);
+        main_->Timer6Timer();
+        if (frame == 5) EXPECT_EQ(main_->previewArea().TrackBar1->value(), 106);
+    }
+    EXPECT_EQ(outro->FrameNum(), 9) << "the outro ends on its last frame";
+    EXPECT_TRUE(allEnabled(main_->EditCommandSet()));
+    EXPECT_FALSE(main_->previewArea().ScrollBox12->isVisible());
+    EXPECT_TRUE(main_->previewArea().ScrollBox10->isVisible());
+    EXPECT_EQ(main_->previewArea().Label5->text(), "00:00:00");
+    EXPECT_EQ(main_->previewArea().TrackBar1->value(), 0);
 }
 
 TEST_F(PlayWindowTest, PreviewWithoutTemplateOrPhotos) {
