@@ -4,6 +4,7 @@
 #include "shell/panels.h"
 #include "swf/flashcontrol.h"
 
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QSlider>
@@ -64,6 +65,10 @@ PreviewArea::PreviewArea(QWidget* form) {
     Label5->setFont(elapsedFont);
     Label5->move(406, 283);
     Label5->adjustSize();
+    PreviewMusicBox = new QCheckBox(QStringLiteral("预览时播放音乐"), form);
+    PreviewMusicBox->setObjectName(QStringLiteral("PreviewMusicBox"));
+    PreviewMusicBox->setChecked(true);
+    PreviewMusicBox->setGeometry(344, 484, 160, 20);
 }
 
 album::ScrollBox* PreviewArea::panel(PreviewPanel which) const {

@@ -10,6 +10,7 @@
 #include <QPoint>
 #include <QString>
 
+class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QSlider;
@@ -46,6 +47,8 @@ public:
     QLabel* Image2 = nullptr;
     QSlider* TrackBar1 = nullptr;
     QLabel* Label5 = nullptr;  // ElapsedLabel
+    // "预览时播放音乐": the preview plays the album's songs (on by default).
+    QCheckBox* PreviewMusicBox = nullptr;
 
     album::ScrollBox* panel(album::PreviewPanel which) const;
 

@@ -21,13 +21,4 @@ enum class PreviewPanel {
 // template and no photo.
 PreviewPanel ChoosePreviewPanel(const AlbumState& state);
 
-// The album side of starting the preview: the first batch of photos is dealt
-// from photo 1 and the frame counter is set to "-1".
-void PreparePreviewStart(AlbumState& state);
-
-// The album side of stopping the preview: the lyric key is emptied and the
-// lyric clock set to "-1"; with a valid template and photos the photo cursor
-// goes back to photo 1.
-void ResetAfterPreviewStop(AlbumState& state);
-
 }  // namespace album

@@ -292,6 +292,8 @@ void TForm1::connectHandlers() {
         {suiButton19, &TForm1::suiButton19Click}, {suiButton31, &TForm1::suiButton31Click},
     };
     for (const auto& [button, handler] : handlers) connect(button, &QPushButton::clicked, this, handler);
+    connectMusicHandlers();
+    connectPreviewHandlers();
 }
 
 void TForm1::FormCreate() { setAttribute(Qt::WA_StaticContents); }

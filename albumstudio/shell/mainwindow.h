@@ -11,6 +11,7 @@
 #error "mainwindow.h belongs to the main window's own files; feature windows use shell/albumhost.h"
 #endif
 
+#include "preview/previewsteps.h"
 #include "shell/albumhost.h"
 #include "shell/albumstate.h"
 #include "shell/filechooser.h"
@@ -34,6 +35,7 @@ class TShockwaveFlash;
 class TWindowsMediaPlayer;
 
 class PreviewArea;
+class PreviewSoundTrack;
 class TForm3;
 class TForm4;
 class TForm5;
@@ -271,6 +273,23 @@ public slots:
     void suiGroupBox14DblClick();
     void liu_lan_zhao_pianFSCommand(const QString& command, const QString& args);
 
+    // Music list and sync mode (music/musiccommands.cpp).
+    void suiButton10Click();  // import songs
+    void suiButton5Click();   // play the selected song
+    void suiListView2DblClick();
+    void suiButton6Click();   // stop the music player
+    void suiButton27Click();  // delete the selected song
+    void suiButton28Click();  // delete all songs
+    void suiButton11Click();  // the sync mode dialog
+    void WindowsMediaPlayer2PlayStateChange(int newState);
+    void Timer1Timer();
+
+    // Preview playback (preview/previewcommands.cpp).
+    void Timer2Timer();  // the intro plays
+    void Timer3Timer();  // the photo part: one step per frame change
+    void Timer6Timer();  // the outro plays
+    void xiao_guo_FlashFSCommand(const QString& command, const QString& args);
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -288,9 +307,21 @@ private:
     // The common ending of the two single deletions.
     void finishSingleDeletion();
     void deleteAllPhotos(bool fromStrip);
+    // Selected row of the music list, or -1.
+    int selectedMusicRow() const;
+    // Measures every song in the analysis window and shows the music length.
+    void analyseMusic();
+    void connectMusicHandlers();
+    void connectPreviewHandlers();
+    // The photo part's start after the intro or at once; its frame steps.
+    void StartEffectPlayback();
+    void showFrameStep(const album::PreviewStep& step);
+    void finishPreviewToIdle();
 
     album::AlbumState state_;
+    album::PreviewPlayback playback_{state_};
     std::unique_ptr<PreviewArea> preview_;
+    PreviewSoundTrack* soundTrack_ = nullptr;  // child of the window, made with the area
     FeatureWindows windows_;
     std::unique_ptr<HelpWindow> help_;
     bool shown_ = false;

@@ -1,0 +1,115 @@
+// The preview heard on a real sound server: a private PulseAudio daemon with
+// a null sink, whose monitor is recorded while the main window previews an
+// album whose song is a known tone. The tone must start with the photo
+// part's first frame and stop with stop. Where no server can start, the test
+// fails and says why.
+
+#include "albumwindowfixture.h"
+#include "preview/previewsound.h"
+#include "soundserver.h"
+
+#include <QAudioDevice>
+#include <QLineEdit>
+#include <QMediaDevices>
+#include <QPushButton>
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+
+using albumtest::AlbumWindowTest;
+using testing_support::MonitorRecording;
+using testing_support::PrivateSoundServer;
+
+namespace {
+
+constexpr double kToneHz = 1000;
+constexpr int kWindow = MonitorRecording::kSampleRate / 100;  // 10 ms
+constexpr double kHeard = 0.1;
+constexpr double kStartWithinMs = 100;
+constexpr double kStopWithinMs = 150;
+
+qsizetype firstHeard(const QVector<double>& levels, qsizetype from) {
+    for (qsizetype i = std::max<qsizetype>(from, 0); i < levels.size(); ++i)
+        if (levels[i] >= kHeard) return i;
+    return -1;
+}
+
+qsizetype lastHeard(const QVector<double>& levels) {
+    for (qsizetype i = levels.size() - 1; i >= 0; --i)
+        if (levels[i] >= kHeard) return i;
+    return -1;
+}
+
+class PreviewSoundServerTest : public AlbumWindowTest {
+protected:
+    static void SetUpTestSuite() {
+        server_ = new PrivateSoundServer;
+        // Before anything in this process opens a sound device.
+        if (server_->ok()) server_->useForThisProcess();
+    }
+    static void TearDownTestSuite() {
+        delete server_;
+        server_ = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(server_->ok()) << "no sound server for this test: " << server_->error().toStdString();
+        ASSERT_FALSE(QMediaDevices::defaultAudioOutput().isNull())
+            << "the sound server runs, but Qt's sound output does not see it at "
+            << server_->address().toStdString();
+        AlbumWindowTest::SetUp();
+    }
+    static PrivateSoundServer* server_;
+};
+PrivateSoundServer* PreviewSoundServerTest::server_ = nullptr;
+
+TEST_F(PreviewSoundServerTest, SongIsHeardFromThePhotoPartsFirstFrameUntilStop) {
+    ASSERT_TRUE(startUp());
+    importTemplate(writeTemplate("t.avi", {{1, 50, 5}}, 100));
+    importPhotos(makePhotos(2));
+    const QString tone = sources_.filePath("tone.wav");
+    ASSERT_TRUE(testing_support::writeToneWav(tone, kToneHz, 8.0, 0.5));
+    chooser_.answers << QStringList{tone};
+    main_->suiButton10->click();
+    ASSERT_EQ(state().music.size(), 1);
+
+    MonitorRecording recording(*server_);
+    ASSERT_TRUE(recording.start()) << recording.error().toStdString();
+    recording.record(300);  // silence before
+    qint64 firstFrameMark = -1;
+    QObject::connect(main_->Edit2, &QLineEdit::textChanged, main_, [&](const QString& count) {
+        if (count == "0" && firstFrameMark < 0) firstFrameMark = recording.mark();
+    });
+    main_->suiButton1->click();
+    recording.record(1500);
+    ASSERT_GE(firstFrameMark, 0) << "the photo part never showed a frame";
+    const qint64 stopMark = recording.mark();
+    auto* sound = main_->findChild<PreviewSoundTrack*>();
+    ASSERT_NE(sound, nullptr);
+    std::cout << "[ figures  ] " << sound->corrections() << " corrections, largest drift "
+              << sound->largestDrift() * 1000 << " ms, frame count " << main_->Edit2->text().toStdString() << "\n";
+    main_->suiButton3->click();
+    recording.record(800);
+    recording.stop();
+
+    const QVector<double> levels =
+        testing_support::toneLevels(recording.samples(), kToneHz, MonitorRecording::kSampleRate, kWindow);
+    const qsizetype frameWindow = firstFrameMark / kWindow;
+    const qsizetype stopWindow = stopMark / kWindow;
+    ASSERT_GT(levels.size(), stopWindow + 60) << "the recording is shorter than the test";
+    const qsizetype onset = firstHeard(levels, 0);
+    ASSERT_GE(onset, 0) << "the song was never heard";
+    const double startMs = MonitorRecording::samplesToMs((onset - frameWindow) * kWindow);
+    EXPECT_LE(std::abs(startMs), kStartWithinMs) << "the song starts " << startMs << " ms from the first frame";
+    qsizetype quiet = 0;
+    for (qsizetype i = onset; i < stopWindow; ++i) quiet += levels[i] < kHeard;
+    // A move of the sound to a late picture may cost a few windows; a song
+    // that stopped or never followed would leave far more.
+    EXPECT_LE(quiet, 5) << "windows without the song while the preview played";
+    const double tailMs = MonitorRecording::samplesToMs((lastHeard(levels) + 1 - stopWindow) * kWindow);
+    EXPECT_LE(tailMs, kStopWithinMs) << "the song goes on " << tailMs << " ms after stop";
+    std::cout << "[ figures  ] song starts " << startMs << " ms from the first frame, ends " << tailMs
+              << " ms after stop\n";
+}
+
+}  // namespace
