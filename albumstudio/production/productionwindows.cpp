@@ -1,5 +1,6 @@
 #include "production/productionwindows.h"
 
+#include "lyrics/lyrictimeline.h"
 #include "production/conversionlibrary.h"
 #include "production/production.h"
 #include "shell/albumhost.h"
@@ -93,6 +94,12 @@ TfrmMain::TfrmMain(album::AlbumHost& host)
     btnBrowseAudioIn = makeButton(GroupBox1, "btnBrowseAudioIn", QStringLiteral("打开"), {});
     btnBrowseVideoOut = makeButton(GroupBox1, "btnBrowseVideoOut", QStringLiteral("输出"), {});
     btnBrowseAudioOut = makeButton(GroupBox1, "btnBrowseAudioOut", QStringLiteral("输出"), {});
+    LRC_text = album::makeNamed<QLineEdit>(this, "LRC_text");
+    LRC_text->setText(QStringLiteral("LRC_text"));
+    LRC_text->hide();
+    edit3 = album::makeNamed<QLineEdit>(this, "edit3");
+    edit3->setText(QStringLiteral("-1"));
+    edit3->hide();
     frameImage_ = QImage(149, 49, QImage::Format_RGB32);
     frameImage_.fill(Qt::black);
 
@@ -125,6 +132,18 @@ void TfrmMain::Setup(album::production::LaunchPlan plan, const QString& pictureC
 
     Production::Hooks hooks;
     hooks.pump = pumpEvents;
+    // The lyric clock of the production: the effects movie draws the line
+    // handed over in "LRC_geci" on every frame.
+    hooks.prepareLyrics = [this] {
+        if (const pm::Status begun = album::BeginLyricTimeline(host_.state()); !begun) AppendLogLine(begun.error());
+        showLyricClock();
+    };
+    hooks.lyricStep = [this](swf::Player& effects) {
+        const album::LyricStepResult step = album::LyricStep(host_.state());
+        if (step.line) effects.setVariable(album::LyricLineVariable, *step.line);
+        if (!step.parse) AppendLogLine(step.parse.error());
+        showLyricClock();
+    };
     hooks.showFrame = [this](int32_t image) {
         library_->ImgShowInRect(image, &frameImage_, 0, 0, Image1->width(), Image1->height());
         Image1->setPixmap(QPixmap::fromImage(frameImage_));
@@ -141,6 +160,11 @@ void TfrmMain::Setup(album::production::LaunchPlan plan, const QString& pictureC
                                                std::move(hooks));
     Timer1->start();
     Timer2->start();
+}
+
+void TfrmMain::showLyricClock() {
+    LRC_text->setText(host_.state().lyricKey);
+    edit3->setText(host_.state().lyricClock);
 }
 
 void TfrmMain::Finish() {

@@ -64,6 +64,8 @@ public:
     QProgressBar* suiProgressBar1 = nullptr; // captured frames
     QProgressBar* suiProgressBar2 = nullptr; // activity indicator
     QLabel* StatusLabel = nullptr;           // the outcome in plain words, when the window stays open
+    QLineEdit* LRC_text = nullptr;           // hidden: the lyric key
+    QLineEdit* edit3 = nullptr;              // hidden: the lyric clock
 
     // The hidden panel: the conversion's parameters, inputs and log.
     QGroupBox* GroupBox1 = nullptr;
@@ -105,6 +107,7 @@ private:
     void stopProduction();
     void requestClose();
     void showOutcome();
+    void showLyricClock();
 
     album::AlbumHost& host_;
     album::production::ConversionLibrary* library_ = nullptr;

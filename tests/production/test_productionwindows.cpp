@@ -298,9 +298,11 @@ TEST_F(ProductionWindowTest, MadeFramesMatchThePreviewsPicturesInEveryFormat) {
         double minimum;
     };
     const Case cases[] = {
-        {main_->suiButton12, "album.mpg", 30.0},  // VCD
-        {main_->suiButton14, "album.vob", 30.0},  // DVD
+        {main_->suiButton12, "vcd.mpg", 30.0},    // VCD
+        {main_->suiButton13, "svcd.mpg", 30.0},   // SVCD
+        {main_->suiButton14, "dvd.vob", 30.0},    // DVD
         {main_->suiButton20, "album.mp4", 35.0},  // MPEG-4
+        {main_->suiButton2, "album.avi", 35.0},   // AVI: MPEG-4 video
     };
     const std::vector<QImage> preview = previewFrames(state(), 75);
     ASSERT_EQ(preview.size(), 75u);
@@ -316,7 +318,36 @@ TEST_F(ProductionWindowTest, MadeFramesMatchThePreviewsPicturesInEveryFormat) {
         for (int k : {3, 20, 24, 27, 40, 49, 53, 66, 72})
             EXPECT_GE(psnr(decoded.frames[k + 1], preview[k]), c.minimum) << "frame " << k;
     }
-    EXPECT_EQ(finishedShown_, 3);
+    EXPECT_EQ(finishedShown_, 5);
+}
+
+TEST_F(ProductionWindowTest, TheProductionHandsTheLyricLinesToTheEffectsMovie) {
+    startAlbum();
+    productiontest::RecordingLibrary library;
+    productionWindow()->setConversionLibrary(library);
+    const QString lyricFile = sources_.filePath("song.lrc");
+    testing_support::writeFile(lyricFile, "[00:01.00]first line\n[00:02.00]second line\n");
+    album::MusicRow song;
+    song.name = QStringLiteral("song");
+    song.path = sources_.filePath("song.wav");
+    song.duration = QStringLiteral("00:00:05");
+    state().music = {song};
+    state().lyrics = {album::LyricRow{QStringLiteral("song"), lyricFile}};
+
+    QStringList lines;
+    duringProduction = [&](TfrmMain& window) {
+        // The effects movie exists once the lists are being filled.
+        if (!window.production() || window.production()->ending() != album::production::Production::Ending::None ||
+            window.production()->compositor().productionState() != album::production::StateStarted)
+            return;
+        const QString line = window.production()->compositor().effects().getVariable(QStringLiteral("LRC_geci"));
+        if (!line.isEmpty() && !lines.contains(line)) lines << line;
+    };
+    produce(main_->suiButton12, out("lyrics"));
+
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("first line"), QStringLiteral("second line")}));
+    EXPECT_EQ(finishedShown_, 1);
+    EXPECT_TRUE(QFileInfo::exists(out("lyrics.mpg")));
 }
 
 TEST_F(ProductionWindowTest, TvStandardDialogSetsTheStandardOnlyWithOk) {
