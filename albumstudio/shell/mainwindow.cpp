@@ -290,6 +290,10 @@ void TForm1::connectHandlers() {
         {suiButton23, &TForm1::suiButton23Click}, {suiButton25, &TForm1::suiButton25Click},
         {suiButton1, &TForm1::suiButton1Click},   {suiButton3, &TForm1::suiButton3Click},
         {suiButton19, &TForm1::suiButton19Click}, {suiButton31, &TForm1::suiButton31Click},
+        {suiButton2, &TForm1::suiButton2Click},   {suiButton12, &TForm1::suiButton12Click},
+        {suiButton13, &TForm1::suiButton13Click}, {suiButton14, &TForm1::suiButton14Click},
+        {suiButton20, &TForm1::suiButton20Click}, {suiButton16, &TForm1::suiButton16Click},
+        {suiButton26, &TForm1::suiButton26Click},
     };
     for (const auto& [button, handler] : handlers) connect(button, &QPushButton::clicked, this, handler);
     connectMusicHandlers();

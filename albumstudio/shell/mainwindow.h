@@ -257,6 +257,13 @@ public slots:
     void suiButton3Click();   // stop
     void suiButton19Click();  // intro and outro
     void suiButton31Click();  // lyrics
+    void suiButton2Click();   // AVI
+    void suiButton12Click();  // VCD
+    void suiButton13Click();  // SVCD
+    void suiButton14Click();  // DVD
+    void suiButton20Click();  // MPEG-4
+    void suiButton16Click();  // TV standard
+    void suiButton26Click();  // picture clarity
     void suiGroupBox8Click();
     void suiGroupBox9Click();
     void suiGroupBox10Click();
@@ -317,6 +324,9 @@ private:
     void StartEffectPlayback();
     void showFrameStep(const album::PreviewStep& step);
     void finishPreviewToIdle();
+    // One production in `format` ("AVI", "VCD", "SVCD", "DVD", "MP4"): the
+    // checks, the save chooser, the production window, then "制作完成".
+    void StartProduction(const QString& format);
 
     album::AlbumState state_;
     album::PreviewPlayback playback_{state_};

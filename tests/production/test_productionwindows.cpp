@@ -1,0 +1,374 @@
+// Production from the main window's output commands: the refusals, the
+// production window with the real conversion library (a finished album, a
+// stopped one), a failing library shown in the window, the settings dialogs,
+// and the produced frames against the same movie drawn the way the preview
+// draws it.
+
+#include "albumwindowfixture.h"
+#include "movies.h"
+#include "preview/previewsteps.h"
+#include "production/compositor.h"
+#include "production/production.h"
+#include "production/productionwindows.h"
+#include "recordinglibrary.h"
+#include "shell/workfiles.h"
+#include "swf/player.h"
+#include "templates/templateformat.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+#include <cmath>
+#include <functional>
+
+using testing_support::waitUntil;
+
+namespace {
+
+constexpr QSize kFrameSize(352, 288);
+
+struct Decoded {
+    bool clean = false;  // ffmpeg decoded to the end with no error
+    QString errors;
+    std::vector<QImage> frames;
+};
+
+// Every frame of `file` as 352 x 288 RGB.
+Decoded decode(const QString& file) {
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-v", "error", "-i", file, "-vf", "scale=352:288", "-f", "rawvideo", "-pix_fmt",
+                            "rgb24", "-"});
+    Decoded decoded;
+    if (!ffmpeg.waitForFinished(60000)) return decoded;
+    const QByteArray out = ffmpeg.readAllStandardOutput();
+    decoded.errors = QString::fromLocal8Bit(ffmpeg.readAllStandardError());
+    decoded.clean = ffmpeg.exitCode() == 0 && decoded.errors.trimmed().isEmpty();
+    const qsizetype bytes = qsizetype(kFrameSize.width()) * kFrameSize.height() * 3;
+    for (qsizetype at = 0; at + bytes <= out.size(); at += bytes)
+        decoded.frames.push_back(QImage(reinterpret_cast<const uchar*>(out.constData() + at), kFrameSize.width(),
+                                        kFrameSize.height(), kFrameSize.width() * 3, QImage::Format_RGB888)
+                                     .copy());
+    return decoded;
+}
+
+double psnr(const QImage& a, const QImage& b) {
+    const QImage x = a.convertToFormat(QImage::Format_RGB888);
+    const QImage y = b.convertToFormat(QImage::Format_RGB888).scaled(x.size());
+    double sum = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const uchar* p = x.constScanLine(row);
+        const uchar* q = y.constScanLine(row);
+        for (int i = 0; i < x.width() * 3; ++i) sum += double(p[i] - q[i]) * double(p[i] - q[i]);
+    }
+    const double mse = sum / (double(x.width()) * x.height() * 3);
+    return mse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+// The effects movie as the preview draws it: played from its first frame,
+// its "tupian=N" requests answered by the preview's own dealing from a
+// restarted photo cursor, each frame drawn by the same engine at 352 x 288.
+std::vector<QImage> previewFrames(album::AlbumState state, int count) {
+    album::RestartPhotos(state);
+    swf::Player player;
+    std::vector<QImage> frames;
+    if (!player.loadFile(state.workDir + album::workfiles::effectsMovieCopy(1))) return frames;
+    player.stop();
+    QStringList requests;
+    player.setFsCommandHandler([&](const QString& command, const QString&) { requests << command; });
+    for (int k = 0; k < count; ++k) {
+        player.gotoFrame(k + 1);
+        while (!requests.isEmpty()) album::HandleEffectsCommand(state, requests.takeFirst(), k);
+        frames.push_back(player.renderImage(kFrameSize, swf::Quality::High));
+    }
+    return frames;
+}
+
+class ProductionWindowTest : public albumtest::AlbumWindowTest {
+protected:
+    void SetUp() override {
+        AlbumWindowTest::SetUp();
+        ASSERT_TRUE(output_.isValid());
+        // Answers the windows that a production opens, as a person would.
+        watcher_.setInterval(10);
+        QObject::connect(&watcher_, &QTimer::timeout, [this] { watch(); });
+        watcher_.start();
+    }
+
+    // A template whose effects movie shows the dealt pictures: `groups`
+    // groups of two pictures, `framesPerGroup` frames each.
+    QString writeEffectsTemplate(int groups, int framesPerGroup) {
+        moviemaker::EffectsDesign design;
+        design.name = QStringLiteral("album");
+        design.totalFrames = groups * framesPerGroup;
+        for (int g = 1; g <= groups; ++g) {
+            design.groupPhotoCounts.push_back(2);
+            design.groupEndFrames.push_back(g * framesPerGroup);
+        }
+        const moviemaker::EffectsMovie movie = moviemaker::BuildEffectsMovie(design);
+        const QByteArray video(4096, 'v');
+        auto trailer = album::templateformat::BuildTemplateTrailer(video.size(), movie.swf.size(), movie.groups);
+        EXPECT_TRUE(trailer.ok());
+        const QString path = sources_.filePath("album.avi");
+        testing_support::writeFile(path, video + movie.swf + *trailer);
+        return path;
+    }
+
+    // Starts up with a template of three groups (75 frames) and three photos.
+    void startAlbum(int framesPerGroup = 25) {
+        ASSERT_TRUE(startUp());
+        importTemplate(writeEffectsTemplate(3, framesPerGroup));
+        ASSERT_TRUE(main_->hasValidTemplate());
+        importPhotos(makePhotos(3));
+        ASSERT_EQ(state().photos.size(), 3);
+    }
+
+    // Clicks an output command, answering the save chooser with `name`.
+    void produce(QPushButton* command, const QString& name) {
+        chooser_.answers << QStringList{name};
+        command->setEnabled(true);
+        command->click();
+    }
+
+    TfrmMain* productionWindow() const { return window<TfrmMain>(); }
+    QString out(const QString& name) const { return output_.filePath(name); }
+
+    void watch() {
+        if (!main_) return;
+        TfrmMain* production = productionWindow();
+        if (production && production->isVisible()) {
+            productionShown_ = true;
+            if (duringProduction) duringProduction(*production);
+        }
+        auto* finished = window<TForm10>();
+        if (finished && finished->isVisible()) {
+            ++finishedShown_;
+            finished->suiButton1->click();
+        }
+    }
+
+    QTemporaryDir output_;
+    QTimer watcher_;
+    bool productionShown_ = false;
+    int finishedShown_ = 0;
+    // Run by the watcher while the production window is on screen.
+    std::function<void(TfrmMain&)> duringProduction;
+};
+
+TEST_F(ProductionWindowTest, OutputCommandsRefuseAnAlbumWithoutTemplateOrPhotos) {
+    ASSERT_TRUE(startUp());
+    const QList<QPushButton*> commands = {main_->suiButton2, main_->suiButton12, main_->suiButton13,
+                                          main_->suiButton14, main_->suiButton20};
+    auto clickAll = [&] {
+        for (QPushButton* command : commands) {
+            command->setEnabled(true);
+            command->click();
+        }
+    };
+    clickAll();
+    importTemplate(writeEffectsTemplate(1, 25));
+    ASSERT_TRUE(main_->hasValidTemplate());
+    const qsizetype asked = chooser_.requests.size();
+    clickAll();
+
+    QStringList expected;
+    for (int i = 0; i < 5; ++i) expected << QStringLiteral("没有导入模板.");
+    for (int i = 0; i < 5; ++i) expected << QStringLiteral("没有导入照片.");
+    QStringList shown = catcher_.texts();
+    shown.removeIf([](const QString& text) { return text != QStringLiteral("没有导入模板.") &&
+                                                    text != QStringLiteral("没有导入照片."); });
+    EXPECT_EQ(shown, expected);
+    // The save chooser was never asked, no production window opened.
+    EXPECT_EQ(chooser_.requests.size(), asked);
+    EXPECT_FALSE(productionShown_);
+    EXPECT_EQ(finishedShown_, 0);
+    EXPECT_TRUE(QDir(output_.path()).isEmpty());
+}
+
+TEST_F(ProductionWindowTest, AnExistingOutputIsRefusedOnceItsExtensionIsAdded) {
+    startAlbum();
+    testing_support::writeFile(out("album.mpg"), "mine");
+    state().photoCursor = 2;
+    produce(main_->suiButton12, out("album"));  // VCD: album -> album.mpg
+
+    ASSERT_FALSE(catcher_.messages().isEmpty());
+    EXPECT_EQ(catcher_.messages().last().text, QStringLiteral("文件已存在! 不能完成操作."));
+    EXPECT_EQ(catcher_.messages().last().caption, QStringLiteral("文件已存在"));
+    EXPECT_EQ(testing_support::readFile(out("album.mpg")), QByteArray("mine"));
+    EXPECT_FALSE(productionShown_);
+    EXPECT_EQ(finishedShown_, 0);
+    // The first batch was dealt from photo 1 all the same.
+    EXPECT_EQ(state().outputFormat, QStringLiteral("VCD"));
+    EXPECT_EQ(testing_support::readFile(work(album::workfiles::pictureFile(1))),
+              testing_support::readFile(work(album::workfiles::photoFile(1))));
+}
+
+TEST_F(ProductionWindowTest, AVcdAlbumIsMadeFromTheWindow) {
+    startAlbum();
+    long long maximum = -1;
+    duringProduction = [&](TfrmMain& window) { maximum = window.suiProgressBar1->maximum(); };
+    produce(main_->suiButton12, out("album"));
+
+    EXPECT_TRUE(productionShown_);
+    EXPECT_EQ(finishedShown_, 1);
+    EXPECT_EQ(maximum, 74);  // Te - 1
+    EXPECT_FALSE(productionWindow()->isVisible());
+    const QString made = out("album.mpg");
+    ASSERT_TRUE(QFileInfo::exists(made));
+    EXPECT_FALSE(QFileInfo::exists(made + ".part"));
+    const Decoded decoded = decode(made);
+    EXPECT_TRUE(decoded.clean) << decoded.errors.toStdString();
+    EXPECT_GE(decoded.frames.size(), 70u);
+}
+
+TEST_F(ProductionWindowTest, StopInTheMiddleKeepsAShorterPlayableAlbumUnderTheChosenName) {
+    startAlbum(100);  // 12 seconds
+    bool stopped = false;
+    duringProduction = [&](TfrmMain& window) {
+        if (!stopped && window.suiProgressBar1->value() >= 25 && window.suiButton1->isEnabled()) {
+            stopped = true;
+            window.suiButton1->click();
+        }
+    };
+    produce(main_->suiButton20, out("short"));  // MPEG-4: short -> short.mp4
+
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(finishedShown_, 1);
+    const QString made = out("short.mp4");
+    ASSERT_TRUE(QFileInfo::exists(made));
+    EXPECT_FALSE(QFileInfo::exists(made + ".part"));
+    EXPECT_FALSE(QFileInfo::exists(work(album::workfiles::CaptureBitmap)));
+    const Decoded decoded = decode(made);
+    EXPECT_TRUE(decoded.clean) << decoded.errors.toStdString();
+    EXPECT_GE(decoded.frames.size(), 20u);
+    EXPECT_LT(decoded.frames.size(), 200u);
+}
+
+TEST_F(ProductionWindowTest, ALibraryFailureIsShownInTheWindowAndClosingCallsNothingOnTheFreedConverter) {
+    startAlbum();
+    productiontest::RecordingLibrary library;
+    library.convertResult = MCL_EOUTPUT;
+    library.lastError = MCL_EOUTPUT;
+    library.lastErrorText = QStringLiteral("write error");
+    productionWindow()->setConversionLibrary(library);
+    // The clarity chosen before the launch sizes the captures.
+    main_->suiButton26->setEnabled(true);
+    QTimer::singleShot(0, [this] {
+        auto* clarity = window<TForm17>();
+        clarity->suiRadioButton2->click();
+        clarity->close();
+    });
+    main_->suiButton26->click();
+
+    QString shown;
+    QSize captureSize;
+    duringProduction = [&](TfrmMain& window) {
+        if (window.production()) captureSize = window.production()->compositor().effectsCaptureSize();
+        if (!window.StatusLabel->text().isEmpty() && shown.isEmpty()) {
+            shown = window.StatusLabel->text();
+            window.close();
+        }
+    };
+    produce(main_->suiButton2, out("broken"));  // AVI: broken -> broken.avi
+
+    EXPECT_EQ(captureSize, QSize(704, 576));
+    EXPECT_TRUE(shown.contains(out("broken.avi"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("写不进去"))) << shown.toStdString();
+    EXPECT_EQ(finishedShown_, 1);
+    EXPECT_EQ(library.callsOnFreedConverter, 0);
+    EXPECT_EQ(library.count("Free"), 1);
+    EXPECT_FALSE(QFileInfo::exists(out("broken.avi")));
+    EXPECT_FALSE(QFileInfo::exists(out("broken.avi.part")));
+}
+
+// Frame k of the made album against frame k of the preview's picture, on
+// both sides of the group changes (frames 25 and 50, where new photos are
+// dealt).
+TEST_F(ProductionWindowTest, MadeFramesMatchThePreviewsPicturesInEveryFormat) {
+    startAlbum();
+    struct Case {
+        QPushButton* command;
+        const char* name;
+        double minimum;
+    };
+    const Case cases[] = {
+        {main_->suiButton12, "vcd.mpg", 30.0},    // VCD
+        {main_->suiButton13, "svcd.mpg", 30.0},   // SVCD
+        {main_->suiButton14, "dvd.vob", 30.0},    // DVD
+        {main_->suiButton20, "album.mp4", 35.0},  // MPEG-4
+        {main_->suiButton2, "album.avi", 35.0},   // AVI: MPEG-4 video
+    };
+    const std::vector<QImage> preview = previewFrames(state(), 75);
+    ASSERT_EQ(preview.size(), 75u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        produce(c.command, out(c.name));
+        const Decoded decoded = decode(out(c.name));
+        ASSERT_TRUE(decoded.clean) << decoded.errors.toStdString();
+        ASSERT_GE(decoded.frames.size(), 74u);
+        // The production shows the movie's first frame twice (the capture
+        // made before the conversion, then the first frame's own), so movie
+        // frame k is output frame k + 1.
+        for (int k : {3, 20, 24, 27, 40, 49, 53, 66, 72})
+            EXPECT_GE(psnr(decoded.frames[k + 1], preview[k]), c.minimum) << "frame " << k;
+    }
+    EXPECT_EQ(finishedShown_, 5);
+}
+
+TEST_F(ProductionWindowTest, TheProductionHandsTheLyricLinesToTheEffectsMovie) {
+    startAlbum();
+    productiontest::RecordingLibrary library;
+    productionWindow()->setConversionLibrary(library);
+    const QString lyricFile = sources_.filePath("song.lrc");
+    testing_support::writeFile(lyricFile, "[00:01.00]first line\n[00:02.00]second line\n");
+    album::MusicRow song;
+    song.name = QStringLiteral("song");
+    song.path = sources_.filePath("song.wav");
+    song.duration = QStringLiteral("00:00:05");
+    state().music = {song};
+    state().lyrics = {album::LyricRow{QStringLiteral("song"), lyricFile}};
+
+    QStringList lines;
+    duringProduction = [&](TfrmMain& window) {
+        // The effects movie exists once the lists are being filled.
+        if (!window.production() || window.production()->ending() != album::production::Production::Ending::None ||
+            window.production()->compositor().productionState() != album::production::StateStarted)
+            return;
+        const QString line = window.production()->compositor().effects().getVariable(QStringLiteral("LRC_geci"));
+        if (!line.isEmpty() && !lines.contains(line)) lines << line;
+    };
+    produce(main_->suiButton12, out("lyrics"));
+
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("first line"), QStringLiteral("second line")}));
+    EXPECT_EQ(finishedShown_, 1);
+    EXPECT_TRUE(QFileInfo::exists(out("lyrics.mpg")));
+}
+
+TEST_F(ProductionWindowTest, TvStandardDialogSetsTheStandardOnlyWithOk) {
+    ASSERT_TRUE(startUp());
+    auto* tv = window<TForm9>();
+    main_->suiButton16->setEnabled(true);
+    auto answer = [&](bool ntsc, bool ok) {
+        QTimer::singleShot(0, [=] {
+            (ntsc ? tv->suiRadioButton2 : tv->suiRadioButton1)->click();
+            (ok ? tv->suiButton1 : tv->suiButton2)->click();
+        });
+        main_->suiButton16->click();
+    };
+    answer(true, true);
+    EXPECT_EQ(state().tvStandard, QStringLiteral("NTSC"));
+    answer(false, false);
+    EXPECT_EQ(state().tvStandard, QStringLiteral("NTSC"));
+    // The dialog keeps the last radio choice, not the standard.
+    EXPECT_TRUE(tv->suiRadioButton1->isChecked());
+    answer(false, true);
+    EXPECT_EQ(state().tvStandard, QStringLiteral("PAL"));
+}
+
+}  // namespace
