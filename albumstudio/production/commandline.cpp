@@ -181,12 +181,12 @@ pm::Result<MakeOptions> ParseMakeOptions(const QStringList& arguments) {
     QStringList seen;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& name = arguments[i];
-        const OptionSpec* spec = findOption(name);
-        if (!spec) {
+        const OptionSpec* option = findOption(name);
+        if (!option) {
             if (looksLikeOption(name)) return pm::makeError(QStringLiteral("unknown option %1").arg(name));
             return pm::makeError(QStringLiteral("unexpected argument \"%1\"").arg(name));
         }
-        if (!spec->available)
+        if (!option->available)
             return pm::makeError(
                 QStringLiteral("%1 is not available yet in this version; make the album without it").arg(name));
         if (seen.contains(name)) return pm::makeError(QStringLiteral("%1 is given twice").arg(name));
@@ -194,7 +194,7 @@ pm::Result<MakeOptions> ParseMakeOptions(const QStringList& arguments) {
         QStringList values;
         while (i + 1 < arguments.size() && !looksLikeOption(arguments[i + 1])) {
             values.append(arguments[++i]);
-            if (spec->values == OptionSpec::One) break;
+            if (option->values == OptionSpec::One) break;
         }
         if (values.isEmpty()) return pm::makeError(QStringLiteral("%1 needs a value").arg(name));
 

@@ -86,6 +86,9 @@ TfrmMain::TfrmMain(album::AlbumHost& host)
     chkKeepDuration->setText(QStringLiteral("Keep original duration"));
     chkKeepDuration->setChecked(true);
     lstProgress = album::makeNamed<QListWidget>(GroupBox1, "lstProgress");
+    // Every line has the same height: the list lays out thousands of lines
+    // without measuring each one.
+    lstProgress->setUniformItemSizes(true);
     Image1 = album::makeNamed<QLabel>(GroupBox1, "Image1");
     Image1->setFixedSize(149, 49);
     btnStart = makeButton(GroupBox1, "btnStart", QStringLiteral("Start"), {});
