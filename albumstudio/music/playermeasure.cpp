@@ -1,6 +1,7 @@
 #include "music/playermeasure.h"
 
 #include "media/mediaplayer.h"
+#include "media/mediaprobe.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -36,6 +37,10 @@ SongMeasure MeasureWithPlayer(TWindowsMediaPlayer& player, std::function<void()>
         QObject::disconnect(watch);
         if (!error.isEmpty()) return pm::makeError(error);
         if (!(seconds > 0)) return pm::makeError(QStringLiteral("%1: no length within %2 s").arg(name).arg(timeoutMs / 1000));
+        // The player gives a length to anything it can open, a picture
+        // named like a song included; a song must have sound.
+        if (auto probed = media::probeMedia(path); probed && !probed->hasAudio)
+            return pm::makeError(QStringLiteral("%1: it has no sound").arg(name));
         return SongLength{seconds, guarded->currentMedia().durationString};
     };
 }
