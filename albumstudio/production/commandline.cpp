@@ -396,7 +396,11 @@ int RunMakeCommand(const QStringList& arguments, ConversionLibrary& library, FIL
         outroFrames = outro.totalFrames();
     }
     LaunchOutcome launch = PrepareLaunch(state, *command, outputPath, effectsFrames, outroFrames);
-    if (launch.refusal) return failWith(launch.refusal->text + u' ' + outputPath, kExitFailed);
+    if (launch.refusal) {
+        // Some refusals name the file already.
+        const QString& text = launch.refusal->text;
+        return failWith(text.contains(outputPath) ? text : text + u' ' + outputPath, kExitFailed);
+    }
 
     static const QString clarities[] = {ClarityStandard, ClarityHigh, ClarityHighest};
     ProgressBar bar(errors, launch.plan.progressMaximum);

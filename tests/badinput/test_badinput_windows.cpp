@@ -198,6 +198,7 @@ TEST_P(BadInputWindows, ShowAClearMessageKeepTheAlbumAndLeaveOnlyPlayableOutput)
     for (qsizetype i = messagesBefore; i < catcher_.messages().size(); ++i) shown << catcher_.messages()[i].text;
     if (!status_.isEmpty()) shown << status_;
     const QString all = shown.join(u'\n');
+    RecordProperty("message", all.toStdString());
     if (row.place == Place::StopInTheMiddle) EXPECT_TRUE(stopped_);
     // A lyric file is read leniently: the tags that pair give lines, the
     // rest is no lyric, and no message is due.
