@@ -48,9 +48,7 @@ const std::map<QString, QString>& acceptedFailures(int set) {
     };
     static const std::map<QString, QString> table2 = {
         {QStringLiteral("visual-drawing_api-fills_and_lines"),
-         QStringLiteral("tolerance 2: the shapes, lines and closing lines match; about 2,200 values inside the reflected focal radial gradient are 3 levels off, our gradient rings lying a fraction of a table entry from the reference's")},
-        {QStringLiteral("visual-drawing_api-gradient_focal_point"),
-         QStringLiteral("tolerance 13: about 16,700 values differ near focal points of 0.8 to 0.9, where the reference's focal gradient mapping diverges from the exact one we draw")},
+         QStringLiteral("tolerance 2: the fills, gradients and closing lines match; 8 values at the sharp corner where a thick line turns back under 45 degrees differ: our join reaches 1 to 3 pixels further than the reference's, and 2 values on a gradient's edge are 3 levels off")},
         {QStringLiteral("visual-filters-bevel"),
          QStringLiteral("tolerance 3, 6 outliers: about 65,000 values differ; the labels are drawn with our device font rather than the reference's, and our box blur's profile differs from the reference's by a level or two across each bevel")},
         {QStringLiteral("visual-filters-blur_scales_with_screen"),
