@@ -60,7 +60,7 @@ const std::map<QString, QString>& acceptedFailures(int set) {
         {QStringLiteral("visual-filters-drop_shadow"),
          QStringLiteral("tolerance 2: about 35,000 values differ; the labels are drawn with our device font, and hairline outlines and shadow edges differ by one pixel of placement")},
         {QStringLiteral("visual-filters-drop_shadow_angles"),
-         QStringLiteral("tolerance 2: about 55,000 values differ; shadows fall in the right directions and distances, but the reference's blurred edges sit one pixel further along and its hairlines are darker")},
+         QStringLiteral("tolerance 2: about 54,000 values differ; shadows fall in the right directions and distances, but the reference's blurred edges sit one pixel further along and its hairlines are darker")},
         {QStringLiteral("visual-filters-glow"),
          QStringLiteral("tolerance 2: about 26,000 values differ; the labels are drawn with our device font and the glows' blur profile differs by a few levels")},
     };
