@@ -478,7 +478,9 @@ FillStyle fillOf(const DrawingPaint& paint) {
     for (const FilterStop& s : paint.stops) f.stops.push_back({s.ratio, s.color});
     f.spread = paint.spread;
     f.interpolation = paint.interpolation;
-    f.focal = paint.focal;
+    // A script's focal ratio is kept as a movie file keeps it: in 1/256
+    // steps, cut toward zero.
+    f.focal = std::trunc(paint.focal * 256) / 256;
     return f;
 }
 

@@ -36,6 +36,15 @@ struct Flattener {
         return {std::round(p.x() * kGrid) / kGrid, std::round(p.y() * kGrid) / kGrid};
     }
 
+    // The points where a curve is cut are rounded to whole twips of device
+    // space (1/20 pixel, halves up): a chord passing a pixel centre by a few
+    // thousandths of a pixel then falls on the side the reference player's
+    // pictures show.
+    static QPointF onTwips(QPointF p) {
+        constexpr double kTwips = 20;
+        return {std::floor(p.x() * kTwips + 0.5) / kTwips, std::floor(p.y() * kTwips + 0.5) / kTwips};
+    }
+
     void line(QPointF a, QPointF b) {
         a = snapped(a);
         b = snapped(b);
@@ -59,7 +68,7 @@ struct Flattener {
         QPointF prev = a;
         for (int i = 1; i <= n; ++i) {
             const double t = static_cast<double>(i) / n, u = 1 - t;
-            const QPointF p = i == n ? b : a * (u * u) + c * (2 * u * t) + b * (t * t);
+            const QPointF p = i == n ? b : onTwips(a * (u * u) + c * (2 * u * t) + b * (t * t));
             line(prev, p);
             prev = p;
         }

@@ -119,6 +119,51 @@ QBrush linearGradientBrush(const FillStyle& style, const ColorTransform& cx, con
     return brush;
 }
 
+// A focal radial gradient over the device pixels of `rect`, worked out at each
+// pixel centre: the ray from the focal point through the centre meets the
+// gradient's circle (radius 16384 in gradient space) at Q, the position is
+// t = |P - F| / |Q - F|, spread by pad, reflect or repeat, and the pixel takes
+// entry floor(t * 256) of the table, as for linear gradients. The focal point
+// stays within 0.98 of the radius, where the reference player keeps it.
+QImage focalGradientImage(const FillStyle& style, const ColorTransform& cx, const QTransform& toDevice,
+                          const QRect& rect) {
+    QImage image(rect.size(), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) return image;
+    bool invertible = false;
+    const QTransform toGradient = (style.matrix.toQTransform() * toDevice).inverted(&invertible);
+    if (!invertible) {
+        image.fill(Qt::transparent);
+        return image;
+    }
+    const std::array<QRgb, 256> table = gradientTable(style, cx);
+    constexpr double kRadius = 16384;
+    const double fx = std::clamp(style.focal, -0.98, 0.98) * kRadius;
+    for (int y = 0; y < rect.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < rect.width(); ++x) {
+            const QPointF p = toGradient.map(QPointF(rect.x() + x + 0.5, rect.y() + y + 0.5));
+            const double dx = p.x() - fx, dy = p.y();
+            const double length = std::hypot(dx, dy);
+            double t = 0;
+            if (length > 0) {
+                // Distance s along the unit direction d from F to the circle:
+                // s^2 + 2 s (F.d) + |F|^2 - R^2 = 0.
+                const double fd = fx * dx / length;
+                const double s = -fd + std::sqrt(std::max(0.0, fd * fd - fx * fx + kRadius * kRadius));
+                t = s > 0 ? length / s : 0;
+            }
+            if (style.spread == 1) {
+                t = std::fmod(t, 2.0);
+                if (t > 1) t = 2 - t;
+            } else if (style.spread == 2) {
+                t -= std::floor(t);
+            }
+            line[x] = table[static_cast<size_t>(std::clamp(static_cast<int>(t * 256), 0, 255))];
+        }
+    }
+    return image;
+}
+
 // The brush of a fill style; `toDevice` maps the shape's twips to where the
 // painter draws (identity when the painter already has the shape's transform).
 QBrush brushFor(const FillStyle& style, const ColorTransform& cx, const QTransform& toDevice = QTransform()) {
@@ -267,7 +312,10 @@ void fillPath(Context& ctx, const QPainterPath& path, const QTransform& world, c
     p.save();
     p.resetTransform();
     p.setClipRegion(area, Qt::IntersectClip);
-    p.fillRect(area.boundingRect(), brushFor(style, cx, world));
+    if (style.type == FillStyle::Focal)
+        p.drawImage(area.boundingRect().topLeft(), focalGradientImage(style, cx, world, area.boundingRect()));
+    else
+        p.fillRect(area.boundingRect(), brushFor(style, cx, world));
     p.restore();
 }
 
