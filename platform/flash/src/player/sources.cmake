@@ -1,6 +1,5 @@
 # Player sources: list them in PLAYER_SOURCES with ${CMAKE_CURRENT_LIST_DIR}/name.cpp
 list(APPEND PLAYER_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/movie.cpp
   ${CMAKE_CURRENT_LIST_DIR}/player.cpp
   ${CMAKE_CURRENT_LIST_DIR}/values.cpp
   ${CMAKE_CURRENT_LIST_DIR}/avm1.cpp
