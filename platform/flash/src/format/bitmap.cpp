@@ -2,7 +2,7 @@
 // DefineBitsJPEG2/3 (JPEG, PNG or GIF data, JPEG3 with a zlib alpha plane) and
 // DefineBitsLossless 1/2 (colour-mapped, 15-bit and 32-bit pixels).
 
-#include "render/characters.h"
+#include "format/tagparsers.h"
 
 #include "pm/jpegcodec.h"
 
@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace swf::render {
+namespace swf {
 
 namespace {
 
@@ -259,4 +259,4 @@ QImage BitmapDef::transformed(const ColorTransform& cx) const {
     return result;
 }
 
-}  // namespace swf::render
+}  // namespace swf

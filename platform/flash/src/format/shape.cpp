@@ -1,11 +1,11 @@
 // DefineShape 1-4: style arrays, shape records and the assembly of edges into
 // closed contours per fill style.
 
-#include "render/characters.h"
+#include "format/tagparsers.h"
 
 #include <unordered_map>
 
-namespace swf::render {
+namespace swf {
 
 namespace {
 
@@ -330,4 +330,4 @@ pm::Status parseShapeTag(int tagCode, Reader& in, Dictionary& dictionary) {
     return {};
 }
 
-}  // namespace swf::render
+}  // namespace swf

@@ -4,4 +4,5 @@ list(APPEND FORMAT_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/movie.cpp
   ${CMAKE_CURRENT_LIST_DIR}/character.cpp
   ${CMAKE_CURRENT_LIST_DIR}/shape.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/bitmap.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/bitmap.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/fonts.cpp)

@@ -1,60 +1,21 @@
 #pragma once
-// Character definitions and the dictionary of a loaded movie.
+// Parsing of the definition tags of drawable characters into the dictionary.
 //
 // The loader owns the tag stream. Definition tags of drawable characters
-// (shapes, bitmaps, fonts, static and edit texts) are parsed by the character
-// module (parseDrawableDefinition); sprites are the player's own
-// CharacterDef subclass.
+// (shapes, bitmaps, fonts, static and edit texts) are parsed here
+// (parseDrawableDefinition) into the types of swf/definitions.h; sprites are
+// the movie's own CharacterDef subclass.
 
 #include "pm/result.h"
+#include "swf/dictionary.h"
 #include "swf/reader.h"
-#include "swf/types.h"
 
-#include <QByteArray>
 #include <QImage>
-#include <QString>
 
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 
 namespace swf {
-
-enum class CharacterKind { Shape, Bitmap, Font, StaticText, EditText, Sprite };
-
-class CharacterDef {
-public:
-    virtual ~CharacterDef() = default;
-    virtual CharacterKind kind() const = 0;
-    // Bounds in the character's own space, in twips (for a sprite: empty; the
-    // player computes a clip's bounds from its children).
-    virtual Rect bounds() const = 0;
-    uint16_t id = 0;
-};
-
-// DefineEditText, as the player needs it: the variable the field shows, its
-// first text and whether that text is HTML. The drawing side keeps the rest.
-class EditTextDef : public CharacterDef {
-public:
-    CharacterKind kind() const override { return CharacterKind::EditText; }
-    QString variableName;  // "" when not bound
-    QString initialText;   // "" when the tag has none
-    bool html = false;
-    bool readOnly = true;
-};
-
-// The characters of one movie by id, and the JPEG tables (JPEGTables tag)
-// that DefineBits bitmaps share.
-struct Dictionary {
-    int swfVersion = 10;
-    QByteArray jpegTables;
-    std::unordered_map<uint16_t, std::shared_ptr<CharacterDef>> characters;
-
-    const CharacterDef* find(uint16_t id) const {
-        auto it = characters.find(id);
-        return it == characters.end() ? nullptr : it->second.get();
-    }
-};
 
 // True for the tag codes parseDrawableDefinition handles: DefineShape (2),
 // DefineShape2 (22), DefineShape3 (32), DefineShape4 (83), DefineBits (6),
