@@ -479,12 +479,8 @@ Value Interpreter::run() {
     const size_t baseScope = a_.scope.size();
 
     while (pc < end) {
-        if (overflow_ || p_.budgetExceeded) break;
-        if (++p_.actionsThisFrame > PlayerImpl::kMaxActionsPerFrame) {
-            p_.budgetExceeded = true;
-            p_.warn(QStringLiteral("A script ran too long and was stopped."));
-            break;
-        }
+        if (overflow_ || p_.budget.exceeded) break;
+        if (!p_.budget.countAction()) break;
         while (!withs.empty() && pc >= withs.back().end) {
             withs.pop_back();
             if (a_.scope.size() > baseScope) a_.scope.pop_back();
@@ -652,7 +648,7 @@ bool Interpreter::stackAndArithmetic(Step& s) {
         const Value a = p_.toPrimitive(pop());
         if (a.type == Value::Type::String || b.type == Value::Type::String) {
             const QString sa = p_.toString(a), sb = p_.toString(b);
-            const bool fits = sa.size() + sb.size() <= PlayerImpl::kMaxStringLength &&
+            const bool fits = sa.size() + sb.size() <= ScriptBudget::kMaxStringLength &&
                               p_.spend(static_cast<size_t>(sa.size() + sb.size()));
             push(Value::string(fits ? sa + sb : sa));
         } else {
@@ -1076,7 +1072,7 @@ bool Interpreter::strings(Step& s) {
     case code::kStringAdd: {
         const QString b = p_.toString(pop());
         const QString a = p_.toString(pop());
-        if (a.size() + b.size() > PlayerImpl::kMaxStringLength || !p_.spend(static_cast<size_t>(a.size() + b.size()))) {
+        if (a.size() + b.size() > ScriptBudget::kMaxStringLength || !p_.spend(static_cast<size_t>(a.size() + b.size()))) {
             push(Value::string(a));
             break;
         }
@@ -1266,7 +1262,7 @@ bool Interpreter::timelineAndHost(Step& s) {
 // ---- entry points -------------------------------------------------------------------
 
 void PlayerImpl::runActions(Clip& clip, const std::shared_ptr<const QByteArray>& code) {
-    if (!code || budgetExceeded) return;
+    if (!code || budget.exceeded) return;
     if (callDepth >= kMaxCallDepth) return;
     ++callDepth;
     Activation act;
@@ -1285,8 +1281,8 @@ void PlayerImpl::runActions(Clip& clip, const std::shared_ptr<const QByteArray>&
 Value PlayerImpl::callFunction(const Value& function, const Value& self, std::vector<Value>& args) {
     if (!function.isObject()) return {};
     Object* fn = function.o;
-    if (callDepth >= kMaxCallDepth || budgetExceeded) {
-        if (!budgetExceeded) warn(QStringLiteral("Script functions nest too deep; the call was skipped."));
+    if (callDepth >= kMaxCallDepth || budget.exceeded) {
+        if (!budget.exceeded) warn(QStringLiteral("Script functions nest too deep; the call was skipped."));
         return {};
     }
     if (fn->kind == Object::Kind::Native) {
