@@ -3,6 +3,8 @@
 
 #include "format/tagparsers.h"
 
+#include "swf/codes.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -76,16 +78,16 @@ pm::Status parseDefineFont23(int tagCode, Reader& in, Dictionary& dictionary) {
     const int nameLength = in.u8();
     font->name = decodeName(in.bytes(nameLength), dictionary.swfVersion);
     const int count = in.u16();
-    if (in.overflow()) return pm::makeError(QStringLiteral("DefineFont%1: truncated").arg(tagCode == 48 ? 2 : 3));
-    font->emSize = tagCode == 75 ? 20480 : 1024;
+    if (in.overflow()) return pm::makeError(QStringLiteral("DefineFont%1: truncated").arg(tagCode == code::kDefineFont2 ? 2 : 3));
+    font->emSize = tagCode == code::kDefineFont3 ? 20480 : 1024;
     const size_t tableStart = in.position();
     std::vector<uint32_t> offsets;
     for (int i = 0; i < count; ++i) offsets.push_back(wideOffsets ? in.u32() : in.u16());
     const uint32_t codeTableOffset = count > 0 || in.remaining() > 0 ? (wideOffsets ? in.u32() : in.u16()) : 0;
     if (in.overflow())
-        return pm::makeError(QStringLiteral("DefineFont%1 %2: truncated offsets").arg(tagCode == 48 ? 2 : 3).arg(font->id));
+        return pm::makeError(QStringLiteral("DefineFont%1 %2: truncated offsets").arg(tagCode == code::kDefineFont2 ? 2 : 3).arg(font->id));
     pm::Status st = readGlyphs(in, tableStart, offsets, codeTableOffset, dictionary, *font);
-    if (!st) return pm::makeError(QStringLiteral("DefineFont%1 %2: %3").arg(tagCode == 48 ? 2 : 3).arg(font->id).arg(st.error()));
+    if (!st) return pm::makeError(QStringLiteral("DefineFont%1 %2: %3").arg(tagCode == code::kDefineFont2 ? 2 : 3).arg(font->id).arg(st.error()));
     if (count > 0) {
         in.seek(tableStart + codeTableOffset);
         for (int i = 0; i < count; ++i) font->codes.push_back(wideCodes ? in.u16() : in.u8());
@@ -97,7 +99,7 @@ pm::Status parseDefineFont23(int tagCode, Reader& in, Dictionary& dictionary) {
             // Glyph bounds and kerning are not needed for drawing.
         }
         if (in.overflow())
-            return pm::makeError(QStringLiteral("DefineFont%1 %2: truncated code table").arg(tagCode == 48 ? 2 : 3).arg(font->id));
+            return pm::makeError(QStringLiteral("DefineFont%1 %2: truncated code table").arg(tagCode == code::kDefineFont2 ? 2 : 3).arg(font->id));
     }
     dictionary.characters[font->id] = font;
     return {};
@@ -108,11 +110,11 @@ pm::Status parseFontInfo(int tagCode, Reader& in, Dictionary& dictionary) {
     const int nameLength = in.u8();
     const QByteArray name = in.bytes(nameLength);
     const uint8_t flags = in.u8();
-    if (tagCode == 62) in.u8();  // language
+    if (tagCode == code::kDefineFontInfo2) in.u8();  // language
     if (in.overflow()) return pm::makeError(QStringLiteral("DefineFontInfo: truncated"));
     auto font = findFont(dictionary, id);
     if (!font) return pm::makeError(QStringLiteral("DefineFontInfo: no font %1").arg(id));
-    const bool wide = tagCode == 62 || (flags & 0x01);
+    const bool wide = tagCode == code::kDefineFontInfo2 || (flags & 0x01);
     std::vector<char32_t> codes;
     for (size_t i = 0; i < font->glyphs.size() && !in.atEnd(); ++i) codes.push_back(wide ? in.u16() : in.u8());
     if (in.overflow()) return pm::makeError(QStringLiteral("DefineFontInfo %1: truncated code table").arg(id));
@@ -133,11 +135,11 @@ int FontDef::glyphFor(char32_t code) const {
 
 pm::Status parseFontTag(int tagCode, Reader& in, Dictionary& dictionary) {
     switch (tagCode) {
-    case 10: return parseDefineFont(in, dictionary);
-    case 48:
-    case 75: return parseDefineFont23(tagCode, in, dictionary);
-    case 13:
-    case 62: return parseFontInfo(tagCode, in, dictionary);
+    case code::kDefineFont: return parseDefineFont(in, dictionary);
+    case code::kDefineFont2:
+    case code::kDefineFont3: return parseDefineFont23(tagCode, in, dictionary);
+    case code::kDefineFontInfo:
+    case code::kDefineFontInfo2: return parseFontInfo(tagCode, in, dictionary);
     default: return {};  // alignment zones and font names change nothing drawn
     }
 }
@@ -162,7 +164,7 @@ pm::Status parseTextTag(int tagCode, Reader& in, Dictionary& dictionary) {
             const uint16_t fontId = in.u16();
             style.font = findFont(dictionary, fontId);
         }
-        if (head & 0x04) style.color = tagCode == 33 ? in.rgba() : in.rgb();
+        if (head & 0x04) style.color = tagCode == code::kDefineText2 ? in.rgba() : in.rgb();
         if (head & 0x01) x = in.s16();
         if (head & 0x02) y = in.s16();
         if (head & 0x08) style.height = in.u16();

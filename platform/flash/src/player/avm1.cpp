@@ -493,7 +493,7 @@ Value Interpreter::run() {
         }
         if (pc >= end) break;
         const uint8_t op = bytes[pc];
-        if (op == 0) break;
+        if (op == code::kActionEnd) break;
         size_t length = 0;
         size_t bodyStart = pc + 1;
         if (op >= code::kFirstActionWithLength) {
