@@ -57,6 +57,24 @@ public:
     Value run();
 
 private:
+    // One decoded action: its code, a reader over its payload, where the next
+    // action starts (jumps move it) and, after Return, the returned value.
+    struct Step {
+        uint8_t op = 0;
+        Reader r;
+        size_t next = 0;
+        size_t end = 0;
+        bool returned = false;
+        Value result;
+    };
+    // The families of actions; each returns false for an action not its own.
+    bool stackAndArithmetic(Step& s);
+    bool variables(Step& s);
+    bool objectsAndFunctions(Step& s);
+    bool flow(Step& s);
+    bool strings(Step& s);
+    bool timelineAndHost(Step& s);
+
     Value pop() {
         if (p_.stack.empty()) return {};
         Value v = std::move(p_.stack.back());
@@ -89,6 +107,8 @@ private:
     PlayerImpl& p_;
     Activation& a_;
     bool overflow_ = false;
+    std::vector<WithScope> withs_;  // open with blocks, innermost last
+    std::vector<TryScope> tries_;   // open try blocks, innermost last
 };
 
 // ---- variables ------------------------------------------------------------------
@@ -454,17 +474,13 @@ Value Interpreter::run() {
     const size_t total = static_cast<size_t>(a_.code->size());
     const size_t end = std::min(a_.end, total);
     size_t pc = a_.start;
-    std::vector<WithScope> withs;
-    std::vector<TryScope> tries;
+    auto& withs = withs_;
+    auto& tries = tries_;
     const size_t baseScope = a_.scope.size();
 
     while (pc < end) {
-        if (overflow_ || p_.budgetExceeded) break;
-        if (++p_.actionsThisFrame > PlayerImpl::kMaxActionsPerFrame) {
-            p_.budgetExceeded = true;
-            p_.warn(QStringLiteral("A script ran too long and was stopped."));
-            break;
-        }
+        if (overflow_ || p_.budget.exceeded) break;
+        if (!p_.budget.countAction()) break;
         while (!withs.empty() && pc >= withs.back().end) {
             withs.pop_back();
             if (a_.scope.size() > baseScope) a_.scope.pop_back();
@@ -477,681 +493,25 @@ Value Interpreter::run() {
         }
         if (pc >= end) break;
         const uint8_t op = bytes[pc];
-        if (op == 0) break;
+        if (op == code::kActionEnd) break;
         size_t length = 0;
         size_t bodyStart = pc + 1;
-        if (op >= 0x80) {
+        if (op >= code::kFirstActionWithLength) {
             if (pc + 3 > end) break;
             length = bytes[pc + 1] | (bytes[pc + 2] << 8);
             bodyStart = pc + 3;
             if (bodyStart + length > end) length = end - bodyStart;
         }
-        Reader r(bytes + bodyStart, length);
-        size_t next = bodyStart + length;
-
-        switch (op) {
-        // -- SWF 3 --
-        case code::kNextFrame:
-            if (Clip* c = timelineClip()) p_.gotoFrame(*c, c->currentFrame + 1, true);
-            break;
-        case code::kPreviousFrame:
-            if (Clip* c = timelineClip()) p_.gotoFrame(*c, std::max(1, c->currentFrame - 1), true);
-            break;
-        case code::kPlay:
-            if (Clip* c = timelineClip()) c->playing = true;
-            break;
-        case code::kStop:
-            if (Clip* c = timelineClip()) c->playing = false;
-            break;
-        case code::kToggleQuality:
-        case code::kStopSounds:
-            break;
-        case code::kGotoFrame: {
-            const int frame = r.u16();
-            if (Clip* c = timelineClip()) p_.gotoFrame(*c, frame + 1, true);
-            break;
-        }
-        case code::kGetUrl: {
-            const QString url = r.string(p_.version);
-            const QString target = r.string(p_.version);
-            p_.getUrl(targetClip(), url, target, 0);
-            break;
-        }
-        case code::kWaitForFrame:  // every frame is loaded
-        case code::kWaitForFrame2:
-            if (op == code::kWaitForFrame2) pop();
-            break;
-        case code::kSetTarget:
-            setTarget(r.string(p_.version));
-            break;
-        case code::kGoToLabel: {
-            const QString label = r.string(p_.version);
-            if (Clip* c = timelineClip())
-                if (c->isSprite()) {
-                    const int frame = c->timeline->frameOfLabel(label);
-                    if (frame > 0) p_.gotoFrame(*c, frame, true);
-                }
-            break;
-        }
-        // -- SWF 4 --
-        case code::kPush: {
-            while (!r.atEnd() && !r.overflow()) {
-                const int type = r.u8();
-                switch (type) {
-                case 0: push(Value::string(r.string(p_.version))); break;
-                case 1: push(Value::number(r.f32())); break;
-                case 2: push(Value::null()); break;
-                case 3: push(Value()); break;
-                case 4: {
-                    const size_t reg = r.u8();
-                    push(reg < a_.registers.size() ? a_.registers[reg] : Value());
-                    break;
-                }
-                case 5: push(Value::boolean(r.u8() != 0)); break;
-                case 6: push(Value::number(r.f64())); break;
-                case 7: push(Value::number(r.s32())); break;
-                case 8:
-                case 9: {
-                    const size_t index = type == 8 ? r.u8() : r.u16();
-                    push(a_.pool && index < a_.pool->size() ? Value::string((*a_.pool)[index]) : Value());
-                    break;
-                }
-                default: r.seek(r.size()); break;
-                }
-            }
-            break;
-        }
-        case code::kPop: pop(); break;
-        case code::kAdd:
-        case code::kSubtract:
-        case code::kMultiply:
-        case code::kDivide: {
-            const double b = p_.toNumber(pop());
-            const double a = p_.toNumber(pop());
-            double v = 0;
-            if (op == code::kAdd) v = a + b;
-            else if (op == code::kSubtract) v = a - b;
-            else if (op == code::kMultiply) v = a * b;
-            else {
-                if (b == 0 && p_.version < 5) {
-                    push(Value::string(QStringLiteral("#ERROR#")));
-                    break;
-                }
-                v = a / b;
-            }
-            push(Value::number(v));
-            break;
-        }
-        case code::kEquals: {
-            const double b = p_.toNumber(pop());
-            const double a = p_.toNumber(pop());
-            push(boolResult(a == b));
-            break;
-        }
-        case code::kLess: {
-            const double b = p_.toNumber(pop());
-            const double a = p_.toNumber(pop());
-            if (p_.version >= 5 && (std::isnan(a) || std::isnan(b))) push(Value());
-            else push(boolResult(a < b));
-            break;
-        }
-        case code::kAnd: {
-            const bool b = p_.toBoolean(pop());
-            const bool a = p_.toBoolean(pop());
-            push(boolResult(a && b));
-            break;
-        }
-        case code::kOr: {
-            const bool b = p_.toBoolean(pop());
-            const bool a = p_.toBoolean(pop());
-            push(boolResult(a || b));
-            break;
-        }
-        case code::kNot:
-            push(boolResult(!p_.toBoolean(pop())));
-            break;
-        case code::kStringEquals: {
-            const QString b = p_.toString(pop());
-            const QString a = p_.toString(pop());
-            push(boolResult(a == b));
-            break;
-        }
-        case code::kStringLength:
-        case code::kMbStringLength:
-            push(Value::number(p_.toString(pop()).size()));
-            break;
-        case code::kStringExtract:
-        case code::kMbStringExtract: {
-            const double count = p_.toNumber(pop());
-            const double index = p_.toNumber(pop());
-            const QString s = p_.toString(pop());
-            const qsizetype from = std::isnan(index) ? 0 : static_cast<qsizetype>(std::clamp(index - 1, 0.0, 1e9));
-            const qsizetype n = std::isnan(count) || count < 0 ? s.size() : static_cast<qsizetype>(std::min(count, 1e9));
-            push(Value::string(s.mid(from, n)));
-            break;
-        }
-        case code::kStringLess: {
-            const QString b = p_.toString(pop());
-            const QString a = p_.toString(pop());
-            push(boolResult(a < b));
-            break;
-        }
-        case code::kStringGreater: {
-            const QString b = p_.toString(pop());
-            const QString a = p_.toString(pop());
-            push(boolResult(a > b));
-            break;
-        }
-        case code::kStringAdd: {
-            const QString b = p_.toString(pop());
-            const QString a = p_.toString(pop());
-            if (a.size() + b.size() > PlayerImpl::kMaxStringLength || !p_.spend(static_cast<size_t>(a.size() + b.size()))) {
-                push(Value::string(a));
-                break;
-            }
-            push(Value::string(a + b));
-            break;
-        }
-        case code::kToInteger: {
-            const double v = p_.toNumber(pop());
-            push(Value::number(std::isnan(v) ? 0 : std::trunc(v)));
-            break;
-        }
-        case code::kCharToAscii:
-        case code::kMbCharToAscii: {
-            const QString s = p_.toString(pop());
-            push(Value::number(s.isEmpty() ? 0 : s[0].unicode()));
-            break;
-        }
-        case code::kAsciiToChar:
-        case code::kMbAsciiToChar: {
-            const double v = p_.toNumber(pop());
-            push(Value::string(QString(QChar(static_cast<char16_t>(std::isnan(v) ? 0 : toInt32(v) & 0xFFFF)))));
-            break;
-        }
-        case code::kGetVariable:
-            push(getVariable(p_.toString(pop())));
-            break;
-        case code::kSetVariable: {
-            Value value = pop();
-            setVariable(p_.toString(pop()), value);
-            break;
-        }
-        case code::kSetTarget2: {
-            const Value t = pop();
-            if (t.isObject()) {
-                if (auto clip = t.o->clip.lock()) {
-                    a_.target = clip;
-                    a_.targetValid = true;
-                } else {
-                    setTarget(QStringLiteral("\x01"));
-                }
-            } else {
-                setTarget(p_.toString(t));
-            }
-            break;
-        }
-        case code::kGetProperty: {
-            const double index = p_.toNumber(pop());
-            const Value t = pop();
-            Clip* clip = nullptr;
-            if (t.isObject()) clip = t.o->clip.lock().get();
-            else clip = p_.resolveTarget(targetClip(), p_.toString(t));
-            const int i = std::isnan(index) ? -1 : static_cast<int>(index);
-            if (i >= 16 && i <= 21) clip = clip ? clip : targetClip();
-            push(clip && i >= 0 ? p_.getClipProperty(*clip, i) : Value());
-            break;
-        }
-        case code::kSetProperty: {
-            const Value value = pop();
-            const double index = p_.toNumber(pop());
-            const Value t = pop();
-            Clip* clip = nullptr;
-            if (t.isObject()) clip = t.o->clip.lock().get();
-            else clip = p_.resolveTarget(targetClip(), p_.toString(t));
-            if (clip && !std::isnan(index)) p_.setClipProperty(*clip, static_cast<int>(index), value);
-            break;
-        }
-        case code::kCloneSprite: {  // duplicateMovieClip
-            const double depth = p_.toNumber(pop());
-            const QString name = p_.toString(pop());
-            const Value source = pop();
-            Clip* clip = source.isObject() ? source.o->clip.lock().get() : p_.resolveTarget(targetClip(), p_.toString(source));
-            Clip* parent = clip ? clip->parent() : nullptr;
-            if (clip && parent && clip->character && !std::isnan(depth)) {
-                PlaceRecord place;
-                place.depth = static_cast<int>(std::clamp(depth, -16384.0, 2130690045.0)) + 16384;
-                place.characterId = clip->character->id;
-                place.matrix = clip->matrix;
-                place.colorTransform = clip->colorTransform;
-                place.name = name;
-                p_.removeChild(*parent, place.depth);
-                if (auto copy = p_.instantiate(*parent, place, parent->currentFrame)) {
-                    copy->placeFrame = 0x7FFFFFFF;  // made by a script: gotos leave it alone
-                    copy->clipActions = clip->clipActions;
-                }
-            }
-            break;
-        }
-        case code::kRemoveSprite: {  // removeMovieClip
-            const Value t = pop();
-            Clip* clip = t.isObject() ? t.o->clip.lock().get() : p_.resolveTarget(targetClip(), p_.toString(t));
-            if (clip && clip->parent() && clip->depth >= 16384) p_.removeChild(*clip->parent(), clip->depth);
-            break;
-        }
-        case code::kTrace: {
-            const Value v = pop();
-            p_.trace(v.isUndefined() ? QStringLiteral("undefined") : p_.toString(v));
-            break;
-        }
-        case code::kStartDrag: {
-            pop();
-            pop();
-            if (p_.toBoolean(pop()))
-                for (int i = 0; i < 4; ++i) pop();
-            break;
-        }
-        case code::kEndDrag: break;
-        case code::kRandomNumber: {
-            const double max = p_.toNumber(pop());
-            const int m = std::isnan(max) ? 0 : static_cast<int>(std::clamp(max, 0.0, 2147483647.0));
-            push(Value::number(m > 0 ? QRandomGenerator::global()->bounded(m) : 0));
-            break;
-        }
-        case code::kGetTime:
-            push(Value::number(static_cast<double>(QDateTime::currentMSecsSinceEpoch() - p_.startTime)));
-            break;
-        case code::kJump: {
-            const int16_t offset = r.s16();
-            next = static_cast<size_t>(static_cast<int64_t>(next) + offset);
-            break;
-        }
-        case code::kIf: {
-            const int16_t offset = r.s16();
-            if (p_.toBoolean(pop())) next = static_cast<size_t>(static_cast<int64_t>(next) + offset);
-            break;
-        }
-        case code::kCall:
-            callFrame(pop());
-            break;
-        case code::kGetUrl2: {
-            const int flags = r.u8();
-            const QString target = p_.toString(pop());
-            const QString url = p_.toString(pop());
-            p_.getUrl(targetClip(), url, target, flags);
-            break;
-        }
-        case code::kGotoFrame2: {
-            const int flags = r.u8();
-            const int bias = (flags & 0x02) ? r.u16() : 0;
-            const Value frame = pop();
-            Clip* clip = timelineClip();
-            if (!clip) break;
-            Clip* on = nullptr;
-            int f = frameFromValue(*clip, frame, &on);
-            if (on && f > 0) {
-                if (frame.type != Value::Type::String || !frame.s.trimmed().isEmpty()) f += bias;
-                p_.gotoFrame(*on, f, !(flags & 0x01));
-                if (flags & 0x01) on->playing = true;
-            }
-            break;
-        }
-        // -- SWF 5 --
-        case code::kConstantPool: {
-            const int count = r.u16();
-            std::vector<QString> pool;
-            pool.reserve(static_cast<size_t>(count));
-            for (int i = 0; i < count && !r.atEnd(); ++i) pool.push_back(r.string(p_.version));
-            a_.ownPool = std::move(pool);
-            a_.pool = &a_.ownPool;
-            if (!a_.isFunction) p_.lastConstantPool = a_.ownPool;
-            break;
-        }
-        case code::kStoreRegister: {
-            const size_t reg = r.u8();
-            const Value v = p_.stack.empty() ? Value() : p_.stack.back();
-            if (reg < a_.registers.size()) a_.registers[reg] = v;
-            break;
-        }
-        case code::kDefineLocal: {
-            Value value = pop();
-            const QString name = p_.toString(pop());
-            if (a_.locals) p_.setMember(Value::object(a_.locals), name, value);
-            else setVariable(name, value);
-            break;
-        }
-        case code::kDefineLocal2: {
-            const QString name = p_.toString(pop());
-            Object* o = a_.locals ? a_.locals : (targetClip() ? targetClip()->object : nullptr);
-            if (o && !o->own(p_.key(name))) p_.setMember(Value::object(o), name, Value());
-            break;
-        }
-        case code::kDelete: {
-            const QString name = p_.toString(pop());
-            const Value object = pop();
-            bool deleted = false;
-            if (object.isObject()) deleted = p_.deleteProperty(object.o, name);
-            push(boolResult(deleted));
-            break;
-        }
-        case code::kDelete2: {
-            const QString name = p_.toString(pop());
-            bool deleted = false;
-            const QString k = p_.key(name);
-            for (auto it = a_.scope.rbegin(); it != a_.scope.rend() && !deleted; ++it)
-                if (*it) deleted = p_.deleteProperty(*it, name);
-            if (!deleted && targetClip() && targetClip()->object) deleted = p_.deleteProperty(targetClip()->object, name);
-            (void)k;
-            push(boolResult(deleted));
-            break;
-        }
-        case code::kCallFunction: {
-            const QString name = p_.toString(pop());
-            std::vector<Value> args = popArgs();
-            const Value fn = getVariable(name);
-            Value self = Value::object(targetClip() ? targetClip()->object : nullptr);
-            push(p_.callFunction(fn, self, args));
-            break;
-        }
-        case code::kCallMethod: {
-            const Value nameValue = pop();
-            const Value object = pop();
-            std::vector<Value> args = popArgs();
-            const QString name = nameValue.isUndefined() ? QString() : p_.toString(nameValue);
-            if (name.isEmpty()) {
-                push(p_.callFunction(object, Value(), args));
-            } else {
-                const Value method = p_.getMember(object, name);
-                push(p_.callFunction(method, object, args));
-            }
-            break;
-        }
-        case code::kReturn: {
-            Value v = pop();
+        Step s{op, Reader(bytes + bodyStart, length), bodyStart + length, end, false, {}};
+        // Each family handles its own actions; an action outside the subset
+        // is skipped.
+        (void)(stackAndArithmetic(s) || variables(s) || objectsAndFunctions(s) || flow(s) || strings(s) ||
+               timelineAndHost(s));
+        if (s.returned) {
             while (a_.scope.size() > baseScope) a_.scope.pop_back();
-            return v;
+            return s.result;
         }
-        case code::kModulo: {
-            const double b = p_.toNumber(pop());
-            const double a = p_.toNumber(pop());
-            push(Value::number(std::fmod(a, b)));
-            break;
-        }
-        case code::kNewObject: {
-            const QString name = p_.toString(pop());
-            std::vector<Value> args = popArgs();
-            push(construct(getVariable(name), args));
-            break;
-        }
-        case code::kNewMethod: {
-            const Value nameValue = pop();
-            const Value object = pop();
-            std::vector<Value> args = popArgs();
-            const QString name = nameValue.isUndefined() ? QString() : p_.toString(nameValue);
-            push(construct(name.isEmpty() ? object : p_.getMember(object, name), args));
-            break;
-        }
-        case code::kInitArray: {
-            std::vector<Value> elements = popArgs();
-            push(Value::object(p_.newArray(std::move(elements))));
-            break;
-        }
-        case code::kInitObject: {
-            const double n = p_.toNumber(pop());
-            const int count = std::isnan(n) || n < 0 ? 0 : static_cast<int>(std::min(n, 100000.0));
-            Object* o = p_.newObject();
-            for (int i = 0; i < count; ++i) {
-                Value value = pop();
-                const QString name = p_.toString(pop());
-                if (o) p_.setMember(Value::object(o), name, value);
-            }
-            push(Value::object(o));
-            break;
-        }
-        case code::kTypeOf: {
-            const Value v = pop();
-            QString type;
-            switch (v.type) {
-            case Value::Type::Undefined: type = QStringLiteral("undefined"); break;
-            case Value::Type::Null: type = QStringLiteral("null"); break;
-            case Value::Type::Bool: type = QStringLiteral("boolean"); break;
-            case Value::Type::Number: type = QStringLiteral("number"); break;
-            case Value::Type::String: type = QStringLiteral("string"); break;
-            case Value::Type::Object:
-                if (v.o->kind == Object::Kind::Clip) type = QStringLiteral("movieclip");
-                else if (v.o->kind == Object::Kind::Function || v.o->kind == Object::Kind::Native)
-                    type = QStringLiteral("function");
-                else type = QStringLiteral("object");
-                break;
-            }
-            push(Value::string(type));
-            break;
-        }
-        case code::kTargetPath: {
-            const Value v = pop();
-            auto clip = v.isObject() ? v.o->clip.lock() : nullptr;
-            push(clip ? Value::string(clip->targetPath()) : Value());
-            break;
-        }
-        case code::kEnumerate:
-        case code::kEnumerate2: {
-            Value object = pop();
-            if (op == code::kEnumerate) object = getVariable(p_.toString(object));
-            push(Value::null());
-            if (object.isObject()) {
-                Object* o = object.o;
-                if (o->kind == Object::Kind::Array)
-                    for (size_t i = 0; i < o->elements.size() && i < 100000; ++i)
-                        push(Value::string(QString::number(i)));
-                for (const QString& name : o->order)
-                    if (o->own(p_.key(name))) push(Value::string(name));
-                if (auto clip = o->clip.lock())
-                    for (const auto& [d, child] : clip->children) push(Value::string(child->name));
-            }
-            break;
-        }
-        case code::kAdd2: {
-            const Value b = p_.toPrimitive(pop());
-            const Value a = p_.toPrimitive(pop());
-            if (a.type == Value::Type::String || b.type == Value::Type::String) {
-                const QString sa = p_.toString(a), sb = p_.toString(b);
-                const bool fits = sa.size() + sb.size() <= PlayerImpl::kMaxStringLength &&
-                                  p_.spend(static_cast<size_t>(sa.size() + sb.size()));
-                push(Value::string(fits ? sa + sb : sa));
-            } else {
-                push(Value::number(p_.toNumber(a) + p_.toNumber(b)));
-            }
-            break;
-        }
-        case code::kLess2:
-        case code::kGreater: {
-            Value b = p_.toPrimitive(pop());
-            Value a = p_.toPrimitive(pop());
-            if (op == code::kGreater) std::swap(a, b);
-            if (a.type == Value::Type::String && b.type == Value::Type::String) {
-                push(Value::boolean(a.s < b.s));
-            } else {
-                const double x = p_.toNumber(a), y = p_.toNumber(b);
-                if (std::isnan(x) || std::isnan(y)) push(Value());
-                else push(Value::boolean(x < y));
-            }
-            break;
-        }
-        case code::kEquals2:
-        case code::kStrictEquals: {
-            Value b = pop();
-            Value a = pop();
-            auto same = [&](const Value& x, const Value& y) {
-                switch (x.type) {
-                case Value::Type::Undefined:
-                case Value::Type::Null: return true;
-                case Value::Type::Bool: return x.b == y.b;
-                case Value::Type::Number: return x.n == y.n;
-                case Value::Type::String: return x.s == y.s;
-                case Value::Type::Object: return x.o == y.o;
-                }
-                return false;
-            };
-            if (op == code::kStrictEquals) {
-                push(Value::boolean(a.type == b.type && same(a, b)));
-                break;
-            }
-            bool result = false;
-            for (int guard = 0; guard < 4; ++guard) {
-                if (a.type == b.type) {
-                    result = same(a, b);
-                    break;
-                }
-                if (a.isNullish() && b.isNullish()) {
-                    result = true;
-                    break;
-                }
-                if (a.isNullish() || b.isNullish()) break;
-                if (a.type == Value::Type::Bool) a = Value::number(a.b ? 1 : 0);
-                else if (b.type == Value::Type::Bool) b = Value::number(b.b ? 1 : 0);
-                else if (a.type == Value::Type::Number && b.type == Value::Type::String) b = Value::number(p_.toNumber(b));
-                else if (a.type == Value::Type::String && b.type == Value::Type::Number) a = Value::number(p_.toNumber(a));
-                else if (a.type == Value::Type::Object && b.type != Value::Type::Object) {
-                    a = p_.toPrimitive(a);
-                    if (a.type == Value::Type::Object) break;
-                } else if (b.type == Value::Type::Object && a.type != Value::Type::Object) {
-                    b = p_.toPrimitive(b);
-                    if (b.type == Value::Type::Object) break;
-                } else break;
-            }
-            push(Value::boolean(result));
-            break;
-        }
-        case code::kToNumber:
-            push(Value::number(p_.toNumber(pop())));
-            break;
-        case code::kToString:
-            push(Value::string(p_.toString(pop())));
-            break;
-        case code::kPushDuplicate: {
-            const Value v = p_.stack.empty() ? Value() : p_.stack.back();
-            push(v);
-            break;
-        }
-        case code::kStackSwap: {
-            Value a = pop();
-            Value b = pop();
-            push(a);
-            push(b);
-            break;
-        }
-        case code::kGetMember: {
-            const Value name = pop();
-            const Value object = pop();
-            push(p_.getMember(object, p_.toString(name)));
-            break;
-        }
-        case code::kSetMember: {
-            Value value = pop();
-            const Value name = pop();
-            const Value object = pop();
-            p_.setMember(object, p_.toString(name), value);
-            break;
-        }
-        case code::kIncrement:
-            push(Value::number(p_.toNumber(pop()) + 1));
-            break;
-        case code::kDecrement:
-            push(Value::number(p_.toNumber(pop()) - 1));
-            break;
-        case code::kBitAnd:
-        case code::kBitOr:
-        case code::kBitXor:
-        case code::kBitLShift:
-        case code::kBitRShift:
-        case code::kBitURShift: {  // bit operations
-            const double bn = p_.toNumber(pop());
-            const double an = p_.toNumber(pop());
-            const int32_t a = toInt32(an), b = toInt32(bn);
-            double v = 0;
-            switch (op) {
-            case code::kBitAnd: v = a & b; break;
-            case code::kBitOr: v = a | b; break;
-            case code::kBitXor: v = a ^ b; break;
-            case code::kBitLShift: v = static_cast<int32_t>(static_cast<uint32_t>(a) << (b & 31)); break;
-            case code::kBitRShift: v = a >> (b & 31); break;
-            case code::kBitURShift: v = static_cast<uint32_t>(a) >> (b & 31); break;
-            }
-            push(Value::number(v));
-            break;
-        }
-        case code::kWith: {
-            const size_t size = r.u16();
-            const Value object = pop();
-            if (object.isObject() && withs.size() < 16) {
-                withs.push_back({next + size, object.o});
-                a_.scope.push_back(object.o);
-            }
-            break;
-        }
-        case code::kDefineFunction:
-        case code::kDefineFunction2:
-            next += defineFunction(r, next, op == code::kDefineFunction2);  // the body follows this action
-            break;
-        case code::kInstanceOf: {
-            const Value ctor = pop();
-            const Value object = pop();
-            bool result = false;
-            if (object.isObject() && ctor.isObject()) {
-                const Value prototype = p_.getMember(ctor, QStringLiteral("prototype"));
-                int guard = 0;
-                for (Object* o = object.o->proto; o && guard < 64; o = o->proto, ++guard)
-                    if (prototype.isObject() && o == prototype.o) {
-                        result = true;
-                        break;
-                    }
-            }
-            push(Value::boolean(result));
-            break;
-        }
-        case code::kExtends: {
-            const Value superclass = pop();
-            const Value subclass = pop();
-            if (subclass.isObject() && superclass.isObject()) {
-                Object* prototype = p_.newObject(Object::Kind::Plain, nullptr);
-                if (prototype) {
-                    const Value superPrototype = p_.getMember(superclass, QStringLiteral("prototype"));
-                    prototype->proto = superPrototype.isObject() ? superPrototype.o : nullptr;
-                    p_.setMember(Value::object(prototype), QStringLiteral("constructor"), superclass);
-                    p_.setMember(subclass, QStringLiteral("prototype"), Value::object(prototype));
-                }
-            }
-            break;
-        }
-        case code::kCastOp: {
-            const Value object = pop();
-            pop();
-            push(object);
-            break;
-        }
-        case code::kImplementsOp: {
-            pop();
-            const Value n = pop();
-            const double count = p_.toNumber(n);
-            for (int i = 0; i < (std::isnan(count) ? 0 : std::min(static_cast<int>(count), 1000)); ++i) pop();
-            break;
-        }
-        case code::kTry: {
-            const int flags = r.u8();
-            const size_t trySize = r.u16();
-            const size_t catchSize = r.u16();
-            r.u16();  // finally size
-            (void)flags;
-            tries.push_back({next + trySize, catchSize});
-            break;
-        }
-        case code::kThrow:  // no handler support; the block ends
-            pop();
-            next = end;
-            break;
-        default:
-            break;  // outside the subset: skipped
-        }
+        size_t next = s.next;
         if (next <= pc && op != code::kJump && op != code::kIf) next = pc + 1;
         pc = next;
     }
@@ -1159,10 +519,750 @@ Value Interpreter::run() {
     return {};
 }
 
+// ---- the action families ----------------------------------------------------------
+
+// The stack, arithmetic, comparison, logic, bit operations and conversions.
+bool Interpreter::stackAndArithmetic(Step& s) {
+    [[maybe_unused]] const uint8_t op = s.op;
+    [[maybe_unused]] Reader& r = s.r;
+    [[maybe_unused]] size_t& next = s.next;
+    [[maybe_unused]] const size_t end = s.end;
+    switch (op) {
+    case code::kPush: {
+        while (!r.atEnd() && !r.overflow()) {
+            const int type = r.u8();
+            switch (type) {
+            case 0: push(Value::string(r.string(p_.version))); break;
+            case 1: push(Value::number(r.f32())); break;
+            case 2: push(Value::null()); break;
+            case 3: push(Value()); break;
+            case 4: {
+                const size_t reg = r.u8();
+                push(reg < a_.registers.size() ? a_.registers[reg] : Value());
+                break;
+            }
+            case 5: push(Value::boolean(r.u8() != 0)); break;
+            case 6: push(Value::number(r.f64())); break;
+            case 7: push(Value::number(r.s32())); break;
+            case 8:
+            case 9: {
+                const size_t index = type == 8 ? r.u8() : r.u16();
+                push(a_.pool && index < a_.pool->size() ? Value::string((*a_.pool)[index]) : Value());
+                break;
+            }
+            default: r.seek(r.size()); break;
+            }
+        }
+        break;
+    }
+    case code::kPop: pop(); break;
+    case code::kAdd:
+    case code::kSubtract:
+    case code::kMultiply:
+    case code::kDivide: {
+        const double b = p_.toNumber(pop());
+        const double a = p_.toNumber(pop());
+        double v = 0;
+        if (op == code::kAdd) v = a + b;
+        else if (op == code::kSubtract) v = a - b;
+        else if (op == code::kMultiply) v = a * b;
+        else {
+            if (b == 0 && p_.version < 5) {
+                push(Value::string(QStringLiteral("#ERROR#")));
+                break;
+            }
+            v = a / b;
+        }
+        push(Value::number(v));
+        break;
+    }
+    case code::kEquals: {
+        const double b = p_.toNumber(pop());
+        const double a = p_.toNumber(pop());
+        push(boolResult(a == b));
+        break;
+    }
+    case code::kLess: {
+        const double b = p_.toNumber(pop());
+        const double a = p_.toNumber(pop());
+        if (p_.version >= 5 && (std::isnan(a) || std::isnan(b))) push(Value());
+        else push(boolResult(a < b));
+        break;
+    }
+    case code::kAnd: {
+        const bool b = p_.toBoolean(pop());
+        const bool a = p_.toBoolean(pop());
+        push(boolResult(a && b));
+        break;
+    }
+    case code::kOr: {
+        const bool b = p_.toBoolean(pop());
+        const bool a = p_.toBoolean(pop());
+        push(boolResult(a || b));
+        break;
+    }
+    case code::kNot:
+        push(boolResult(!p_.toBoolean(pop())));
+        break;
+    case code::kToInteger: {
+        const double v = p_.toNumber(pop());
+        push(Value::number(std::isnan(v) ? 0 : std::trunc(v)));
+        break;
+    }
+    case code::kRandomNumber: {
+        const double max = p_.toNumber(pop());
+        const int m = std::isnan(max) ? 0 : static_cast<int>(std::clamp(max, 0.0, 2147483647.0));
+        push(Value::number(m > 0 ? QRandomGenerator::global()->bounded(m) : 0));
+        break;
+    }
+    case code::kGetTime:
+        push(Value::number(static_cast<double>(QDateTime::currentMSecsSinceEpoch() - p_.startTime)));
+        break;
+    case code::kModulo: {
+        const double b = p_.toNumber(pop());
+        const double a = p_.toNumber(pop());
+        push(Value::number(std::fmod(a, b)));
+        break;
+    }
+    case code::kTypeOf: {
+        const Value v = pop();
+        QString type;
+        switch (v.type) {
+        case Value::Type::Undefined: type = QStringLiteral("undefined"); break;
+        case Value::Type::Null: type = QStringLiteral("null"); break;
+        case Value::Type::Bool: type = QStringLiteral("boolean"); break;
+        case Value::Type::Number: type = QStringLiteral("number"); break;
+        case Value::Type::String: type = QStringLiteral("string"); break;
+        case Value::Type::Object:
+            if (v.o->kind == Object::Kind::Clip) type = QStringLiteral("movieclip");
+            else if (v.o->kind == Object::Kind::Function || v.o->kind == Object::Kind::Native)
+                type = QStringLiteral("function");
+            else type = QStringLiteral("object");
+            break;
+        }
+        push(Value::string(type));
+        break;
+    }
+    case code::kAdd2: {
+        const Value b = p_.toPrimitive(pop());
+        const Value a = p_.toPrimitive(pop());
+        if (a.type == Value::Type::String || b.type == Value::Type::String) {
+            const QString sa = p_.toString(a), sb = p_.toString(b);
+            const bool fits = sa.size() + sb.size() <= ScriptBudget::kMaxStringLength &&
+                              p_.spend(static_cast<size_t>(sa.size() + sb.size()));
+            push(Value::string(fits ? sa + sb : sa));
+        } else {
+            push(Value::number(p_.toNumber(a) + p_.toNumber(b)));
+        }
+        break;
+    }
+    case code::kLess2:
+    case code::kGreater: {
+        Value b = p_.toPrimitive(pop());
+        Value a = p_.toPrimitive(pop());
+        if (op == code::kGreater) std::swap(a, b);
+        if (a.type == Value::Type::String && b.type == Value::Type::String) {
+            push(Value::boolean(a.s < b.s));
+        } else {
+            const double x = p_.toNumber(a), y = p_.toNumber(b);
+            if (std::isnan(x) || std::isnan(y)) push(Value());
+            else push(Value::boolean(x < y));
+        }
+        break;
+    }
+    case code::kEquals2:
+    case code::kStrictEquals: {
+        Value b = pop();
+        Value a = pop();
+        auto same = [&](const Value& x, const Value& y) {
+            switch (x.type) {
+            case Value::Type::Undefined:
+            case Value::Type::Null: return true;
+            case Value::Type::Bool: return x.b == y.b;
+            case Value::Type::Number: return x.n == y.n;
+            case Value::Type::String: return x.s == y.s;
+            case Value::Type::Object: return x.o == y.o;
+            }
+            return false;
+        };
+        if (op == code::kStrictEquals) {
+            push(Value::boolean(a.type == b.type && same(a, b)));
+            break;
+        }
+        bool result = false;
+        for (int guard = 0; guard < 4; ++guard) {
+            if (a.type == b.type) {
+                result = same(a, b);
+                break;
+            }
+            if (a.isNullish() && b.isNullish()) {
+                result = true;
+                break;
+            }
+            if (a.isNullish() || b.isNullish()) break;
+            if (a.type == Value::Type::Bool) a = Value::number(a.b ? 1 : 0);
+            else if (b.type == Value::Type::Bool) b = Value::number(b.b ? 1 : 0);
+            else if (a.type == Value::Type::Number && b.type == Value::Type::String) b = Value::number(p_.toNumber(b));
+            else if (a.type == Value::Type::String && b.type == Value::Type::Number) a = Value::number(p_.toNumber(a));
+            else if (a.type == Value::Type::Object && b.type != Value::Type::Object) {
+                a = p_.toPrimitive(a);
+                if (a.type == Value::Type::Object) break;
+            } else if (b.type == Value::Type::Object && a.type != Value::Type::Object) {
+                b = p_.toPrimitive(b);
+                if (b.type == Value::Type::Object) break;
+            } else break;
+        }
+        push(Value::boolean(result));
+        break;
+    }
+    case code::kToNumber:
+        push(Value::number(p_.toNumber(pop())));
+        break;
+    case code::kToString:
+        push(Value::string(p_.toString(pop())));
+        break;
+    case code::kPushDuplicate: {
+        const Value v = p_.stack.empty() ? Value() : p_.stack.back();
+        push(v);
+        break;
+    }
+    case code::kStackSwap: {
+        Value a = pop();
+        Value b = pop();
+        push(a);
+        push(b);
+        break;
+    }
+    case code::kIncrement:
+        push(Value::number(p_.toNumber(pop()) + 1));
+        break;
+    case code::kDecrement:
+        push(Value::number(p_.toNumber(pop()) - 1));
+        break;
+    case code::kBitAnd:
+    case code::kBitOr:
+    case code::kBitXor:
+    case code::kBitLShift:
+    case code::kBitRShift:
+    case code::kBitURShift: {  // bit operations
+        const double bn = p_.toNumber(pop());
+        const double an = p_.toNumber(pop());
+        const int32_t a = toInt32(an), b = toInt32(bn);
+        double v = 0;
+        switch (op) {
+        case code::kBitAnd: v = a & b; break;
+        case code::kBitOr: v = a | b; break;
+        case code::kBitXor: v = a ^ b; break;
+        case code::kBitLShift: v = static_cast<int32_t>(static_cast<uint32_t>(a) << (b & 31)); break;
+        case code::kBitRShift: v = a >> (b & 31); break;
+        case code::kBitURShift: v = static_cast<uint32_t>(a) >> (b & 31); break;
+        }
+        push(Value::number(v));
+        break;
+    }
+    default:
+        return false;
+    }
+    return true;
+}
+
+// Variables, locals, registers, deletion and the constant pool.
+bool Interpreter::variables(Step& s) {
+    [[maybe_unused]] const uint8_t op = s.op;
+    [[maybe_unused]] Reader& r = s.r;
+    [[maybe_unused]] size_t& next = s.next;
+    [[maybe_unused]] const size_t end = s.end;
+    switch (op) {
+    case code::kGetVariable:
+        push(getVariable(p_.toString(pop())));
+        break;
+    case code::kSetVariable: {
+        Value value = pop();
+        setVariable(p_.toString(pop()), value);
+        break;
+    }
+    case code::kConstantPool: {
+        const int count = r.u16();
+        std::vector<QString> pool;
+        pool.reserve(static_cast<size_t>(count));
+        for (int i = 0; i < count && !r.atEnd(); ++i) pool.push_back(r.string(p_.version));
+        a_.ownPool = std::move(pool);
+        a_.pool = &a_.ownPool;
+        if (!a_.isFunction) p_.lastConstantPool = a_.ownPool;
+        break;
+    }
+    case code::kStoreRegister: {
+        const size_t reg = r.u8();
+        const Value v = p_.stack.empty() ? Value() : p_.stack.back();
+        if (reg < a_.registers.size()) a_.registers[reg] = v;
+        break;
+    }
+    case code::kDefineLocal: {
+        Value value = pop();
+        const QString name = p_.toString(pop());
+        if (a_.locals) p_.setMember(Value::object(a_.locals), name, value);
+        else setVariable(name, value);
+        break;
+    }
+    case code::kDefineLocal2: {
+        const QString name = p_.toString(pop());
+        Object* o = a_.locals ? a_.locals : (targetClip() ? targetClip()->object : nullptr);
+        if (o && !o->own(p_.key(name))) p_.setMember(Value::object(o), name, Value());
+        break;
+    }
+    case code::kDelete: {
+        const QString name = p_.toString(pop());
+        const Value object = pop();
+        bool deleted = false;
+        if (object.isObject()) deleted = p_.deleteProperty(object.o, name);
+        push(boolResult(deleted));
+        break;
+    }
+    case code::kDelete2: {
+        const QString name = p_.toString(pop());
+        bool deleted = false;
+        const QString k = p_.key(name);
+        for (auto it = a_.scope.rbegin(); it != a_.scope.rend() && !deleted; ++it)
+            if (*it) deleted = p_.deleteProperty(*it, name);
+        if (!deleted && targetClip() && targetClip()->object) deleted = p_.deleteProperty(targetClip()->object, name);
+        (void)k;
+        push(boolResult(deleted));
+        break;
+    }
+    default:
+        return false;
+    }
+    return true;
+}
+
+// Objects and functions: members, calls, construction, enumeration,
+// inheritance and function definitions.
+bool Interpreter::objectsAndFunctions(Step& s) {
+    [[maybe_unused]] const uint8_t op = s.op;
+    [[maybe_unused]] Reader& r = s.r;
+    [[maybe_unused]] size_t& next = s.next;
+    [[maybe_unused]] const size_t end = s.end;
+    switch (op) {
+    case code::kCallFunction: {
+        const QString name = p_.toString(pop());
+        std::vector<Value> args = popArgs();
+        const Value fn = getVariable(name);
+        Value self = Value::object(targetClip() ? targetClip()->object : nullptr);
+        push(p_.callFunction(fn, self, args));
+        break;
+    }
+    case code::kCallMethod: {
+        const Value nameValue = pop();
+        const Value object = pop();
+        std::vector<Value> args = popArgs();
+        const QString name = nameValue.isUndefined() ? QString() : p_.toString(nameValue);
+        if (name.isEmpty()) {
+            push(p_.callFunction(object, Value(), args));
+        } else {
+            const Value method = p_.getMember(object, name);
+            push(p_.callFunction(method, object, args));
+        }
+        break;
+    }
+    case code::kNewObject: {
+        const QString name = p_.toString(pop());
+        std::vector<Value> args = popArgs();
+        push(construct(getVariable(name), args));
+        break;
+    }
+    case code::kNewMethod: {
+        const Value nameValue = pop();
+        const Value object = pop();
+        std::vector<Value> args = popArgs();
+        const QString name = nameValue.isUndefined() ? QString() : p_.toString(nameValue);
+        push(construct(name.isEmpty() ? object : p_.getMember(object, name), args));
+        break;
+    }
+    case code::kInitArray: {
+        std::vector<Value> elements = popArgs();
+        push(Value::object(p_.newArray(std::move(elements))));
+        break;
+    }
+    case code::kInitObject: {
+        const double n = p_.toNumber(pop());
+        const int count = std::isnan(n) || n < 0 ? 0 : static_cast<int>(std::min(n, 100000.0));
+        Object* o = p_.newObject();
+        for (int i = 0; i < count; ++i) {
+            Value value = pop();
+            const QString name = p_.toString(pop());
+            if (o) p_.setMember(Value::object(o), name, value);
+        }
+        push(Value::object(o));
+        break;
+    }
+    case code::kEnumerate:
+    case code::kEnumerate2: {
+        Value object = pop();
+        if (op == code::kEnumerate) object = getVariable(p_.toString(object));
+        push(Value::null());
+        if (object.isObject()) {
+            Object* o = object.o;
+            if (o->kind == Object::Kind::Array)
+                for (size_t i = 0; i < o->elements.size() && i < 100000; ++i)
+                    push(Value::string(QString::number(i)));
+            for (const QString& name : o->order)
+                if (o->own(p_.key(name))) push(Value::string(name));
+            if (auto clip = o->clip.lock())
+                for (const auto& [d, child] : clip->children) push(Value::string(child->name));
+        }
+        break;
+    }
+    case code::kGetMember: {
+        const Value name = pop();
+        const Value object = pop();
+        push(p_.getMember(object, p_.toString(name)));
+        break;
+    }
+    case code::kSetMember: {
+        Value value = pop();
+        const Value name = pop();
+        const Value object = pop();
+        p_.setMember(object, p_.toString(name), value);
+        break;
+    }
+    case code::kDefineFunction:
+    case code::kDefineFunction2:
+        next += defineFunction(r, next, op == code::kDefineFunction2);  // the body follows this action
+        break;
+    case code::kInstanceOf: {
+        const Value ctor = pop();
+        const Value object = pop();
+        bool result = false;
+        if (object.isObject() && ctor.isObject()) {
+            const Value prototype = p_.getMember(ctor, QStringLiteral("prototype"));
+            int guard = 0;
+            for (Object* o = object.o->proto; o && guard < 64; o = o->proto, ++guard)
+                if (prototype.isObject() && o == prototype.o) {
+                    result = true;
+                    break;
+                }
+        }
+        push(Value::boolean(result));
+        break;
+    }
+    case code::kExtends: {
+        const Value superclass = pop();
+        const Value subclass = pop();
+        if (subclass.isObject() && superclass.isObject()) {
+            Object* prototype = p_.newObject(Object::Kind::Plain, nullptr);
+            if (prototype) {
+                const Value superPrototype = p_.getMember(superclass, QStringLiteral("prototype"));
+                prototype->proto = superPrototype.isObject() ? superPrototype.o : nullptr;
+                p_.setMember(Value::object(prototype), QStringLiteral("constructor"), superclass);
+                p_.setMember(subclass, QStringLiteral("prototype"), Value::object(prototype));
+            }
+        }
+        break;
+    }
+    case code::kCastOp: {
+        const Value object = pop();
+        pop();
+        push(object);
+        break;
+    }
+    case code::kImplementsOp: {
+        pop();
+        const Value n = pop();
+        const double count = p_.toNumber(n);
+        for (int i = 0; i < (std::isnan(count) ? 0 : std::min(static_cast<int>(count), 1000)); ++i) pop();
+        break;
+    }
+    default:
+        return false;
+    }
+    return true;
+}
+
+// Control flow: jumps, branches, with, try, throw and return.
+bool Interpreter::flow(Step& s) {
+    [[maybe_unused]] const uint8_t op = s.op;
+    [[maybe_unused]] Reader& r = s.r;
+    [[maybe_unused]] size_t& next = s.next;
+    [[maybe_unused]] const size_t end = s.end;
+    auto& withs = withs_;
+    auto& tries = tries_;
+    switch (op) {
+    case code::kJump: {
+        const int16_t offset = r.s16();
+        next = static_cast<size_t>(static_cast<int64_t>(next) + offset);
+        break;
+    }
+    case code::kIf: {
+        const int16_t offset = r.s16();
+        if (p_.toBoolean(pop())) next = static_cast<size_t>(static_cast<int64_t>(next) + offset);
+        break;
+    }
+    case code::kReturn: {
+        s.result = pop();
+        s.returned = true;
+        break;
+    }
+    case code::kWith: {
+        const size_t size = r.u16();
+        const Value object = pop();
+        if (object.isObject() && withs.size() < 16) {
+            withs.push_back({next + size, object.o});
+            a_.scope.push_back(object.o);
+        }
+        break;
+    }
+    case code::kTry: {
+        const int flags = r.u8();
+        const size_t trySize = r.u16();
+        const size_t catchSize = r.u16();
+        r.u16();  // finally size
+        (void)flags;
+        tries.push_back({next + trySize, catchSize});
+        break;
+    }
+    case code::kThrow:  // no handler support; the block ends
+        pop();
+        next = end;
+        break;
+    default:
+        return false;
+    }
+    return true;
+}
+
+// Strings: comparison, length, extraction, concatenation and character codes.
+bool Interpreter::strings(Step& s) {
+    [[maybe_unused]] const uint8_t op = s.op;
+    [[maybe_unused]] Reader& r = s.r;
+    [[maybe_unused]] size_t& next = s.next;
+    [[maybe_unused]] const size_t end = s.end;
+    switch (op) {
+    case code::kStringEquals: {
+        const QString b = p_.toString(pop());
+        const QString a = p_.toString(pop());
+        push(boolResult(a == b));
+        break;
+    }
+    case code::kStringLength:
+    case code::kMbStringLength:
+        push(Value::number(p_.toString(pop()).size()));
+        break;
+    case code::kStringExtract:
+    case code::kMbStringExtract: {
+        const double count = p_.toNumber(pop());
+        const double index = p_.toNumber(pop());
+        const QString s = p_.toString(pop());
+        const qsizetype from = std::isnan(index) ? 0 : static_cast<qsizetype>(std::clamp(index - 1, 0.0, 1e9));
+        const qsizetype n = std::isnan(count) || count < 0 ? s.size() : static_cast<qsizetype>(std::min(count, 1e9));
+        push(Value::string(s.mid(from, n)));
+        break;
+    }
+    case code::kStringLess: {
+        const QString b = p_.toString(pop());
+        const QString a = p_.toString(pop());
+        push(boolResult(a < b));
+        break;
+    }
+    case code::kStringGreater: {
+        const QString b = p_.toString(pop());
+        const QString a = p_.toString(pop());
+        push(boolResult(a > b));
+        break;
+    }
+    case code::kStringAdd: {
+        const QString b = p_.toString(pop());
+        const QString a = p_.toString(pop());
+        if (a.size() + b.size() > ScriptBudget::kMaxStringLength || !p_.spend(static_cast<size_t>(a.size() + b.size()))) {
+            push(Value::string(a));
+            break;
+        }
+        push(Value::string(a + b));
+        break;
+    }
+    case code::kCharToAscii:
+    case code::kMbCharToAscii: {
+        const QString s = p_.toString(pop());
+        push(Value::number(s.isEmpty() ? 0 : s[0].unicode()));
+        break;
+    }
+    case code::kAsciiToChar:
+    case code::kMbAsciiToChar: {
+        const double v = p_.toNumber(pop());
+        push(Value::string(QString(QChar(static_cast<char16_t>(std::isnan(v) ? 0 : toInt32(v) & 0xFFFF)))));
+        break;
+    }
+    default:
+        return false;
+    }
+    return true;
+}
+
+// Timelines and the host: frame control, targets, clip properties, duplicating
+// and removing clips, dragging, trace and getURL.
+bool Interpreter::timelineAndHost(Step& s) {
+    [[maybe_unused]] const uint8_t op = s.op;
+    [[maybe_unused]] Reader& r = s.r;
+    [[maybe_unused]] size_t& next = s.next;
+    [[maybe_unused]] const size_t end = s.end;
+    switch (op) {
+    case code::kNextFrame:
+        if (Clip* c = timelineClip()) p_.gotoFrame(*c, c->currentFrame + 1, true);
+        break;
+    case code::kPreviousFrame:
+        if (Clip* c = timelineClip()) p_.gotoFrame(*c, std::max(1, c->currentFrame - 1), true);
+        break;
+    case code::kPlay:
+        if (Clip* c = timelineClip()) c->playing = true;
+        break;
+    case code::kStop:
+        if (Clip* c = timelineClip()) c->playing = false;
+        break;
+    case code::kToggleQuality:
+    case code::kStopSounds:
+        break;
+    case code::kGotoFrame: {
+        const int frame = r.u16();
+        if (Clip* c = timelineClip()) p_.gotoFrame(*c, frame + 1, true);
+        break;
+    }
+    case code::kGetUrl: {
+        const QString url = r.string(p_.version);
+        const QString target = r.string(p_.version);
+        p_.getUrl(targetClip(), url, target, 0);
+        break;
+    }
+    case code::kWaitForFrame:  // every frame is loaded
+    case code::kWaitForFrame2:
+        if (op == code::kWaitForFrame2) pop();
+        break;
+    case code::kSetTarget:
+        setTarget(r.string(p_.version));
+        break;
+    case code::kGoToLabel: {
+        const QString label = r.string(p_.version);
+        if (Clip* c = timelineClip())
+            if (c->isSprite()) {
+                const int frame = c->timeline->frameOfLabel(label);
+                if (frame > 0) p_.gotoFrame(*c, frame, true);
+            }
+        break;
+    }
+    case code::kSetTarget2: {
+        const Value t = pop();
+        if (t.isObject()) {
+            if (auto clip = t.o->clip.lock()) {
+                a_.target = clip;
+                a_.targetValid = true;
+            } else {
+                setTarget(QStringLiteral("\x01"));
+            }
+        } else {
+            setTarget(p_.toString(t));
+        }
+        break;
+    }
+    case code::kGetProperty: {
+        const double index = p_.toNumber(pop());
+        const Value t = pop();
+        Clip* clip = nullptr;
+        if (t.isObject()) clip = t.o->clip.lock().get();
+        else clip = p_.resolveTarget(targetClip(), p_.toString(t));
+        const int i = std::isnan(index) ? -1 : static_cast<int>(index);
+        if (i >= 16 && i <= 21) clip = clip ? clip : targetClip();
+        push(clip && i >= 0 ? p_.getClipProperty(*clip, i) : Value());
+        break;
+    }
+    case code::kSetProperty: {
+        const Value value = pop();
+        const double index = p_.toNumber(pop());
+        const Value t = pop();
+        Clip* clip = nullptr;
+        if (t.isObject()) clip = t.o->clip.lock().get();
+        else clip = p_.resolveTarget(targetClip(), p_.toString(t));
+        if (clip && !std::isnan(index)) p_.setClipProperty(*clip, static_cast<int>(index), value);
+        break;
+    }
+    case code::kCloneSprite: {  // duplicateMovieClip
+        const double depth = p_.toNumber(pop());
+        const QString name = p_.toString(pop());
+        const Value source = pop();
+        Clip* clip = source.isObject() ? source.o->clip.lock().get() : p_.resolveTarget(targetClip(), p_.toString(source));
+        Clip* parent = clip ? clip->parent() : nullptr;
+        if (clip && parent && clip->character && !std::isnan(depth)) {
+            PlaceRecord place;
+            place.depth = static_cast<int>(std::clamp(depth, -16384.0, 2130690045.0)) + 16384;
+            place.characterId = clip->character->id;
+            place.matrix = clip->matrix;
+            place.colorTransform = clip->colorTransform;
+            place.name = name;
+            p_.removeChild(*parent, place.depth);
+            if (auto copy = p_.instantiate(*parent, place, parent->currentFrame)) {
+                copy->placeFrame = 0x7FFFFFFF;  // made by a script: gotos leave it alone
+                copy->clipActions = clip->clipActions;
+            }
+        }
+        break;
+    }
+    case code::kRemoveSprite: {  // removeMovieClip
+        const Value t = pop();
+        Clip* clip = t.isObject() ? t.o->clip.lock().get() : p_.resolveTarget(targetClip(), p_.toString(t));
+        if (clip && clip->parent() && clip->depth >= 16384) p_.removeChild(*clip->parent(), clip->depth);
+        break;
+    }
+    case code::kTrace: {
+        const Value v = pop();
+        p_.trace(v.isUndefined() ? QStringLiteral("undefined") : p_.toString(v));
+        break;
+    }
+    case code::kStartDrag: {
+        pop();
+        pop();
+        if (p_.toBoolean(pop()))
+            for (int i = 0; i < 4; ++i) pop();
+        break;
+    }
+    case code::kEndDrag: break;
+    case code::kCall:
+        callFrame(pop());
+        break;
+    case code::kGetUrl2: {
+        const int flags = r.u8();
+        const QString target = p_.toString(pop());
+        const QString url = p_.toString(pop());
+        p_.getUrl(targetClip(), url, target, flags);
+        break;
+    }
+    case code::kGotoFrame2: {
+        const int flags = r.u8();
+        const int bias = (flags & 0x02) ? r.u16() : 0;
+        const Value frame = pop();
+        Clip* clip = timelineClip();
+        if (!clip) break;
+        Clip* on = nullptr;
+        int f = frameFromValue(*clip, frame, &on);
+        if (on && f > 0) {
+            if (frame.type != Value::Type::String || !frame.s.trimmed().isEmpty()) f += bias;
+            p_.gotoFrame(*on, f, !(flags & 0x01));
+            if (flags & 0x01) on->playing = true;
+        }
+        break;
+    }
+    case code::kTargetPath: {
+        const Value v = pop();
+        auto clip = v.isObject() ? v.o->clip.lock() : nullptr;
+        push(clip ? Value::string(clip->targetPath()) : Value());
+        break;
+    }
+    default:
+        return false;
+    }
+    return true;
+}
+
 // ---- entry points -------------------------------------------------------------------
 
 void PlayerImpl::runActions(Clip& clip, const std::shared_ptr<const QByteArray>& code) {
-    if (!code || budgetExceeded) return;
+    if (!code || budget.exceeded) return;
     if (callDepth >= kMaxCallDepth) return;
     ++callDepth;
     Activation act;
@@ -1181,8 +1281,8 @@ void PlayerImpl::runActions(Clip& clip, const std::shared_ptr<const QByteArray>&
 Value PlayerImpl::callFunction(const Value& function, const Value& self, std::vector<Value>& args) {
     if (!function.isObject()) return {};
     Object* fn = function.o;
-    if (callDepth >= kMaxCallDepth || budgetExceeded) {
-        if (!budgetExceeded) warn(QStringLiteral("Script functions nest too deep; the call was skipped."));
+    if (callDepth >= kMaxCallDepth || budget.exceeded) {
+        if (!budget.exceeded) warn(QStringLiteral("Script functions nest too deep; the call was skipped."));
         return {};
     }
     if (fn->kind == Object::Kind::Native) {

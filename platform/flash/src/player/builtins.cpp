@@ -225,7 +225,7 @@ void PlayerImpl::initGlobals() {
             const QString sep = p.toString(args[0]);
             const QStringList pieces = sep.isEmpty() ? QStringList() : s.split(sep);
             const size_t count = static_cast<size_t>(sep.isEmpty() ? s.size() : pieces.size());
-            if (p.arraySlots + count > PlayerImpl::kMaxArraySlots) return Value::object(p.newArray({}));
+            if (p.budget.slotsWouldOverflow(count)) return Value::object(p.newArray({}));
             if (sep.isEmpty()) {
                 for (QChar c : s) parts.push_back(Value::string(QString(c)));
             } else {

@@ -578,7 +578,7 @@ void PlayerImpl::initDisplayBuiltins() {
         clip->object = p.newObject(Object::Kind::Clip, p.clipProto);
         if (clip->object) clip->object->clip = clip;
         parent->children[depth] = clip;
-        p.liveClips.push_back(clip);
+        p.collector.addClip(clip);
         ++p.clipCount;
         return Value::object(clip->object);
     });

@@ -40,7 +40,9 @@ QString Clip::slashPath() const {
 
 // ---- PlayerImpl: lifetime -------------------------------------------------
 
-PlayerImpl::PlayerImpl() = default;
+PlayerImpl::PlayerImpl() {
+    budget.warn = [this](const QString& text) { warn(text); };
+}
 PlayerImpl::~PlayerImpl() { clear(); }
 
 void PlayerImpl::clear() {
@@ -49,20 +51,14 @@ void PlayerImpl::clear() {
     pendingLoads.clear();
     stack.clear();
     root.reset();
-    heap.clear();
+    collector.clear();
     global = objectProto = arrayProto = functionProto = clipProto = stringProto = nullptr;
     extraRoots.clear();
     filterProtos = {};
     movie.reset();
     clipCount = 0;
-    liveClips.clear();
     initActionsDone.clear();
-    arraySlots = 0;
-    allocatedThisFrame = 0;
-    allocatedSinceCollect = 0;
-    liveData = 0;
-    scriptsHalted = false;
-    gcThreshold = 20000;
+    budget.reset();
     quit = false;
     quitPending = false;
 }
@@ -84,19 +80,14 @@ void PlayerImpl::load(std::shared_ptr<Movie> m, const QString& folder) {
     root->object->clip = root;
     clipCount = 1;
     execList.push_front(root);
-    liveClips.push_back(root);
+    collector.addClip(root);
 }
 
 // ---- frames -----------------------------------------------------------------
 
 void PlayerImpl::startFrameBudget() {
-    allocatedSinceCollect += allocatedThisFrame;
-    if ((heap.size() >= gcThreshold || arraySlots > kMaxArraySlots / 2 || allocatedSinceCollect > kCollectAfter) &&
-        callDepth == 0)
-        collectGarbage();
-    actionsThisFrame = 0;
-    allocatedThisFrame = 0;
-    budgetExceeded = scriptsHalted;
+    if ((collector.due() || budget.collectionDue()) && callDepth == 0) collectGarbage();
+    budget.startFrame();
     quitPending = false;
 }
 
@@ -327,7 +318,7 @@ std::shared_ptr<Clip> PlayerImpl::instantiate(Clip& parent, const PlaceRecord& p
     applyPlace(*clip, place);
     clip->clipActions = place.clipActions;
     parent.children[place.depth] = clip;
-    liveClips.push_back(clip);
+    collector.addClip(clip);
     ++clipCount;
 
     if (def->kind() == CharacterKind::EditText) {
@@ -383,7 +374,7 @@ void PlayerImpl::queueClipEvent(Clip& clip, uint32_t event) {
 void PlayerImpl::queueActions(Clip& clip, std::shared_ptr<const QByteArray> code, bool isUnload) {
     if (!code || code->isEmpty()) return;
     if (queue.size() > 100000) {
-        budgetExceeded = true;
+        budget.exceeded = true;
         return;
     }
     // An unload handler runs after its clip has left the display list; the
@@ -395,7 +386,7 @@ void PlayerImpl::runActionQueue() {
     while (!queue.empty()) {
         QueuedAction action = std::move(queue.front());
         queue.pop_front();
-        if (quitPending || budgetExceeded) continue;
+        if (quitPending || budget.exceeded) continue;
         auto clip = action.clip.lock();
         if (!clip || (clip->removed && !action.isUnload)) continue;
         runActions(*clip, action.code);

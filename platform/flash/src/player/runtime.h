@@ -6,6 +6,9 @@
 #include "swf/player.h"
 #include "swf/render.h"
 
+#include "collector.h"
+#include "scriptbudget.h"
+
 #include <QString>
 
 #include <array>
@@ -167,11 +170,9 @@ public:
     ~PlayerImpl();
 
     // Limits.
-    static constexpr int kMaxActionsPerFrame = 200000;
     static constexpr int kMaxCallDepth = 64;
     static constexpr int kMaxNesting = 64;
     static constexpr size_t kMaxClips = 20000;
-    static constexpr size_t kMaxObjects = 500000;
     static constexpr size_t kMaxStack = 100000;
 
     void load(std::shared_ptr<Movie> movie, const QString& baseFolder);
@@ -241,9 +242,7 @@ public:
     std::deque<QueuedAction> queue;
     std::vector<Value> stack;  // shared by every block of a frame
     std::vector<QString> lastConstantPool;  // a block without its own pool uses the last one
-    std::vector<std::unique_ptr<Object>> heap;
-    size_t gcThreshold = 20000;
-    std::vector<std::weak_ptr<Clip>> liveClips;  // every clip made, for the collector
+    Collector collector;  // the script heap
     // Frees the objects no clip, built-in or stacked value reaches. Only
     // between frames: no script may be running.
     void collectGarbage();
@@ -255,34 +254,14 @@ public:
     Object* stringProto = nullptr;
     int version = 10;
     bool caseSensitive = true;
-    int actionsThisFrame = 0;
-    // Characters of text and array slots made by scripts this frame: a script
-    // that builds more is stopped (memory stays bounded).
-    size_t allocatedThisFrame = 0;
-    static constexpr size_t kMaxAllocationPerFrame = 64u * 1024u * 1024u;
-    static constexpr qsizetype kMaxStringLength = 4 * 1024 * 1024;
-    bool spend(size_t units);  // in characters
-    // Array slots: counted against the frame's budget and a cap on all
-    // arrays alive (recounted by the collector).
-    bool spendSlots(size_t count);
-    size_t arraySlots = 0;
-    static constexpr size_t kMaxArraySlots = 4u * 1024u * 1024u;
+    ScriptBudget budget;
+    bool spend(size_t units) { return budget.spend(units); }  // in characters
+    bool spendSlots(size_t count) { return budget.spendSlots(count, sizeof(Value) / 2); }
     QString joinElements(const std::vector<Value>& elements, const QString& separator);
-    // What scripts keep from frame to frame (text in variables, array
-    // elements and text fields, plus a fixed cost per variable), recounted by
-    // the collector. The per-frame budget bounds each frame; this bounds the
-    // sum over frames: a movie holding more has its scripts stopped for good.
-    size_t allocatedSinceCollect = 0;
-    size_t liveData = 0;
-    static constexpr size_t kCollectAfter = 16u * 1024u * 1024u;
-    static constexpr size_t kMaxLiveData = 32u * 1024u * 1024u;
-    static constexpr size_t kVariableCost = 32;
-    bool scriptsHalted = false;
-    // Resets the per-frame limits before a frame's scripts, collecting first
-    // when enough was built since the last collection.
+    // Collects when due, then resets the per-frame limits before a frame's
+    // scripts.
     void startFrameBudget();
     std::vector<const QByteArray*> initActionsDone;  // DoInitAction blocks run once
-    bool budgetExceeded = false;
     bool quit = false;         // the movie asked to quit (sticky)
     bool quitPending = false;  // stop running queued blocks this frame
     int instanceCounter = 0;

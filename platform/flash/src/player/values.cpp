@@ -140,92 +140,32 @@ QString PlayerImpl::toString(const Value& v) {
 }
 
 Object* PlayerImpl::newObject(Object::Kind kind, Object* proto) {
-    if (heap.size() >= kMaxObjects) {
-        if (!budgetExceeded) warn(QStringLiteral("Too many script objects; the script was stopped."));
-        budgetExceeded = true;
+    if (collector.full()) {
+        budget.stop(QStringLiteral("Too many script objects; the script was stopped."));
         return nullptr;
     }
     auto object = std::make_unique<Object>();
     object->kind = kind;
     object->proto = proto ? proto : (kind == Object::Kind::Plain ? objectProto : nullptr);
-    heap.push_back(std::move(object));
-    return heap.back().get();
+    return collector.adopt(std::move(object));
 }
 
 void PlayerImpl::collectGarbage() {
-    // Mark from the roots: built-ins, every clip still alive, the stack.
-    std::unordered_set<Object*> marked;
-    std::vector<Object*> work;
-    auto mark = [&](Object* o) {
-        if (o && marked.insert(o).second) work.push_back(o);
-    };
-    auto markValue = [&](const Value& v) {
-        if (v.isObject()) mark(v.o);
-    };
-    for (Object* o : {global, objectProto, arrayProto, functionProto, clipProto, stringProto}) mark(o);
-    for (Object* o : extraRoots) mark(o);
-    liveClips.erase(std::remove_if(liveClips.begin(), liveClips.end(), [](const std::weak_ptr<Clip>& w) { return w.expired(); }),
-                    liveClips.end());
-    for (const auto& weak : liveClips)
-        if (auto clip = weak.lock()) mark(clip->object);
-    for (const Value& v : stack) markValue(v);
-    while (!work.empty()) {
-        Object* o = work.back();
-        work.pop_back();
-        mark(o->proto);
-        for (const auto& [k, v] : o->props) markValue(v);
-        for (const Value& v : o->elements) markValue(v);
-        if (o->function)
-            for (Object* scope : o->function->scope) mark(scope);
-    }
-    heap.erase(std::remove_if(heap.begin(), heap.end(), [&](const std::unique_ptr<Object>& o) { return !marked.count(o.get()); }),
-               heap.end());
-    arraySlots = 0;
-    liveData = 0;
-    auto textOf = [](const Value& v) { return v.type == Value::Type::String ? static_cast<size_t>(v.s.size()) : 0; };
-    for (const auto& o : heap) {
-        arraySlots += o->elements.size();
-        liveData += o->props.size() * kVariableCost + o->elements.size();
-        for (const auto& [k, v] : o->props) liveData += static_cast<size_t>(k.size()) + textOf(v);
-        for (const Value& v : o->elements) liveData += textOf(v);
-    }
-    for (const auto& weak : liveClips)
-        if (auto clip = weak.lock(); clip && clip->text) liveData += static_cast<size_t>(clip->text->size());
-    allocatedSinceCollect = 0;
-    gcThreshold = std::max<size_t>(20000, heap.size() * 2);
-    if (liveData > kMaxLiveData && !scriptsHalted) {
-        scriptsHalted = true;
-        warn(QStringLiteral("The movie's scripts keep too much data; they were stopped."));
-    }
+    std::vector<Object*> roots{global, objectProto, arrayProto, functionProto, clipProto, stringProto};
+    roots.insert(roots.end(), extraRoots.begin(), extraRoots.end());
+    const Collector::Census census = collector.collect(roots, stack);
+    budget.recount(census.arraySlots, census.liveData);
 }
 
 QString PlayerImpl::joinElements(const std::vector<Value>& elements, const QString& separator) {
     QString out;
     for (size_t i = 0; i < elements.size(); ++i) {
         const QString part = elements[i].isNullish() ? QString() : toString(elements[i]);
-        if (out.size() + part.size() + separator.size() > kMaxStringLength || !spend(static_cast<size_t>(part.size()) + 1)) break;
+        if (out.size() + part.size() + separator.size() > ScriptBudget::kMaxStringLength || !spend(static_cast<size_t>(part.size()) + 1)) break;
         if (i > 0) out += separator;
         out += part;
     }
     return out;
-}
-
-bool PlayerImpl::spend(size_t units) {
-    allocatedThisFrame += units;
-    if (allocatedThisFrame <= kMaxAllocationPerFrame) return true;
-    if (!budgetExceeded) warn(QStringLiteral("A script built too much data in one frame and was stopped."));
-    budgetExceeded = true;
-    return false;
-}
-
-bool PlayerImpl::spendSlots(size_t count) {
-    if (arraySlots + count > kMaxArraySlots) {
-        if (!budgetExceeded) warn(QStringLiteral("Script arrays grew too large; the script was stopped."));
-        budgetExceeded = true;
-        return false;
-    }
-    arraySlots += count;
-    return spend(count * (sizeof(Value) / 2));
 }
 
 Object* PlayerImpl::newArray(std::vector<Value> elements) {
@@ -354,7 +294,7 @@ void PlayerImpl::setMember(const Value& object, const QString& name, const Value
     const QString k = key(name);
     auto it = o->props.find(k);
     if (it == o->props.end()) {
-        if (o->props.size() >= 100000 || !spend(kVariableCost + static_cast<size_t>(name.size()))) return;
+        if (o->props.size() >= 100000 || !spend(ScriptBudget::kVariableCost + static_cast<size_t>(name.size()))) return;
         o->order.push_back(name);
         o->props.emplace(k, value);
     } else {

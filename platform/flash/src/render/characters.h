@@ -1,160 +1,31 @@
 #pragma once
-// The renderer's own character types: what the definition tags of shapes,
-// bitmaps, fonts and texts parse into, ready for drawing. Shapes keep their
-// paths in twips; bitmaps keep their decoded picture and a small cache of
-// colour-transformed copies.
+// The renderer's view of the drawable characters (swf/definitions.h, made by
+// the loader) and its text drawing.
 
-#include "swf/character.h"
+#include "swf/definitions.h"
 #include "swf/render.h"
 
-#include <QImage>
-#include <QPainterPath>
-
-#include <list>
-#include <memory>
-#include <mutex>
-#include <utility>
-#include <vector>
+#include <QPainter>
 
 namespace swf::render {
 
-// Upper bound on the pixels of one decoded bitmap (64 MB of ARGB32).
-inline constexpr qint64 kMaxBitmapPixels = 4096LL * 4096LL;
-
-class BitmapDef : public CharacterDef {
-public:
-    CharacterKind kind() const override { return CharacterKind::Bitmap; }
-    Rect bounds() const override { return {0, image.width() * 20.0, 0, image.height() * 20.0}; }
-    // The picture with the colour transform applied to each pixel; the last
-    // few transforms are cached.
-    QImage transformed(const ColorTransform& cx) const;
-
-    QImage image;  // Format_ARGB32_Premultiplied
-
-private:
-    mutable std::list<std::pair<ColorTransform, QImage>> cache_;
-};
-
-// Applies a colour transform to every pixel of a premultiplied image.
-QImage applyColorTransform(const QImage& image, const ColorTransform& cx);
-
-struct GradientStop {
-    double ratio = 0;  // 0..1
-    Rgba color;
-};
-
-struct FillStyle {
-    enum Type { Solid, Linear, Radial, Focal, Bitmap };
-    Type type = Solid;
-    Rgba color;
-    Matrix matrix;  // gradient square or bitmap pixels to shape twips
-    // Gradients.
-    std::vector<GradientStop> stops;
-    int spread = 0;         // 0 pad, 1 reflect, 2 repeat
-    int interpolation = 0;  // 0 RGB, 1 linear RGB
-    double focal = 0;       // -1..1
-    // Bitmaps.
-    std::shared_ptr<const CharacterDef> bitmap;  // a BitmapDef, or null when missing
-    bool repeat = true;
-    bool smooth = true;
-};
-
-struct LineStyle {
-    double width = 20;  // twips
-    Rgba color;
-    Qt::PenCapStyle startCap = Qt::RoundCap;
-    Qt::PenJoinStyle join = Qt::RoundJoin;
-    double miterLimit = 3;
-    bool noHScale = false;
-    bool noVScale = false;
-    bool hasFill = false;
-    FillStyle fill;
-};
-
-// One group of styles: DefineShape's records may start a new group with fresh
-// style arrays; groups are drawn in order, each with its fills then its lines.
-struct ShapeLayer {
-    std::vector<FillStyle> fillStyles;
-    std::vector<LineStyle> lineStyles;
-    std::vector<std::pair<int, QPainterPath>> fills;  // style index (0-based), closed contours
-    std::vector<std::pair<int, QPainterPath>> lines;  // style index (0-based), open paths
-};
-
-class ShapeDef : public CharacterDef {
-public:
-    CharacterKind kind() const override { return CharacterKind::Shape; }
-    Rect bounds() const override { return shapeBounds; }
-    Rect shapeBounds;
-    std::vector<ShapeLayer> layers;
-    bool windingFill = false;
-    // The union of all fills, in twips: what this shape clips to as a mask.
-    QPainterPath outline() const;
-};
-
-// Parses the shape records of a SHAPE or SHAPEWITHSTYLE (the reader positioned
-// at the style arrays, or at the bit counts when `withStyles` is false, in
-// which case fill style 1 is a single solid fill, as glyphs use).
-pm::Status parseShapeRecords(Reader& in, int shapeVersion, bool withStyles, const Dictionary& dictionary,
-                             ShapeDef& shape);
-
-struct FontDef : public CharacterDef {
-    CharacterKind kind() const override { return CharacterKind::Font; }
-    Rect bounds() const override { return {}; }
-    QString name;
-    bool bold = false;
-    bool italic = false;
-    double emSize = 1024;  // glyph space units per em (20480 for DefineFont3)
-    std::vector<QPainterPath> glyphs;
-    std::vector<char32_t> codes;  // per glyph, when known
-    std::vector<double> advances;
-    double ascent = 0, descent = 0, leading = 0;  // glyph space units
-    int glyphFor(char32_t code) const;
-};
-
-struct TextGlyphRun {
-    std::shared_ptr<const FontDef> font;
-    Rgba color;
-    double height = 240;  // twips
-    double x = 0, y = 0;  // twips, baseline origin
-    std::vector<std::pair<int, double>> glyphs;  // index, advance in twips
-};
-
-class StaticTextDef : public CharacterDef {
-public:
-    CharacterKind kind() const override { return CharacterKind::StaticText; }
-    Rect bounds() const override { return textBounds; }
-    Rect textBounds;
-    Matrix matrix;
-    std::vector<TextGlyphRun> runs;
-};
-
-// DefineEditText with everything drawing needs.
-class EditTextFull : public EditTextDef {
-public:
-    Rect bounds() const override { return fieldBounds; }
-    Rect fieldBounds;
-    bool wordWrap = false, multiline = false, password = false, border = false, useOutlines = false;
-    bool autoSize = false, noSelect = false;
-    std::shared_ptr<const FontDef> font;  // null: a device font
-    QString fontClass;
-    double fontHeight = 240;  // twips
-    Rgba color{0, 0, 0, 255};
-    int maxLength = 0;
-    int align = 0;  // 0 left, 1 right, 2 centre, 3 justify
-    double leftMargin = 0, rightMargin = 0, indent = 0, leading = 0;  // twips
-};
+using swf::applyColorTransform;
+using swf::BitmapDef;
+using swf::EditTextFull;
+using swf::FillStyle;
+using swf::FontDef;
+using swf::GradientStop;
+using swf::kMaxBitmapPixels;
+using swf::LineStyle;
+using swf::ShapeDef;
+using swf::ShapeLayer;
+using swf::StaticTextDef;
+using swf::TextGlyphRun;
 
 // Text drawing (text.cpp).
 void drawStaticText(QPainter& painter, const StaticTextDef& text, const QTransform& world,
                     const ColorTransform& cx);
 void drawEditText(QPainter& painter, const EditTextFull& field, const QString& text, const QTransform& world,
                   const ColorTransform& cx);
-
-// Parsers (one per tag family).
-pm::Status parseShapeTag(int tagCode, Reader& in, Dictionary& dictionary);
-pm::Status parseBitmapTag(int tagCode, Reader& in, Dictionary& dictionary);
-pm::Status parseFontTag(int tagCode, Reader& in, Dictionary& dictionary);
-pm::Status parseTextTag(int tagCode, Reader& in, Dictionary& dictionary);
-pm::Status parseEditTextTag(Reader& in, Dictionary& dictionary);
 
 }  // namespace swf::render

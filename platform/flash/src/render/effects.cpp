@@ -11,10 +11,6 @@
 
 namespace swf {
 
-BlendMode blendModeFromByte(int value) {
-    return value >= 2 && value <= 14 ? static_cast<BlendMode>(value) : BlendMode::Normal;
-}
-
 namespace {
 
 // The box width in device pixels of a blur of `amount` stage pixels.

@@ -8,6 +8,15 @@
 
 #include <vector>
 
+namespace swf {
+
+// How far a list of filters can reach beyond the object's drawn pixels, in
+// device pixels, when one stage pixel is `scale` device pixels (at most
+// kMaxFilterReach).
+double filterReach(const std::vector<Filter>& filters, double scale);
+
+}  // namespace swf
+
 namespace swf::render {
 
 // Applies the filters in order to a premultiplied ARGB32 layer, which must

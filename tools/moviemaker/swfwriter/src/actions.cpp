@@ -207,7 +207,7 @@ QByteArray Actions::finish() const {
         }
         QByteArray bytes;
         u8(bytes, static_cast<unsigned>(o.code));
-        if (o.code >= 0x80) {
+        if (o.code >= code::kFirstActionWithLength) {
             u16(bytes, static_cast<unsigned>(payload.size()));
             bytes.append(payload);
         }

@@ -120,9 +120,9 @@ QByteArray encodeColorTransform(const ColorTransform& c) {
 QByteArray tagRecord(int code, const QByteArray& body) {
     QByteArray out;
     // Bitmaps always get the long form, as some players expect.
-    const bool longForm = body.size() >= 63 || code == kDefineBitsJpeg2 || code == kDefineBitsLossless2;
+    const bool longForm = body.size() >= kLongTagLength || code == kDefineBitsJpeg2 || code == kDefineBitsLossless2;
     if (longForm) {
-        u16(out, static_cast<unsigned>(code << 6 | 0x3F));
+        u16(out, static_cast<unsigned>(code << 6 | kLongTagLength));
         u32(out, static_cast<uint32_t>(body.size()));
     } else {
         u16(out, static_cast<unsigned>(code << 6 | body.size()));

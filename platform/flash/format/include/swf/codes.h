@@ -7,6 +7,13 @@
 
 namespace swf::code {
 
+// A tag record's header: the code in the upper 10 bits of a 16-bit word and
+// the body's length in the lower 6; this length means a 32-bit length follows.
+inline constexpr int kLongTagLength = 0x3F;
+
+// Actions from this code up carry a 16-bit length and a payload.
+inline constexpr uint8_t kFirstActionWithLength = 0x80;
+
 // Tag codes.
 enum Tag : int {
     kEnd = 0,

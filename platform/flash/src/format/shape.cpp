@@ -1,11 +1,13 @@
 // DefineShape 1-4: style arrays, shape records and the assembly of edges into
 // closed contours per fill style.
 
-#include "render/characters.h"
+#include "format/tagparsers.h"
+
+#include "swf/codes.h"
 
 #include <unordered_map>
 
-namespace swf::render {
+namespace swf {
 
 namespace {
 
@@ -308,7 +310,10 @@ QPainterPath ShapeDef::outline() const {
 }
 
 pm::Status parseShapeTag(int tagCode, Reader& in, Dictionary& dictionary) {
-    const int version = tagCode == 2 ? 1 : tagCode == 22 ? 2 : tagCode == 32 ? 3 : 4;
+    const int version = tagCode == code::kDefineShape    ? 1
+                        : tagCode == code::kDefineShape2 ? 2
+                        : tagCode == code::kDefineShape3 ? 3
+                                                         : 4;
     auto shape = std::make_shared<ShapeDef>();
     shape->id = in.u16();
     shape->shapeBounds = in.rect();
@@ -330,4 +335,4 @@ pm::Status parseShapeTag(int tagCode, Reader& in, Dictionary& dictionary) {
     return {};
 }
 
-}  // namespace swf::render
+}  // namespace swf

@@ -84,9 +84,4 @@ inline constexpr size_t kMaxFilters = 16;
 inline constexpr int kMaxFilterPasses = 15;
 inline constexpr double kMaxFilterReach = 256;
 
-// How far a list of filters can reach beyond the object's drawn pixels, in
-// device pixels, when one stage pixel is `scale` device pixels (at most
-// kMaxFilterReach).
-double filterReach(const std::vector<Filter>& filters, double scale);
-
 }  // namespace swf

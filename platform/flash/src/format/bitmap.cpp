@@ -2,7 +2,9 @@
 // DefineBitsJPEG2/3 (JPEG, PNG or GIF data, JPEG3 with a zlib alpha plane) and
 // DefineBitsLossless 1/2 (colour-mapped, 15-bit and 32-bit pixels).
 
-#include "render/characters.h"
+#include "format/tagparsers.h"
+
+#include "swf/codes.h"
 
 #include "pm/jpegcodec.h"
 
@@ -14,7 +16,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace swf::render {
+namespace swf {
 
 namespace {
 
@@ -156,10 +158,10 @@ pm::Result<QImage> decodeLossless(Reader& in, bool withAlpha) {
 
 const char* tagName(int tagCode) {
     switch (tagCode) {
-    case 6: return "DefineBits";
-    case 21: return "DefineBitsJPEG2";
-    case 35: return "DefineBitsJPEG3";
-    case 20: return "DefineBitsLossless";
+    case code::kDefineBits: return "DefineBits";
+    case code::kDefineBitsJpeg2: return "DefineBitsJPEG2";
+    case code::kDefineBitsJpeg3: return "DefineBitsJPEG3";
+    case code::kDefineBitsLossless: return "DefineBitsLossless";
     default: return "DefineBitsLossless2";
     }
 }
@@ -170,11 +172,11 @@ pm::Status parseBitmapTag(int tagCode, Reader& in, Dictionary& dictionary) {
     const uint16_t id = in.u16();
     if (in.overflow()) return pm::makeError(QStringLiteral("%1: truncated").arg(tagName(tagCode)));
     pm::Result<QImage> image = pm::makeError(QString());
-    if (tagCode == 6) {
+    if (tagCode == code::kDefineBits) {
         image = decodePicture(joinJpegTables(dictionary.jpegTables, in.bytes(in.remaining())));
-    } else if (tagCode == 21) {
+    } else if (tagCode == code::kDefineBitsJpeg2) {
         image = decodePicture(stripErroneousHeader(in.bytes(in.remaining())));
-    } else if (tagCode == 35) {
+    } else if (tagCode == code::kDefineBitsJpeg3) {
         const uint32_t alphaOffset = in.u32();
         if (in.overflow() || alphaOffset > in.remaining())
             return pm::makeError(QStringLiteral("%1 %2: bad alpha offset").arg(tagName(tagCode)).arg(id));
@@ -198,7 +200,7 @@ pm::Status parseBitmapTag(int tagCode, Reader& in, Dictionary& dictionary) {
             }
         }
     } else {
-        image = decodeLossless(in, tagCode == 36);
+        image = decodeLossless(in, tagCode == code::kDefineBitsLossless2);
     }
     if (!image) return pm::makeError(QStringLiteral("%1 %2: %3").arg(tagName(tagCode)).arg(id).arg(image.error()));
     auto bitmap = std::make_shared<BitmapDef>();
@@ -259,4 +261,4 @@ QImage BitmapDef::transformed(const ColorTransform& cx) const {
     return result;
 }
 
-}  // namespace swf::render
+}  // namespace swf

@@ -3,7 +3,7 @@
 // its display list into a tree of RenderNodes; the renderer draws that tree
 // with QPainter. The renderer knows nothing of timelines or scripts.
 
-#include "swf/character.h"
+#include "swf/dictionary.h"
 #include "swf/effects.h"
 #include "swf/types.h"
 

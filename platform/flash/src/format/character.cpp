@@ -1,6 +1,6 @@
 // Parsing of the drawable definition tags into the dictionary.
 
-#include "render/characters.h"
+#include "format/tagparsers.h"
 
 #include "swf/codes.h"
 
@@ -35,16 +35,16 @@ pm::Status parseDrawableDefinition(int tagCode, Reader body, Dictionary& diction
         dictionary.jpegTables = body.bytes(body.remaining());
         return {};
     }
-    if (isShapeTag(tagCode)) return render::parseShapeTag(tagCode, body, dictionary);
-    if (isBitmapTag(tagCode)) return render::parseBitmapTag(tagCode, body, dictionary);
-    if (isFontTag(tagCode)) return render::parseFontTag(tagCode, body, dictionary);
-    if (isTextTag(tagCode)) return render::parseTextTag(tagCode, body, dictionary);
-    if (tagCode == code::kDefineEditText) return render::parseEditTextTag(body, dictionary);
+    if (isShapeTag(tagCode)) return parseShapeTag(tagCode, body, dictionary);
+    if (isBitmapTag(tagCode)) return parseBitmapTag(tagCode, body, dictionary);
+    if (isFontTag(tagCode)) return parseFontTag(tagCode, body, dictionary);
+    if (isTextTag(tagCode)) return parseTextTag(tagCode, body, dictionary);
+    if (tagCode == code::kDefineEditText) return parseEditTextTag(body, dictionary);
     return pm::makeError(QStringLiteral("tag %1 is not a drawable definition").arg(tagCode));
 }
 
 std::shared_ptr<CharacterDef> makeBitmapCharacter(const QImage& picture, uint16_t id) {
-    auto bitmap = std::make_shared<render::BitmapDef>();
+    auto bitmap = std::make_shared<BitmapDef>();
     bitmap->id = id;
     bitmap->image = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     return bitmap;

@@ -56,8 +56,8 @@ bool readTagHeader(Reader& r, TagHeader& header) {
     if (r.remaining() < 2) return false;
     const uint16_t codeAndLength = r.u16();
     header.code = codeAndLength >> 6;
-    header.length = codeAndLength & 0x3F;
-    if (header.length == 0x3F) {
+    header.length = codeAndLength & kLongTagLength;
+    if (header.length == kLongTagLength) {
         if (r.remaining() < 4) return false;
         header.length = r.u32();
     }

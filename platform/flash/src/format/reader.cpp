@@ -1,5 +1,7 @@
 #include "swf/reader.h"
 
+#include "swf/effects.h"
+
 #include "pm/gbk.h"
 
 #include <cmath>
@@ -14,6 +16,10 @@ Rgba ColorTransform::apply(Rgba c) const {
     };
     return {channel(c.r, rMult, rAdd), channel(c.g, gMult, gAdd), channel(c.b, bMult, bAdd),
             channel(c.a, aMult, aAdd)};
+}
+
+BlendMode blendModeFromByte(int value) {
+    return value >= 2 && value <= 14 ? static_cast<BlendMode>(value) : BlendMode::Normal;
 }
 
 bool Reader::need(size_t count) {
