@@ -344,8 +344,10 @@ TForm17::TForm17(album::AlbumHost& host) : QDialog(host.messageParent()), host_(
         {suiRadioButton2, album::production::ClarityHigh},
         {suiRadioButton3, album::production::ClarityHighest},
     };
-    for (const auto& [radio, clarity] : choices)
-        connect(radio, &QRadioButton::clicked, this, [this, clarity] { Edit1->setText(clarity); });
+    for (const auto& choice : choices) {
+        const QString clarity = choice.second;  // a copy: clang 14 cannot capture a structured binding
+        connect(choice.first, &QRadioButton::clicked, this, [this, clarity] { Edit1->setText(clarity); });
+    }
 }
 
 QString TForm17::pictureClarity() const { return Edit1->text(); }

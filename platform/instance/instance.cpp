@@ -1,19 +1,46 @@
 #include "pm/instance.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 
+#include <cerrno>
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace pm {
 
+namespace {
+
+// True when `folder` is a folder only this user can enter: made with mode 0700
+// when missing; an existing one must be a real folder (not a link) of this
+// user, and is closed to others if it was not. A name in a shared folder that
+// someone else made first is not used.
+bool privateFolder(const QString& folder) {
+    const QByteArray native = QFile::encodeName(folder);
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) return false;
+    struct stat info = {};
+    if (::lstat(native.constData(), &info) != 0) return false;
+    if (!S_ISDIR(info.st_mode) || info.st_uid != ::getuid()) return false;
+    if ((info.st_mode & 077) != 0 && ::chmod(native.constData(), 0700) != 0) return false;
+    return true;
+}
+
+}  // namespace
+
 QString instanceMarkerPath(const QString& name) {
     QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (folder.isEmpty() || !QDir(folder).exists()) {
-        folder = QDir::tempPath() + QStringLiteral("/pelmaro-%1").arg(getuid());
-        QDir().mkpath(folder);
-        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        folder = QDir::tempPath() + QStringLiteral("/pelmaro-%1").arg(::getuid());
+        if (!privateFolder(folder)) {
+            // Taken by another user: a folder in the user's own home instead.
+            const QString home = QDir::homePath();
+            QDir().mkpath(home + QStringLiteral("/.cache"));
+            folder = home + QStringLiteral("/.cache/pelmaro-%1").arg(::getuid());
+            privateFolder(folder);
+        }
     }
     return folder + u'/' + name;
 }

@@ -286,6 +286,52 @@ TEST(SwfHostFiles, OnlyFilesBesideTheMovieAreRead) {
     EXPECT_FALSE(swf::resolveMovieFile(QString(), QStringLiteral("pic.jpg")).ok());
 }
 
+// Links inside the movie's folder are followed: one that leads outside (to a
+// file or a folder), or nowhere, is refused; one that stays inside works.
+TEST(SwfHostFiles, LinksLeadingOutsideTheFolderAreRefused) {
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QDir top(root.path());
+    ASSERT_TRUE(top.mkpath("movie/sub") && top.mkpath("outside"));
+    auto write = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write("x=1") == 3;
+    };
+    ASSERT_TRUE(write(top.filePath("outside/secret.txt")) && write(top.filePath("movie/sub/vars.txt")));
+    const QString base = top.filePath("movie");
+    ASSERT_TRUE(QFile::link(top.filePath("outside/secret.txt"), top.filePath("movie/secret.txt")));
+    ASSERT_TRUE(QFile::link(top.filePath("outside"), top.filePath("movie/out")));
+    ASSERT_TRUE(QFile::link("../outside", top.filePath("movie/relout")));
+    ASSERT_TRUE(QFile::link(top.filePath("nothing/here.txt"), top.filePath("movie/dangling.txt")));
+    ASSERT_TRUE(QFile::link("sub/vars.txt", top.filePath("movie/near.txt")));
+    ASSERT_TRUE(QFile::link(top.filePath("movie/sub"), top.filePath("movie/alias")));
+    const QString canonicalVars = QFileInfo(top.filePath("movie/sub/vars.txt")).canonicalFilePath();
+    const struct {
+        const char* url;
+        QString expected;  // empty: refused
+    } cases[] = {
+        {"secret.txt", {}},
+        {"out/secret.txt", {}},
+        {"relout/secret.txt", {}},
+        {"out/missing.txt", {}},
+        {"dangling.txt", {}},
+        {"dangling.txt/x", {}},
+        {"near.txt", canonicalVars},
+        {"alias/vars.txt", canonicalVars},
+        {"sub/vars.txt", canonicalVars},
+        {"sub/missing.txt", base + "/sub/missing.txt"},
+    };
+    for (const auto& c : cases) {
+        const auto path = swf::resolveMovieFile(base, QString::fromUtf8(c.url));
+        if (c.expected.isEmpty()) {
+            EXPECT_FALSE(path.ok()) << c.url << " -> " << (path.ok() ? path.value() : QString()).toStdString();
+        } else {
+            ASSERT_TRUE(path.ok()) << c.url << ": " << path.error().toStdString();
+            EXPECT_EQ(path.value(), c.expected) << c.url;
+        }
+    }
+}
+
 TEST(SwfHostFiles, UrlVariablesAreDecoded) {
     const auto vars = swf::parseUrlVariables("txt1=Hello%20world+again&empty=&&flag&txt2=%E4%BD%A0%E5%A5%BD\r\n", 8);
     ASSERT_EQ(vars.size(), 4u);

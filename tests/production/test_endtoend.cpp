@@ -20,9 +20,11 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QJsonObject>
 #include <QLockFile>
 #include <QProcess>
@@ -30,6 +32,8 @@
 
 #include <csignal>
 #include <functional>
+
+#include <sys/stat.h>
 
 using mcltest::ToolResult;
 
@@ -664,3 +668,48 @@ TEST(CommandLine, LyricsGoWithTheirSongs) {
 }
 
 }  // namespace
+
+namespace {
+
+// Permission bits of the regular files below `folder` (recursively).
+QMap<QString, mode_t> fileModes(const QString& folder) {
+    QMap<QString, mode_t> modes;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        struct stat info = {};
+        if (::lstat(QFile::encodeName(path).constData(), &info) == 0) modes.insert(path, info.st_mode & 07777);
+    }
+    return modes;
+}
+
+}  // namespace
+
+// What the album maker writes (the album, the installed template's movies and
+// every other work file) follows the user's umask and so is never open to
+// others when the user says so; and nothing is left behind in the temporary
+// folder.
+TEST(CommandLine, WritesWithTheUsersPermissionsAndLeavesNoTemporaryFiles) {
+    QTemporaryDir out, tmp;
+    ASSERT_TRUE(out.isValid() && tmp.isValid());
+    const QString file = out.filePath(QStringLiteral("private.mpg"));
+    const QStringList environment = sample().environment() << QStringLiteral("TMPDIR=") + tmp.path();
+    const mode_t userMask = ::umask(077);
+    const ToolResult r = mcltest::runTool(QStringLiteral(ALBUM_MAKER_PROGRAM),
+                                          {"--make", file, "--template", sample().templateFile, "--photos",
+                                           sample().redPhoto, sample().bluePhoto, "--format", "vcd"},
+                                          QString(), environment);
+    ::umask(userMask);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+
+    const QMap<QString, mode_t> outputs = fileModes(out.path());
+    EXPECT_EQ(outputs.keys(), QStringList{file});  // no unfinished or temporary file beside it
+    const QMap<QString, mode_t> work = fileModes(sample().systemDir);
+    EXPECT_TRUE(work.contains(sample().systemDir + QStringLiteral("/qorvix_1/") + album::workfiles::effectsMovieCopy(1)))
+        << "the template's movie was not installed";
+    for (auto it = outputs.constBegin(); it != outputs.constEnd(); ++it)
+        EXPECT_EQ(it.value() & 077, 0u) << it.key().toStdString() << " mode " << std::oct << it.value();
+    for (auto it = work.constBegin(); it != work.constEnd(); ++it)
+        EXPECT_EQ(it.value() & 077, 0u) << it.key().toStdString() << " mode " << std::oct << it.value();
+    EXPECT_EQ(fileModes(tmp.path()).size(), 0) << "files left in the temporary folder";
+}

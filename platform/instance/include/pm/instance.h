@@ -1,7 +1,8 @@
 #pragma once
 // A running program announces itself with a local socket named after it in
 // the user's runtime folder ($XDG_RUNTIME_DIR, else a private folder under the
-// temporary folder). Another program asks whether that socket answers.
+// temporary folder, or in the home folder when another user holds that name).
+// Another program asks whether that socket answers.
 
 #include <QString>
 

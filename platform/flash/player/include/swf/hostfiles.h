@@ -15,6 +15,9 @@ namespace swf {
 // The file a movie's URL names inside `baseFolder`. Refused: an empty URL or
 // folder, an absolute path (also "\\server" and drive letters), a scheme
 // ("file:", "http:"), and any ".." part. Backslashes count as separators.
+// Symbolic links are followed: a file or folder whose link leads outside
+// `baseFolder` (or nowhere) is refused; an existing file comes back as its
+// canonical path.
 // A query ("?x=1") or fragment is dropped.
 pm::Result<QString> resolveMovieFile(const QString& baseFolder, const QString& url);
 
