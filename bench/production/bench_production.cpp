@@ -7,7 +7,9 @@
 //   (c) the ffmpeg tool making a 3-second-per-photo crossfade slideshow of
 //       the same photos and song at the same size and codec.
 //
-// Usage: bench_production [seconds] [photos]   (default 60 20)
+// Usage: bench_production [seconds] [photos] [case]   (default 60 20, all
+// cases; a case argument runs only the cases whose name contains it, e.g.
+// "VCD" or "1408")
 
 #include "mcl/mcl.h"
 #include "movies.h"
@@ -115,6 +117,7 @@ int main(int argc, char* argv[]) {
     QGuiApplication app(argc, argv);
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 60;
     const int photoCount = argc > 2 ? std::atoi(argv[2]) : 20;
+    const QString only = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
 
     QTemporaryDir dir;
     QDir().mkpath(dir.filePath("in"));
@@ -149,6 +152,7 @@ int main(int argc, char* argv[]) {
     std::printf("%-15s %12s %12s %12s %10s %10s\n", "case", "(a) ours s", "(b) floor s", "(c) ffmpeg s", "a/b",
                 "a/c");
     for (const Case& c : cases) {
+        if (!only.isEmpty() && !QString::fromLatin1(c.name).contains(only, Qt::CaseInsensitive)) continue;
         const QString ours = dir.filePath(QStringLiteral("ours-%1-%2").arg(c.format).arg(c.clarity));
         QStringList arguments = {"--make", ours, "--template", templateFile, "--photos"};
         arguments << photos << "--music" << song << "--sync" << "music" << "--format" << c.format << "--clarity"

@@ -6,6 +6,7 @@
 
 #include "swf/character.h"
 #include "swf/render.h"
+#include "render/shapepictures.h"
 
 #include <QImage>
 #include <QPainterPath>
@@ -89,6 +90,8 @@ public:
     bool windingFill = false;
     // The union of all fills, in twips: what this shape clips to as a mask.
     QPainterPath outline() const;
+    // Its last anti-aliased pictures, drawn again when nothing has changed.
+    ShapePictures pictures;
 };
 
 // Parses the shape records of a SHAPE or SHAPEWITHSTYLE (the reader positioned
