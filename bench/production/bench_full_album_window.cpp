@@ -56,7 +56,8 @@ long long decodedFrames(const QString& file) {
     if (!ffprobe.waitForFinished(-1) || ffprobe.exitCode() != 0) return -1;
     if (!ffprobe.readAllStandardError().trimmed().isEmpty()) return -1;
     bool ok = false;
-    const long long frames = ffprobe.readAllStandardOutput().trimmed().toLongLong(&ok);
+    // A program stream lists its programs too: the first number is the stream's.
+    const long long frames = ffprobe.readAllStandardOutput().split(',').first().trimmed().toLongLong(&ok);
     return ok ? frames : -1;
 }
 
@@ -99,9 +100,9 @@ int main(int argc, char* argv[]) {
         sync->suiRadioButton3->click();
         sync->suiButton1->click();
     }
-    std::printf("window: %lld photos, %lld songs, sync %d, album %.0f s of music (asked %d)\n",
+    std::printf("window: %lld photos, %lld songs, sync %s, album %.0f s of music (asked %d)\n",
                 static_cast<long long>(main->state().photos.size()),
-                static_cast<long long>(main->state().music.size()), main->state().syncMode,
+                static_cast<long long>(main->state().music.size()), qPrintable(main->state().syncMode),
                 main->state().musicSeconds, seconds);
 
     // Answers the finished window once the production has ended.

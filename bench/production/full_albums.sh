@@ -5,8 +5,9 @@
 # vcdimager and the DVD file authored by dvdauthor. Then the same album made
 # from the main window (bench_full_album_window), when that program is built.
 #
-#   bench/production/full_albums.sh [BUILD_DIR] [SECONDS] [PHOTOS]
+#   bench/production/full_albums.sh [BUILD_DIR] [SECONDS] [PHOTOS] [FORMATS]
 #
+# FORMATS is a list such as "vcd dvd" (default: all five, then the window).
 # BUILD_DIR defaults to build/test; the targets Pelmaro2012,
 # albumstudio-setup and album_content (and bench_full_album_window for the
 # window run) are built there first. Prints one line a format and exits
@@ -17,6 +18,7 @@ cd "$(dirname "$0")/../.."
 build=$(realpath -m -- "${1:-build/test}")
 seconds=${2:-180}
 photo_count=${3:-30}
+formats=${4:-avi vcd svcd dvd mp4}
 cmake --build "$build" --target Pelmaro2012 albumstudio-setup album_content -j "$(nproc)" >/dev/null || {
   echo "build failed" >&2; exit 1; }
 program="$build/albumstudio/Pelmaro2012"
@@ -46,7 +48,7 @@ template="$content/试用模板/试用模板.avi"
 
 failed=0
 printf '%-6s %9s %8s %9s  %s\n' format seconds frames decoded "disc check"
-for format in avi vcd svcd dvd mp4; do
+for format in $formats; do
   ext=mpg
   [ "$format" = avi ] && ext=avi
   [ "$format" = mp4 ] && ext=mp4
@@ -58,11 +60,17 @@ for format in avi vcd svcd dvd mp4; do
   took=$(echo "$(date +%s.%N) - $start" | bc)
   made="$out.$ext"
   decoded=no
+  errors=
   frames=0
   if [ $status -eq 0 ] && [ -f "$made" ]; then
-    if errors=$(ffmpeg -v error -i "$made" -f null - 2>&1) && [ -z "$errors" ]; then decoded=yes; fi
+    # Reading a DVD program stream, ffmpeg's null output repeats an AC-3
+    # time stamp every 4.3 s ("non monotonically increasing dts"); it says the
+    # same of a DVD file the ffmpeg tool makes itself with -target pal-dvd, so
+    # that line alone is no fault of the file. Any other line is.
+    if errors=$(ffmpeg -v error -i "$made" -f null - 2>&1 | grep -v 'non monotonically increasing dts to muxer in stream') \
+       ; [ -z "$errors" ]; then decoded=yes; fi
     frames=$(ffprobe -v error -select_streams v:0 -count_frames -show_entries stream=nb_read_frames \
-      -of csv=p=0 "$made")
+      -of default=nw=1:nk=1 "$made" | head -1)
   fi
   disc=-
   case $format in
@@ -79,6 +87,7 @@ for format in avi vcd svcd dvd mp4; do
   if [ $status -ne 0 ] || [ "$decoded" != yes ] || [[ $disc == *FAILED ]]; then
     failed=1
     echo "  make status $status; see below" >&2
+    [ "$decoded" != yes ] && printf '%s\n' "${errors:-}" | head -5 >&2
     tail -3 "$work/make-$format.log" >&2
     [ -f "$work/disc-$format.log" ] && tail -5 "$work/disc-$format.log" >&2
   fi
@@ -86,7 +95,7 @@ for format in avi vcd svcd dvd mp4; do
 done
 
 window="$build/bench/production/bench_full_album_window"
-if cmake --build "$build" --target bench_full_album_window -j "$(nproc)" >/dev/null 2>&1 && [ -x "$window" ]; then
+if [ -z "${4:-}" ] && cmake --build "$build" --target bench_full_album_window -j "$(nproc)" >/dev/null 2>&1 && [ -x "$window" ]; then
   "$window" "$template" "$seconds" "${photos[@]}" -- "${songs[@]}" || failed=1
 fi
 exit $failed
