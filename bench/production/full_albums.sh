@@ -67,8 +67,10 @@ for format in $formats; do
     # time stamp every 4.3 s ("non monotonically increasing dts"); it says the
     # same of a DVD file the ffmpeg tool makes itself with -target pal-dvd, so
     # that line alone is no fault of the file. Any other line is.
-    if errors=$(ffmpeg -v error -i "$made" -f null - 2>&1 | grep -v 'non monotonically increasing dts to muxer in stream') \
-       ; [ -z "$errors" ]; then decoded=yes; fi
+    all=$(ffmpeg -v error -i "$made" -f null - 2>&1)
+    decode_status=$?
+    errors=$(printf '%s\n' "$all" | grep -v -e 'non monotonically increasing dts to muxer in stream' -e '^$' || true)
+    if [ $decode_status -eq 0 ] && [ -z "$errors" ]; then decoded=yes; fi
     frames=$(ffprobe -v error -select_streams v:0 -count_frames -show_entries stream=nb_read_frames \
       -of default=nw=1:nk=1 "$made" | head -1)
   fi
