@@ -12,6 +12,13 @@
 #include <QFile>
 #include <QImage>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 namespace album::production {
 namespace {
 
@@ -33,6 +40,56 @@ int requestedPhotos(const QString& command) {
     if (!ok || count < 1 || count > kMaxRequestedPhotos) return 0;
     if (command != prefix + QString::number(count)) return 0;
     return count;
+}
+
+// Lays `picture` (RGB888) out as a 24-bit BMP file in `bytes`: the 54-byte
+// headers, then the rows bottom-up, each padded to four bytes.
+void layOutBitmap(const QImage& picture, QByteArray& bytes) {
+    const int width = picture.width(), height = picture.height();
+    const int row = (width * 3 + 3) & ~3;
+    const quint32 pixelBytes = quint32(row) * quint32(height);
+    const quint32 fileSize = 54 + pixelBytes;
+    bytes.resize(fileSize);
+    uchar* out = reinterpret_cast<uchar*>(bytes.data());
+    std::memset(out, 0, 54);
+    auto put16 = [&](int at, quint32 v) { out[at] = uchar(v), out[at + 1] = uchar(v >> 8); };
+    auto put32 = [&](int at, quint32 v) { put16(at, v & 0xFFFF), put16(at + 2, v >> 16); };
+    out[0] = 'B', out[1] = 'M';
+    put32(2, fileSize);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, quint32(width));
+    put32(22, quint32(height));
+    put16(26, 1);
+    put16(28, 24);
+    put32(34, pixelBytes);
+    put32(38, 2835);  // 72 dpi
+    put32(42, 2835);
+    for (int y = 0; y < height; ++y) {
+        const uchar* rgb = picture.constScanLine(y);
+        uchar* bgr = out + 54 + qsizetype(row) * (height - 1 - y);
+        for (int x = 0; x < width; ++x, rgb += 3, bgr += 3) bgr[0] = rgb[2], bgr[1] = rgb[1], bgr[2] = rgb[0];
+        std::memset(bgr, 0, size_t(row - width * 3));
+    }
+}
+
+// Writes `bytes` over the file at `path` with one write, without emptying
+// it first (every capture of a production has the same size, so the file
+// is never seen shorter than a picture); a longer file is cut to size.
+bool overwriteFile(const QString& path, const QByteArray& bytes) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        written += n;
+    }
+    struct stat info {};
+    bool ok = written == bytes.size() && ::fstat(fd, &info) == 0;
+    if (ok && info.st_size != bytes.size()) ok = ::ftruncate(fd, bytes.size()) == 0;
+    return ::close(fd) == 0 && ok;
 }
 
 }  // namespace
@@ -190,7 +247,8 @@ pm::Status FrameCompositor::CaptureFrame(swf::Player& player, const QSize& size)
     // The library reads the file as a plain 24-bit picture.
     picture.convertTo(QImage::Format_RGB888);
     const QString path = captureFile();
-    if (picture.isNull() || !picture.save(path, "BMP"))
+    if (!picture.isNull()) layOutBitmap(picture, captureBytes_);
+    if (picture.isNull() || !overwriteFile(path, captureBytes_))
         return pm::makeError(QStringLiteral("不能写入画面文件 %1, 制作已停止.").arg(path));
     return {};
 }

@@ -19,6 +19,7 @@
 #include "shell/albumstate.h"
 #include "swf/player.h"
 
+#include <QByteArray>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -138,6 +139,7 @@ private:
     int productionPhotoCursor_ = 0;
     long long captureCount_ = 0;
     QString failure_;
+    QByteArray captureBytes_;  // the capture file's bytes, reused from frame to frame
     QStringList queuedCommands_;
     bool handlingCommands_ = false;
     bool halted_ = false;

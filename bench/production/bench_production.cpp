@@ -7,7 +7,9 @@
 //   (c) the ffmpeg tool making a 3-second-per-photo crossfade slideshow of
 //       the same photos and song at the same size and codec.
 //
-// Usage: bench_production [seconds] [photos]   (default 60 20)
+// Usage: bench_production [seconds] [photos] [case]   (default 60 20, all
+// cases; a case argument runs only the cases whose name contains it, e.g.
+// "VCD" or "1408")
 
 #include "mcl/mcl.h"
 #include "movies.h"
@@ -24,8 +26,23 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <ctime>
+
+#include <sys/resource.h>
 
 namespace {
+
+// CPU seconds of this process (all its threads) and of its finished children.
+double processCpu() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec + t.tv_nsec / 1e9;
+}
+double childrenCpu() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
 
 int runTool(const QString& program, const QStringList& arguments) {
     QProcess process;
@@ -62,6 +79,7 @@ void floorAudioSource(int32_t source, int32_t index) {
         MclSourceFinished(source);
 }
 
+double floorCpu = 0;
 double encodeFloor(const QString& output, int preset) {
     const int32_t converter = MclCreate();
     MclAssignVideoSource(converter, floorVideoSource);
@@ -71,12 +89,15 @@ double encodeFloor(const QString& output, int preset) {
     MclVideoSetFileName(converter, output.toUtf8().constData());
     QElapsedTimer clock;
     clock.start();
+    const double cpu = processCpu();
     const int32_t result = MclConvert(converter);
     const double seconds = clock.nsecsElapsed() / 1e9;
+    floorCpu = processCpu() - cpu;
     MclFree(converter);
     return result < 0 ? -1 : seconds;
 }
 
+double ffmpegCpu = 0;
 // ffmpeg's crossfade slideshow: every photo 3 s, 1 s fades.
 double ffmpegSlideshow(const QStringList& photos, const QString& song, const Case& c, const QString& output) {
     QStringList arguments = {"-v", "error", "-y"};
@@ -104,7 +125,9 @@ double ffmpegSlideshow(const QStringList& photos, const QString& song, const Cas
               << c.ffmpegCodec << "-shortest" << output;
     QElapsedTimer clock;
     clock.start();
+    const double cpu = childrenCpu();
     const int exit = runTool("ffmpeg", arguments);
+    ffmpegCpu = childrenCpu() - cpu;
     return exit == 0 ? clock.nsecsElapsed() / 1e9 : -1;
 }
 
@@ -115,6 +138,7 @@ int main(int argc, char* argv[]) {
     QGuiApplication app(argc, argv);
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 60;
     const int photoCount = argc > 2 ? std::atoi(argv[2]) : 20;
+    const QString only = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
 
     QTemporaryDir dir;
     QDir().mkpath(dir.filePath("in"));
@@ -146,18 +170,23 @@ int main(int argc, char* argv[]) {
         {"MP4 1408x1152", "mp4", 3, MCL_PRESET_MP4, {"-c:v", "libx264", "-c:a", "aac", "-f", "mp4"}, 1408, 1152},
     };
     std::printf("%d-second album, %d photos, one song\n", seconds, photoCount);
-    std::printf("%-15s %12s %12s %12s %10s %10s\n", "case", "(a) ours s", "(b) floor s", "(c) ffmpeg s", "a/b",
-                "a/c");
+    // Wall seconds, then CPU seconds (all threads; for (c) the ffmpeg process):
+    // on a loaded machine the CPU figures compare the work done.
+    std::printf("%-15s %12s %12s %12s %10s %10s %8s %8s %8s\n", "case", "(a) ours s", "(b) floor s", "(c) ffmpeg s",
+                "a/b", "a/c", "a cpu", "b cpu", "c cpu");
     for (const Case& c : cases) {
+        if (!only.isEmpty() && !QString::fromLatin1(c.name).contains(only, Qt::CaseInsensitive)) continue;
         const QString ours = dir.filePath(QStringLiteral("ours-%1-%2").arg(c.format).arg(c.clarity));
         QStringList arguments = {"--make", ours, "--template", templateFile, "--photos"};
         arguments << photos << "--music" << song << "--sync" << "music" << "--format" << c.format << "--clarity"
                   << QString::number(c.clarity);
         QElapsedTimer clock;
         clock.start();
+        const double cpuBefore = processCpu();
         const int status = album::production::RunMakeCommand(arguments, album::production::RealConversionLibrary(),
                                                               quiet, quiet);
         const double a = status == 0 ? clock.nsecsElapsed() / 1e9 : -1;
+        const double aCpu = processCpu() - cpuBefore;
         const QString made = ours + (QByteArray(c.format) == "mp4" ? ".mp4" : ".mpg");
 
         // The same frames as picture files at the capture size, decoded
@@ -184,8 +213,8 @@ int main(int argc, char* argv[]) {
                              .arg(c.format)
                              .arg(c.clarity)
                              .arg(QByteArray(c.format) == "mp4" ? "mp4" : "mpg")));
-        std::printf("%-15s %12.2f %12.2f %12.2f %10.2f %10.2f\n", c.name, a, b, cTime, b > 0 ? a / b : 0,
-                    cTime > 0 ? a / cTime : 0);
+        std::printf("%-15s %12.2f %12.2f %12.2f %10.2f %10.2f %8.2f %8.2f %8.2f\n", c.name, a, b, cTime,
+                    b > 0 ? a / b : 0, cTime > 0 ? a / cTime : 0, aCpu, floorCpu, ffmpegCpu);
         std::fflush(stdout);
     }
     std::fclose(quiet);

@@ -10,6 +10,7 @@
 
 #include "../../platform/flash/src/render/htmltext.h"
 #include "../../platform/flash/src/render/raster.h"
+#include "../../platform/flash/src/render/shapepictures.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 
 #include <cmath>
 #include <functional>
+#include <random>
 
 using namespace swfbuild;
 
@@ -221,6 +223,68 @@ TEST(RenderShape, AssemblesFillsFromBothSidesOfEdges) {
     for (QPoint p : {QPoint(1, 21), QPoint(18, 22), QPoint(2, 38), QPoint(18, 38)})
         EXPECT_TRUE(near(image.pixel(p), kGreen)) << p.x() << "," << p.y();
     EXPECT_TRUE(near(image.pixel(25, 25), kWhite));  // nothing there
+}
+
+// An anti-aliased shape drawn again takes its last picture when nothing that
+// shapes it changed; a new colour transform, a sub-pixel move or a new scale
+// draw it afresh, exactly as a shape never drawn before.
+TEST(RenderShape, RedrawnShapesMatchAFreshDrawing) {
+    Records r;
+    r.move(0, 0, 0, 1, 0).curve(400, 0, 400, 300).line(-200, 300).line(-200, -600);
+    const QByteArray body = shape3(1, 800, 600, {solidFill(200, 40, 10)}, {{40, QColor(0, 0, 255)}}, r.finish());
+    Movie drawnBefore;
+    drawnBefore.add(32, body);
+    struct Placement {
+        swf::Matrix matrix;
+        swf::ColorTransform cx;
+    };
+    const Placement placements[] = {
+        {translate(100, 100), {}},
+        {translate(100, 100), {}},
+        {translate(100, 100), {1, 1, 1, 0.5, 0, 0, 0, 0}},
+        {translate(107, 100), {1, 1, 1, 0.5, 0, 0, 0, 0}},
+        {{1.5, 0, 0, 1.5, 107, 100}, {1, 1, 1, 0.5, 0, 0, 0, 0}},
+        {translate(100, 100), {}},
+    };
+    for (const Placement& placement : placements) {
+        swf::RenderNode placed = drawnBefore.node(1);
+        placed.matrix = placement.matrix;
+        placed.colorTransform = placement.cx;
+        const QImage again = render(sprite({placed}), 60, 50, swf::Quality::High);
+        Movie fresh;
+        fresh.add(32, body);
+        swf::RenderNode first = fresh.node(1);
+        first.matrix = placement.matrix;
+        first.colorTransform = placement.cx;
+        EXPECT_EQ(again, render(sprite({first}), 60, 50, swf::Quality::High))
+            << "at " << placement.matrix.tx << " alpha " << placement.cx.aMult;
+    }
+}
+
+// The 4 x 4 average of anti-aliased shapes: every channel the sum of its 16
+// samples over 16, rounded down, also where all of them are 255.
+TEST(RenderShape, DownsamplingAveragesEachBlockChannelByChannel) {
+    QImage big(24, 8, QImage::Format_ARGB32_Premultiplied);
+    std::mt19937 random(7);
+    for (int y = 0; y < big.height(); ++y) {
+        for (int x = 0; x < big.width(); ++x) {
+            const int a = x < 4 ? 255 : static_cast<int>(random() % 256);
+            const auto channel = [&] { return a == 0 ? 0 : static_cast<int>(random() % (a + 1)); };
+            big.setPixel(x, y, x < 4 ? 0xFFFFFFFFu : qRgba(channel(), channel(), channel(), a));
+        }
+    }
+    const QImage small = swf::render::downsample4(big, QSize(6, 2));
+    ASSERT_EQ(small.size(), QSize(6, 2));
+    for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < 6; ++x) {
+            int sum[4] = {};
+            for (int k = 0; k < 16; ++k) {
+                const QRgb v = big.pixel(4 * x + k % 4, 4 * y + k / 4);
+                sum[0] += qRed(v), sum[1] += qGreen(v), sum[2] += qBlue(v), sum[3] += qAlpha(v);
+            }
+            EXPECT_EQ(small.pixel(x, y), qRgba(sum[0] / 16, sum[1] / 16, sum[2] / 16, sum[3] / 16)) << x << "," << y;
+        }
+    }
 }
 
 TEST(RenderShape, HolesCurvesAndLines) {

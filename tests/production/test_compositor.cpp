@@ -290,9 +290,17 @@ TEST(Compositor, CapturesAtTheClaritySizeAndTheOutroAtTheStandardSize) {
         ASSERT_TRUE(compositor.PrepareProduction());
         QStringList video, audio;
         ASSERT_TRUE(compositor.FillSourceLists(video, audio));
-        EXPECT_EQ(QImage(album.path(workfiles::CaptureBitmap)).size(), size) << clarity.toStdString();
+        // The file holds the picture the movie draws, pixel for pixel, as a
+        // 24-bit BMP of exactly its size: a smaller capture after a larger
+        // one leaves nothing of the larger behind.
+        const QString capture = album.path(workfiles::CaptureBitmap);
+        const QImage drawn =
+            compositor.effects().renderImage(size, swf::Quality::High).convertToFormat(QImage::Format_RGB888);
+        EXPECT_EQ(QImage(capture).convertToFormat(QImage::Format_RGB888), drawn) << clarity.toStdString();
+        EXPECT_EQ(QFileInfo(capture).size(), 54 + size.width() * 3 * size.height());
         ASSERT_TRUE(compositor.CaptureFrame(compositor.outro(), kDefaultCaptureSize));
-        EXPECT_EQ(QImage(album.path(workfiles::CaptureBitmap)).size(), QSize(352, 288));
+        EXPECT_EQ(QImage(capture).size(), QSize(352, 288));
+        EXPECT_EQ(QFileInfo(capture).size(), 54 + 352 * 3 * 288);
     }
     EXPECT_EQ(ClaritySize(QStringLiteral("other")), std::nullopt);
 }

@@ -3,6 +3,7 @@
 #include "render/characters.h"
 #include "render/effects.h"
 #include "render/raster.h"
+#include "render/shapepictures.h"
 #include "swf/render.h"
 
 #include <QLinearGradient>
@@ -396,28 +397,6 @@ bool hasBitmapFill(const ShapeDef& shape) {
     return false;
 }
 
-// Averages each 4 x 4 block of a premultiplied image into one pixel.
-QImage downsample4(const QImage& big, QSize size) {
-    QImage out(size, QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < size.height(); ++y) {
-        const QRgb* rows[4];
-        for (int k = 0; k < 4; ++k) rows[k] = reinterpret_cast<const QRgb*>(big.constScanLine(4 * y + k));
-        auto* dst = reinterpret_cast<QRgb*>(out.scanLine(y));
-        for (int x = 0; x < size.width(); ++x) {
-            uint32_t a = 0, r = 0, g = 0, b = 0;
-            for (int k = 0; k < 4; ++k) {
-                for (int i = 0; i < 4; ++i) {
-                    const QRgb v = rows[k][4 * x + i];
-                    a += qAlpha(v), r += qRed(v), g += qGreen(v), b += qBlue(v);
-                }
-            }
-            dst[x] = qRgba(static_cast<int>(r >> 4), static_cast<int>(g >> 4), static_cast<int>(b >> 4),
-                           static_cast<int>(a >> 4));
-        }
-    }
-    return out;
-}
-
 // Shapes drawn with anti-aliasing: a Flash player samples each pixel 4 x 4
 // times over the whole shape at once, so fills that share an edge show no
 // seam. Vector shapes up to a moderate size are drawn the same way: without
@@ -433,18 +412,24 @@ void drawShape(Context& ctx, const ShapeDef& shape, const QTransform& own, const
         constexpr qint64 kMaxPixels = 512 * 512;
         if (pixels.isEmpty()) return;
         if (static_cast<qint64>(pixels.width()) * pixels.height() <= kMaxPixels) {
-            QImage big(pixels.size() * 4, QImage::Format_ARGB32_Premultiplied);
-            big.fill(Qt::transparent);
-            {
-                QPainter bp(&big);
-                Context sub{bp, Quality::Low, ctx.stageScale * 4, 4};
-                const QTransform superParent =
-                    parent * QTransform::fromTranslate(-pixels.x(), -pixels.y()) * QTransform::fromScale(4, 4);
-                drawShapeDirect(sub, shape, own, superParent, cx);
+            const QTransform superParent =
+                parent * QTransform::fromTranslate(-pixels.x(), -pixels.y()) * QTransform::fromScale(4, 4);
+            const render::ShapePictures::Key key{own, superParent, pixels.size(), cx};
+            QImage picture = shape.drawingCache.get<ShapePictures>().find(key);
+            if (picture.isNull()) {
+                QImage big(pixels.size() * 4, QImage::Format_ARGB32_Premultiplied);
+                big.fill(Qt::transparent);
+                {
+                    QPainter bp(&big);
+                    Context sub{bp, Quality::Low, ctx.stageScale * 4, 4};
+                    drawShapeDirect(sub, shape, own, superParent, cx);
+                }
+                picture = render::downsample4(big, pixels.size());
+                shape.drawingCache.get<ShapePictures>().keep(key, picture);
             }
             p.save();
             p.resetTransform();
-            p.drawImage(pixels.topLeft(), downsample4(big, pixels.size()));
+            p.drawImage(pixels.topLeft(), picture);
             p.restore();
             return;
         }

@@ -4,4 +4,5 @@ list(APPEND RENDER_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/htmltext.cpp
   ${CMAKE_CURRENT_LIST_DIR}/raster.cpp
   ${CMAKE_CURRENT_LIST_DIR}/render.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/shapepictures.cpp
   ${CMAKE_CURRENT_LIST_DIR}/text.cpp)

@@ -14,10 +14,31 @@
 
 #include <list>
 #include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
 
 namespace swf {
+
+// Where a drawing layer keeps its own data about one definition (pictures of
+// a shape kept between frames), made on first use. The format knows nothing
+// of what is kept; a copied definition starts with an empty slot.
+class DrawingCache {
+public:
+    DrawingCache() = default;
+    DrawingCache(const DrawingCache&) {}
+    DrawingCache& operator=(const DrawingCache&) { return *this; }
+
+    template <class T>
+    T& get() const {
+        std::call_once(made_, [this] { data_ = std::make_shared<T>(); });
+        return *static_cast<T*>(data_.get());
+    }
+
+private:
+    mutable std::once_flag made_;
+    mutable std::shared_ptr<void> data_;
+};
 
 // Upper bound on the pixels of one decoded bitmap (64 MB of ARGB32).
 inline constexpr qint64 kMaxBitmapPixels = 4096LL * 4096LL;
@@ -90,6 +111,8 @@ public:
     bool windingFill = false;
     // The union of all fills, in twips: what this shape clips to as a mask.
     QPainterPath outline() const;
+    // The renderer's last anti-aliased pictures of this shape.
+    DrawingCache drawingCache;
 };
 
 struct FontDef : public CharacterDef {
