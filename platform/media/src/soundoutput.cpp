@@ -77,15 +77,9 @@ void SoundOutput::feed(Session& session) {
         playedBefore_ += written_ / format_.bytesPerSecond();
         makeSink();
     }
-    if (!io_) {
+    if (!io_ || written_ == 0) {
         if (session.queuedSound() < bufferBytes_ && !session.finished() && stall_.elapsed() < kStartWaitMs) return;
-        io_ = sink_->start();
-        if (!io_ || sink_->error() == QAudio::OpenError || sink_->error() == QAudio::FatalError) {
-            io_ = nullptr;
-            startFailed_ = true;
-            return;
-        }
-        stall_.restart();
+        if (!io_ && !startSink()) return;
     }
     const qint64 room = sink_->bytesFree();
     if (room <= 0) return;
@@ -94,6 +88,25 @@ void SoundOutput::feed(Session& session) {
     if (n <= 0) return;
     const qint64 w = io_->write(buf_.data(), n);
     if (w > 0) written_ += w;
+}
+
+bool SoundOutput::startSink() {
+    io_ = sink_->start();
+    if (!io_ || sink_->error() == QAudio::OpenError || sink_->error() == QAudio::FatalError) {
+        io_ = nullptr;
+        startFailed_ = true;
+        return false;
+    }
+    stall_.restart();
+    return true;
+}
+
+bool SoundOutput::prime() {
+    if (io_) return true;
+    if (startFailed_ || !startSink()) return false;
+    sink_->suspend();
+    suspended_ = true;
+    return true;
 }
 
 double SoundOutput::playedSeconds() const {
