@@ -33,7 +33,7 @@ constexpr int kBarHeight = 28;
 // Sound that has not moved for this long while pictures wait has ended.
 constexpr qint64 kSoundStarvedMs = 500;
 // How long prepare waits for the first sound to be decoded.
-constexpr qint64 kPrepareWaitMs = 300;
+constexpr qint64 kPrepareWaitMs = 1000;
 }  // namespace
 
 struct TWindowsMediaPlayer::Impl {
