@@ -81,6 +81,7 @@ void PreviewSoundTrack::follow(double seconds) {
         }
         loaded_[active_] = -1;
         activeKey_ = key;
+        movedTo_ = -1;
         resume_.stop();
         players_[active_]->play();
         return;
@@ -96,10 +97,18 @@ void PreviewSoundTrack::follow(double seconds) {
         if (drift < -kMaxBehindSeconds) {
             ++figures_.moves;
             player->setCurrentPosition(at);
+            movedTo_ = at;
         }
         player->play();
     } else if (state == TWindowsMediaPlayer::Playing) {
-        const double drift = player->currentPosition() - at;
+        const double position = player->currentPosition();
+        // A moved sound restarts its device: its position stands still until
+        // it is heard again, which is no reason to move it once more.
+        if (movedTo_ >= 0) {
+            if (position <= movedTo_) return;
+            movedTo_ = -1;
+        }
+        const double drift = position - at;
         note(drift);
         if (drift > kMaxAheadSeconds) {
             ++figures_.waits;
@@ -108,12 +117,14 @@ void PreviewSoundTrack::follow(double seconds) {
         } else if (drift < -kMaxBehindSeconds) {
             ++figures_.moves;
             player->setCurrentPosition(at);
+            movedTo_ = at;
         }
     } else if (at + kMaxBehindSeconds < player->currentMedia().duration) {
         // Stopped before its time (a failed device, a song shorter than
         // measured is left to end).
         ++figures_.moves;
         player->setCurrentPosition(at);
+        movedTo_ = at;
         player->play();
     }
 
@@ -128,6 +139,7 @@ void PreviewSoundTrack::follow(double seconds) {
 void PreviewSoundTrack::stop() {
     resume_.stop();
     activeKey_ = -1;
+    movedTo_ = -1;
     for (int i = 0; i < 2; ++i) {
         players_[i]->stop();
         loaded_[i] = -1;

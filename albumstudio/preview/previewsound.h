@@ -23,10 +23,12 @@ class PreviewSoundTrack : public QObject {
     Q_OBJECT
 public:
     // How far the sound may run ahead of the picture before it waits, and
-    // fall behind before it is moved (a move restarts the sound device, so it
-    // is kept for real losses).
+    // fall behind before it is moved. A move restarts the sound device, which
+    // itself costs a few hundredths of a second, and the device reports its
+    // position in steps of up to a tenth of a second: moves are kept for
+    // real losses (a device that ran dry), or they would follow one another.
     static constexpr double kMaxAheadSeconds = 0.02;
-    static constexpr double kMaxBehindSeconds = 0.06;
+    static constexpr double kMaxBehindSeconds = 0.15;
     // How long before a song's end the next one is readied.
     static constexpr double kReadyNextSeconds = 1.5;
 
@@ -74,6 +76,7 @@ private:
     QStringList songs_;
     QList<double> lengths_;
     double total_ = 0;
+    double movedTo_ = -1;          // where the sound was moved, until it is heard there
     QTimer resume_;                // ends a wait for the picture
     DriftFigures figures_;
 };

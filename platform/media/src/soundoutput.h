@@ -67,6 +67,8 @@ private:
     qint64 written_ = 0;           // bytes fed to the current sink
     mutable qint64 lastPlayedUs_ = -1;
     mutable QElapsedTimer stall_;  // since the played count last moved
+    mutable QElapsedTimer sinceUpdate_;  // since the device last reported a new count
+    mutable double lastReported_ = 0;    // seconds on the current sink, last reported
     bool suspended_ = false;
     std::vector<char> buf_;
 };
