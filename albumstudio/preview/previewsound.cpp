@@ -9,11 +9,20 @@
 #include <cmath>
 
 PreviewSoundTrack::PreviewSoundTrack(QWidget* parent) : QObject(parent) {
-    player_ = new TWindowsMediaPlayer(parent);
-    player_->setObjectName(QStringLiteral("PreviewSoundPlayer"));
-    player_->setUiMode(QStringLiteral("none"));
-    player_->setAutoStart(false);
-    player_->hide();
+    for (int i = 0; i < 2; ++i) {
+        auto* player = new TWindowsMediaPlayer(parent);
+        player->setObjectName(QStringLiteral("PreviewSoundPlayer%1").arg(i + 1));
+        player->setUiMode(QStringLiteral("none"));
+        player->setAutoStart(false);
+        player->hide();
+        players_[i] = player;
+    }
+    resume_.setSingleShot(true);
+    resume_.setTimerType(Qt::PreciseTimer);
+    connect(&resume_, &QTimer::timeout, this, [this] {
+        TWindowsMediaPlayer* player = players_[active_];
+        if (activeKey_ >= 0 && player->playState() == TWindowsMediaPlayer::Paused) player->play();
+    });
 }
 
 void PreviewSoundTrack::begin(const QStringList& songs) {
@@ -21,8 +30,7 @@ void PreviewSoundTrack::begin(const QStringList& songs) {
     songs_.clear();
     lengths_.clear();
     total_ = 0;
-    corrections_ = 0;
-    largestDrift_ = 0;
+    figures_ = DriftFigures{};
     for (const QString& song : songs) {
         const pm::Result<album::SongLength> length = album::ProbeSongLength(song);
         if (!length.ok() || !(length->seconds > 0)) continue;
@@ -30,45 +38,115 @@ void PreviewSoundTrack::begin(const QStringList& songs) {
         lengths_ << length->seconds;
         total_ += length->seconds;
     }
-    // The first song is opened now, so that the first frame only has to
-    // start it.
-    if (!songs_.isEmpty()) {
-        current_ = 0;
-        player_->setURL(songs_.first());
-    }
+    // The first frame only has to start what is readied here.
+    active_ = 0;
+    if (!songs_.isEmpty()) ready(0, 0, 0.0);
+}
+
+void PreviewSoundTrack::ready(int which, int song, double at) {
+    TWindowsMediaPlayer* player = players_[which];
+    player->stop();
+    if (player->URL() != songs_[song]) player->setURL(songs_[song]);
+    if (at > 0) player->setCurrentPosition(at);
+    player->prepare();
+    loaded_[which] = at > 0 ? -1 : song;
+}
+
+void PreviewSoundTrack::note(double drift) {
+    ++figures_.steps;
+    figures_.sum += std::abs(drift);
+    figures_.largest = std::max(figures_.largest, std::abs(drift));
 }
 
 void PreviewSoundTrack::follow(double seconds) {
     if (songs_.isEmpty() || !(total_ > 0) || seconds < 0) return;
-    double at = std::fmod(seconds, total_);
+    const double pass = std::floor(seconds / total_);
+    double at = seconds - pass * total_;
     int song = 0;
     while (song + 1 < lengths_.size() && at >= lengths_[song]) {
         at -= lengths_[song];
         ++song;
     }
-    if (song != current_) {
-        current_ = song;
-        player_->setURL(songs_[song]);
-        player_->setCurrentPosition(at);
-        player_->play();
+    const qint64 key = qint64(pass) * songs_.size() + song;
+
+    if (key != activeKey_) {
+        // The first song, or the next one: start the player readied for it.
+        const bool fresh = at < kMaxBehindSeconds;
+        const int other = 1 - active_;
+        if (!(activeKey_ < 0 && fresh && loaded_[active_] == song)) {
+            if (!(fresh && loaded_[other] == song)) ready(other, song, at);
+            players_[active_]->stop();
+            loaded_[active_] = -1;
+            active_ = other;
+        }
+        loaded_[active_] = -1;
+        activeKey_ = key;
+        movedTo_ = -1;
+        resume_.stop();
+        players_[active_]->play();
         return;
     }
-    if (player_->playState() != TWindowsMediaPlayer::Playing) {
-        player_->setCurrentPosition(at);
-        player_->play();
-        return;
+
+    TWindowsMediaPlayer* player = players_[active_];
+    const int state = player->playState();
+    if (state == TWindowsMediaPlayer::Paused) {
+        // Waiting for the picture; the timer may come late.
+        const double drift = player->currentPosition() - at;
+        if (drift > 0) return;
+        resume_.stop();
+        if (drift < -kMaxBehindSeconds) {
+            ++figures_.moves;
+            player->setCurrentPosition(at);
+            movedTo_ = at;
+        }
+        player->play();
+    } else if (state == TWindowsMediaPlayer::Playing) {
+        const double position = player->currentPosition();
+        // A moved sound restarts its device: its position stands still until
+        // it is heard again, which is no reason to move it once more.
+        if (movedTo_ >= 0) {
+            if (position <= movedTo_) return;
+            movedTo_ = -1;
+        }
+        const double drift = position - at;
+        note(drift);
+        if (drift > kMaxAheadSeconds) {
+            ++figures_.waits;
+            player->pause();
+            resume_.start(int(std::lround(drift * 1000.0)));
+        } else if (drift < -kMaxBehindSeconds) {
+            ++figures_.moves;
+            player->setCurrentPosition(at);
+            movedTo_ = at;
+        }
+    } else if (at + kMaxBehindSeconds < player->currentMedia().duration) {
+        // Stopped before its time (a failed device, a song shorter than
+        // measured is left to end).
+        ++figures_.moves;
+        player->setCurrentPosition(at);
+        movedTo_ = at;
+        player->play();
     }
-    const double drift = std::abs(player_->currentPosition() - at);
-    largestDrift_ = std::max(largestDrift_, drift);
-    if (drift > kMaxDriftSeconds) {
-        ++corrections_;
-        player_->setCurrentPosition(at);
+
+    // The next song (the first again after the last) waits ready.
+    if (lengths_[song] - at < kReadyNextSeconds) {
+        const int next = (song + 1) % int(songs_.size());
+        const int other = 1 - active_;
+        if (loaded_[other] != next) ready(other, next, 0.0);
     }
 }
 
 void PreviewSoundTrack::stop() {
-    current_ = -1;
-    player_->stop();
+    resume_.stop();
+    activeKey_ = -1;
+    movedTo_ = -1;
+    for (int i = 0; i < 2; ++i) {
+        players_[i]->stop();
+        loaded_[i] = -1;
+    }
 }
 
-bool PreviewSoundTrack::playing() const { return current_ >= 0 && player_->playState() == TWindowsMediaPlayer::Playing; }
+bool PreviewSoundTrack::playing() const {
+    if (activeKey_ < 0) return false;
+    return players_[active_]->playState() == TWindowsMediaPlayer::Playing || resume_.isActive();
+}

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 
 namespace album {
@@ -54,7 +55,7 @@ bool HandleEffectsCommand(AlbumState& state, const QString& command, int frameNu
 
 double PreviewPlayback::photoPartSeconds() const {
     if (phase_ != PreviewPhase::PhotoPart) return 0;
-    return (frameCount() + 1) * 0.04;
+    return std::max(frameCount(), 0) * 0.04;
 }
 
 int PreviewPlayback::frameCount() const {

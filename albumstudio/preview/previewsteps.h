@@ -108,8 +108,8 @@ public:
     PreviewPhase phase() const { return phase_; }
     int progress() const { return progress_; }
     int progressMaximum() const { return progressMaximum_; }
-    // Seconds of the photo part shown so far (0 before its first step): where
-    // the album's sound track stands.
+    // The time of the frame shown now from the photo part's start (0 at its
+    // first frame and before it): where the album's sound track stands.
     double photoPartSeconds() const;
 
     // Starts a preview from idle. `totalFrames` is the effects movie's frame

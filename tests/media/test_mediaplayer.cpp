@@ -280,6 +280,34 @@ TEST_F(MediaFiles, PlayStartsWhereThePositionWasSet) {
     EXPECT_TRUE(waitUntil([&] { return player.currentPosition() > 1.1; }, 3000));
 }
 
+// A readied run keeps the state and the position until play, and a new
+// position given meanwhile is where play starts.
+TEST_F(MediaFiles, PrepareHoldsUntilPlayAndFollowsANewPosition) {
+    TWindowsMediaPlayer player;
+    StateLog log(player);
+    player.setAutoStart(false);
+    player.setMute(true);
+    player.setURL(path("red.mpg"));
+    player.setCurrentPosition(0.4);
+    player.prepare();
+    EXPECT_EQ(player.playState(), TWindowsMediaPlayer::Ready);
+    QTest::qWait(200);
+    EXPECT_DOUBLE_EQ(player.currentPosition(), 0.4);
+    player.play();
+    EXPECT_EQ(player.playState(), TWindowsMediaPlayer::Playing);
+    EXPECT_GE(player.currentPosition(), 0.4);
+    ASSERT_TRUE(waitUntil([&] { return player.currentPosition() >= 0.7; }, 3000));
+
+    player.stop();
+    player.prepare();
+    player.setCurrentPosition(1.2);
+    player.play();
+    EXPECT_GE(player.currentPosition(), 1.2);
+    ASSERT_TRUE(waitUntil([&] { return player.currentPosition() >= 1.4; }, 3000));
+    player.stop();
+    EXPECT_FALSE(log.states.contains(TWindowsMediaPlayer::Paused));
+}
+
 TEST_F(MediaFiles, NewUrlWhilePlayingStopsTheOldMedia) {
     TWindowsMediaPlayer player;
     StateLog log(player);

@@ -173,7 +173,7 @@ TEST_F(PreviewTest, EachObservedFrameCountsOnce) {
     EXPECT_FALSE(preview.PollFrame({2, 100})->runLyricStep);
     state_.lyrics.append(LyricRow{"a", "/a.lrc"});
     EXPECT_TRUE(preview.PollFrame({3, 100})->runLyricStep);
-    EXPECT_DOUBLE_EQ(preview.photoPartSeconds(), 5 * 0.04);
+    EXPECT_DOUBLE_EQ(preview.photoPartSeconds(), 4 * 0.04);  // the fifth frame starts there
 
     // A new preview counts its first frame even when the movie stands on the
     // number polled last.

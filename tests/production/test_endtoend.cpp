@@ -143,6 +143,25 @@ bool near(const QColor& a, const QColor& b, int tolerance) {
            std::abs(a.blue() - b.blue()) <= tolerance;
 }
 
+// A disc format's file is accepted by its authoring tool: dvdauthor for
+// "dvd", vcdimager for "vcd2" and "svcd"; nothing for `authoring` null.
+void expectDiscAccepted(const QString& file, const char* authoring, const char* tv, const QTemporaryDir& out) {
+    if (authoring && QByteArray(authoring) == "dvd") {
+        const QStringList format = {QByteArray(tv) == "pal" ? "VIDEO_FORMAT=PAL" : "VIDEO_FORMAT=NTSC"};
+        const ToolResult authored =
+            mcltest::runTool("dvdauthor", {"-o", out.filePath("disc"), "-t", file}, out.path(), format);
+        EXPECT_EQ(authored.exitCode, 0) << authored.err.toStdString();
+        EXPECT_FALSE(authored.err.contains("WARN")) << authored.err.toStdString();
+    } else if (authoring) {
+        const ToolResult imaged = mcltest::runTool(
+            "vcdimager", {"-t", authoring, "-c", out.filePath("v.cue"), "-b", out.filePath("v.bin"), file},
+            out.path());
+        EXPECT_EQ(imaged.exitCode, 0) << imaged.err.toStdString();
+        EXPECT_TRUE((imaged.out + imaged.err).contains("finished ok")) << imaged.err.toStdString();
+        EXPECT_FALSE((imaged.out + imaged.err).contains("WARN")) << imaged.err.toStdString();
+    }
+}
+
 struct FormatCase {
     const char* name;
     const char* format;
@@ -194,20 +213,7 @@ TEST_P(AlbumFormats, MakesAPlayableFileThatShowsThePhotos) {
             << "picture " << show.picture << " at movie frame " << show.frame << ": saw " << seen.name().toStdString();
     }
 
-    if (c.authoring && QByteArray(c.authoring) == "dvd") {
-        const QStringList format = {QByteArray(c.tv) == "pal" ? "VIDEO_FORMAT=PAL" : "VIDEO_FORMAT=NTSC"};
-        const ToolResult authored =
-            mcltest::runTool("dvdauthor", {"-o", out.filePath("disc"), "-t", file}, out.path(), format);
-        EXPECT_EQ(authored.exitCode, 0) << authored.err.toStdString();
-        EXPECT_FALSE(authored.err.contains("WARN")) << authored.err.toStdString();
-    } else if (c.authoring) {
-        const ToolResult imaged = mcltest::runTool(
-            "vcdimager", {"-t", c.authoring, "-c", out.filePath("v.cue"), "-b", out.filePath("v.bin"), file},
-            out.path());
-        EXPECT_EQ(imaged.exitCode, 0) << imaged.err.toStdString();
-        EXPECT_TRUE((imaged.out + imaged.err).contains("finished ok")) << imaged.err.toStdString();
-        EXPECT_FALSE((imaged.out + imaged.err).contains("WARN")) << imaged.err.toStdString();
-    }
+    expectDiscAccepted(file, c.authoring, c.tv, out);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -301,9 +307,22 @@ QColor meanColour(const QImage& frame, const QRect& area) {
     return QColor(int(r / n), int(g / n), int(b / n));
 }
 
-// The intro's own frames, then the photo part, then the outro over the
-// album's last picture with both texts; nothing lost or added on the way.
-TEST(CommandLine, AnIntroAndAnOutroFrameThePhotoPart) {
+struct FramedCase {
+    const char* name;
+    const char* format;
+    const char* extension;
+    const char* authoring;  // as in FormatCase
+};
+
+void PrintTo(const FramedCase& c, std::ostream* os) { *os << c.name; }
+
+class FramedAlbums : public ::testing::TestWithParam<FramedCase> {};
+
+// In every format (PAL): the intro's own frames, then the photo part, then
+// the outro over the album's last picture with both texts; nothing lost or
+// added on the way, and a disc's file accepted by its authoring tool.
+TEST_P(FramedAlbums, AnIntroAndAnOutroFrameThePhotoPart) {
+    const FramedCase& c = GetParam();
     QTemporaryDir out;
     const QString intro = writeIntro(out.filePath(QStringLiteral("intro.mpg")), 2);
     const QString outro = out.filePath(QStringLiteral("outro.mpg"));
@@ -318,14 +337,17 @@ TEST(CommandLine, AnIntroAndAnOutroFrameThePhotoPart) {
     ASSERT_TRUE(introFrames.ok()) << introFrames.error().toStdString();
     EXPECT_EQ(*introFrames, 50);
 
-    const QString file = out.filePath(QStringLiteral("framed.mpg"));
+    const QString chosen = out.filePath(QStringLiteral("framed"));
+    const QString file = chosen + QString::fromLatin1(c.extension);
     const QString text1 = QStringLiteral("THANK YOU\nFOR WATCHING");
     const QString text2 = QStringLiteral("SEE YOU SOON");
-    const ToolResult r = make({"--make", file, "--template", sample().templateFile, "--photos", sample().redPhoto,
-                               sample().bluePhoto, "--music", sample().song, "--format", "vcd", "--intro", intro,
-                               "--outro", outro, "--outro-text1", text1, "--outro-text2", text2});
+    const ToolResult r = make({"--make", chosen, "--template", sample().templateFile, "--photos", sample().redPhoto,
+                               sample().bluePhoto, "--music", sample().song, "--format", c.format, "--tv", "pal",
+                               "--intro", intro, "--outro", outro, "--outro-text1", text1, "--outro-text2", text2});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_EQ(mcltest::decodeErrors(file), QByteArray());
+    EXPECT_EQ(r.out.trimmed(), ("made " + file).toUtf8());
+    expectDiscAccepted(file, c.authoring, "pal", out);
+    EXPECT_EQ(mcltest::decodeErrors(file).toStdString(), "");
     // The progress counts the captures: the photo part's and the outro's.
     const int te = sample().effectsFrames;
     EXPECT_TRUE(r.err.contains(QStringLiteral("frame %1/%1").arg(te - 1 + outroFrames - 1).toUtf8()))
@@ -376,6 +398,22 @@ TEST(CommandLine, AnIntroAndAnOutroFrameThePhotoPart) {
     EXPECT_EQ(textPixels(last, QRect(200, 5, 140, 35)), 0);     // no text here
     EXPECT_EQ(textPixels(last, QRect(200, 245, 140, 20)), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, FramedAlbums,
+    ::testing::Values(FramedCase{"Vcd", "vcd", ".mpg", "vcd2"}, FramedCase{"Svcd", "svcd", ".mpg", "svcd"},
+                      FramedCase{"Mp4", "mp4", ".mp4", nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Open faults of the conversion with an intro, shown by these cases (run
+// them with --gtest_also_run_disabled_tests): the AVI's second picture is
+// stamped one frame late, so a decoder shows the intro's first picture twice
+// and the file has one frame too many; the DVD's sound carries two packets
+// with the same decoding time, which the decoder reports.
+INSTANTIATE_TEST_SUITE_P(
+    DISABLED_OpenFaults, FramedAlbums,
+    ::testing::Values(FramedCase{"Dvd", "dvd", ".mpg", "dvd"}, FramedCase{"Avi", "avi", ".avi", nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct RefusalCase {
     const char* name;

@@ -14,6 +14,7 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QStyle>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 
@@ -31,6 +32,8 @@ constexpr int kTickMs = 10;
 constexpr int kBarHeight = 28;
 // Sound that has not moved for this long while pictures wait has ended.
 constexpr qint64 kSoundStarvedMs = 500;
+// How long prepare waits for the first sound to be decoded.
+constexpr qint64 kPrepareWaitMs = 1000;
 }  // namespace
 
 struct TWindowsMediaPlayer::Impl {
@@ -60,6 +63,7 @@ struct TWindowsMediaPlayer::Impl {
     // a wall clock counted from `wallBase`.
     bool soundClock = false;
     bool running = false;
+    bool prepared = false;     // a run readied by prepare(), not yet played
     double wallBase = 0;
     QElapsedTimer wall;
     double lastPlayed = -1;     // the sound device's count at the last change
@@ -122,6 +126,7 @@ struct TWindowsMediaPlayer::Impl {
         session.reset();  // joins the worker
         sound.reset();
         running = false;
+        prepared = false;
         soundClock = false;
         ++generation;
     }
@@ -155,17 +160,45 @@ struct TWindowsMediaPlayer::Impl {
 
     void play() {
         if (!opened || state == Playing) return;
-        if (state == Paused && session) {
+        if ((state == Paused || prepared) && session) {
+            prepared = false;
             wallBase = clockNow();
             wall.restart();
             running = true;
             soundIdle.restart();  // a pause is not the sound running out
-            if (sound) sound->resume();
+            if (sound) {
+                sound->resume();
+                // Sound decoded ahead goes to the device now rather than on
+                // the next tick, so that it is heard at once.
+                sound->feed(*session);
+            }
+            tick.start();
             setState(Playing);
             return;
         }
         startRun(startPosition);
         setState(Playing);
+    }
+
+    // A run at the start position, held before its first sound: the worker
+    // decodes ahead while the device waits.
+    void prepare() {
+        if (!opened || state == Playing || state == Paused || session) return;
+        startRun(startPosition);
+        tick.stop();
+        running = false;
+        prepared = true;
+        if (!sound) return;
+        sound->suspend();
+        // The device is connected now (a round trip to the sound server that
+        // can take a good part of a second on a busy machine), and the first
+        // device buffer decoded, so that play only has to hand it over.
+        sound->prime();
+        QElapsedTimer waited;
+        waited.start();
+        while (session->queuedSound() < sound->startBytes() && !session->finished() &&
+               waited.elapsed() < kPrepareWaitMs)
+            QThread::msleep(1);
     }
 
     void pause() {
@@ -197,6 +230,7 @@ struct TWindowsMediaPlayer::Impl {
                 if (sound) sound->suspend();
             }
         } else {
+            if (prepared) teardown();  // readied at the old position
             startPosition = to;
             position = to;
         }
@@ -395,6 +429,7 @@ TWindowsMediaPlayer::Media TWindowsMediaPlayer::currentMedia() const {
 
 void TWindowsMediaPlayer::play() { impl_->play(); }
 void TWindowsMediaPlayer::pause() { impl_->pause(); }
+void TWindowsMediaPlayer::prepare() { impl_->prepare(); }
 void TWindowsMediaPlayer::stop() { impl_->stop(); }
 
 QString TWindowsMediaPlayer::currentPositionString() const {

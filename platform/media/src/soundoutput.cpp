@@ -25,6 +25,9 @@ constexpr double kDeviceBufferSeconds = 0.5;
 // file whose sound is stored far behind its pictures must not hold the clock.
 constexpr qint64 kStartWaitMs = 1000;
 constexpr qint64 kStallMs = 2500;
+// The longest the position moves on by the wall clock between two reports of
+// the device.
+constexpr qint64 kInterpolateMs = 150;
 
 }  // namespace
 
@@ -62,7 +65,9 @@ void SoundOutput::makeSink() {
     io_ = nullptr;
     written_ = 0;
     lastPlayedUs_ = -1;
+    lastReported_ = 0;
     stall_.start();
+    sinceUpdate_.start();
 }
 
 SoundOutput::~SoundOutput() {
@@ -77,15 +82,9 @@ void SoundOutput::feed(Session& session) {
         playedBefore_ += written_ / format_.bytesPerSecond();
         makeSink();
     }
-    if (!io_) {
+    if (!io_ || written_ == 0) {
         if (session.queuedSound() < bufferBytes_ && !session.finished() && stall_.elapsed() < kStartWaitMs) return;
-        io_ = sink_->start();
-        if (!io_ || sink_->error() == QAudio::OpenError || sink_->error() == QAudio::FatalError) {
-            io_ = nullptr;
-            startFailed_ = true;
-            return;
-        }
-        stall_.restart();
+        if (!io_ && !startSink()) return;
     }
     const qint64 room = sink_->bytesFree();
     if (room <= 0) return;
@@ -96,14 +95,42 @@ void SoundOutput::feed(Session& session) {
     if (w > 0) written_ += w;
 }
 
+bool SoundOutput::startSink() {
+    io_ = sink_->start();
+    if (!io_ || sink_->error() == QAudio::OpenError || sink_->error() == QAudio::FatalError) {
+        io_ = nullptr;
+        startFailed_ = true;
+        return false;
+    }
+    stall_.restart();
+    return true;
+}
+
+bool SoundOutput::prime() {
+    if (io_) return true;
+    if (startFailed_ || !startSink()) return false;
+    sink_->suspend();
+    suspended_ = true;
+    return true;
+}
+
 double SoundOutput::playedSeconds() const {
     if (!io_) return playedBefore_;
     const qint64 us = sink_->processedUSecs();
     if (us != lastPlayedUs_) {
         lastPlayedUs_ = us;
         stall_.restart();
+        sinceUpdate_.restart();
     }
-    return playedBefore_ + std::min(us / 1e6, written_ / format_.bytesPerSecond());
+    // The device reports its position in steps (a tenth of a second apart on
+    // a server with long buffers); between them the position moves on with
+    // the wall clock, for a bounded time and never backwards. Nothing moves
+    // before the device has played its first sound or while it is held.
+    double played = us / 1e6;
+    if (us > 0 && !suspended_) played += std::min<qint64>(sinceUpdate_.elapsed(), kInterpolateMs) / 1000.0;
+    played = std::min(std::max(played, lastReported_), written_ / format_.bytesPerSecond());
+    lastReported_ = played;
+    return playedBefore_ + played;
 }
 
 bool SoundOutput::failed() const {
@@ -117,6 +144,7 @@ bool SoundOutput::failed() const {
 }
 
 void SoundOutput::suspend() {
+    playedSeconds();  // the position where it is held
     suspended_ = true;
     if (io_) sink_->suspend();
 }
@@ -125,6 +153,7 @@ void SoundOutput::resume() {
     suspended_ = false;
     if (io_) sink_->resume();
     stall_.restart();
+    sinceUpdate_.restart();
 }
 
 void SoundOutput::setVolume(double gain) {

@@ -32,6 +32,12 @@ public:
     // ran dry (the GUI thread was busy) is started afresh: what it still held
     // is skipped and the clock moves past it.
     void feed(Session& session);
+    // Starts the device ahead of its sound, held (as by suspend) and empty:
+    // the connection to the sound server is made now, so that after resume
+    // the first feed is heard at once. False when the device would not start.
+    bool prime();
+    // Queued sound the device waits for before it starts playing (bytes).
+    qint64 startBytes() const { return bufferBytes_; }
     // Seconds of sound played (or skipped) since the output was opened.
     double playedSeconds() const;
     // The device would not start, stopped with an error, or has not played
@@ -47,6 +53,7 @@ public:
 private:
     SoundOutput() = default;
     void makeSink();
+    bool startSink();  // false, with startFailed_, when the device would not start
 
     QAudioDevice device_;
     QAudioFormat qtFormat_;
@@ -60,6 +67,8 @@ private:
     qint64 written_ = 0;           // bytes fed to the current sink
     mutable qint64 lastPlayedUs_ = -1;
     mutable QElapsedTimer stall_;  // since the played count last moved
+    mutable QElapsedTimer sinceUpdate_;  // since the device last reported a new count
+    mutable double lastReported_ = 0;    // seconds on the current sink, last reported
     bool suspended_ = false;
     std::vector<char> buf_;
 };

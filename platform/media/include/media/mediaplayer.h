@@ -58,6 +58,12 @@ public:
     void play();
     void pause();
     void stop();
+    // Readies playback at the current position without starting it: the
+    // file is opened for playing, its sound decoded ahead and the sound
+    // device made ready, so that the next play is heard at once. The play
+    // state stays as it is; stop, a new URL or a position change drop what
+    // was readied.
+    void prepare();
     QString currentPositionString() const;  // "MM:SS"
     double currentPosition() const;         // seconds
 
