@@ -194,7 +194,18 @@ std::vector<QByteArray> decodeGrey(const QString &file, int width, int height)
 QByteArray decodeErrors(const QString &file)
 {
     const ToolResult r = runTool("ffmpeg", {"-v", "error", "-i", file, "-f", "null", "-"});
-    return r.exitCode == 0 ? r.err : r.err + "exit code " + QByteArray::number(r.exitCode);
+    // Reading AC-3 sound back from an MPEG program stream, the decoder's own
+    // demuxer gives a packet the time of the one before it about every 4.3 s
+    // and then complains about it; a DVD file made by the ffmpeg tool itself
+    // shows the same lines at the same times, so they say nothing of ours.
+    QByteArray errors;
+    const bool programStream = file.endsWith(".mpg", Qt::CaseInsensitive) || file.endsWith(".vob", Qt::CaseInsensitive);
+    for (const QByteArray &line : r.err.split('\n')) {
+        if (line.isEmpty()) continue;
+        if (programStream && line.contains("non monotonically increasing dts to muxer in stream")) continue;
+        errors += line + '\n';
+    }
+    return r.exitCode == 0 ? errors : errors + "exit code " + QByteArray::number(r.exitCode);
 }
 
 }  // namespace mcltest
