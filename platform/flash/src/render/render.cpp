@@ -415,7 +415,7 @@ void drawShape(Context& ctx, const ShapeDef& shape, const QTransform& own, const
             const QTransform superParent =
                 parent * QTransform::fromTranslate(-pixels.x(), -pixels.y()) * QTransform::fromScale(4, 4);
             const render::ShapePictures::Key key{own, superParent, pixels.size(), cx};
-            QImage picture = shape.drawingCache.get<ShapePictures>().find(key);
+            QImage picture = shape.drawingCache.get<render::ShapePictures>().find(key);
             if (picture.isNull()) {
                 QImage big(pixels.size() * 4, QImage::Format_ARGB32_Premultiplied);
                 big.fill(Qt::transparent);
@@ -425,7 +425,7 @@ void drawShape(Context& ctx, const ShapeDef& shape, const QTransform& own, const
                     drawShapeDirect(sub, shape, own, superParent, cx);
                 }
                 picture = render::downsample4(big, pixels.size());
-                shape.drawingCache.get<ShapePictures>().keep(key, picture);
+                shape.drawingCache.get<render::ShapePictures>().keep(key, picture);
             }
             p.save();
             p.resetTransform();
