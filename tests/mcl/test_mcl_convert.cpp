@@ -275,6 +275,12 @@ TEST(MclConvert, SoundIsCutOrPaddedToEndWithThePictures)
         s.addAudio(dir.filePath(c.sound));
         ASSERT_EQ(s.convert(out), MCL_OK) << MclGetErrorStr();
         EXPECT_NEAR(number(firstStream(probe(out), "audio"), "duration"), 3.0, 0.06);
+        // Every picture in its own place: no empty chunk ahead of the sound
+        // encoder's lead-in, and not one frame more than given.
+        const ToolResult packets = runTool("ffprobe", {"-v", "error", "-select_streams", "v", "-show_entries",
+                                                       "packet=pts", "-of", "csv=p=0", out});
+        EXPECT_TRUE(packets.out.startsWith("0\n1\n2\n")) << packets.out.left(40).toStdString();
+        EXPECT_EQ(packets.out.count('\n'), 75);
         const ToolResult level = runTool("ffmpeg", {"-v", "info", "-ss", "2", "-i", out, "-vn", "-af",
                                                     "volumedetect", "-f", "null", "-"});
         const bool silent = level.err.contains("max_volume: -91");

@@ -401,17 +401,9 @@ TEST_P(FramedAlbums, AnIntroAndAnOutroFrameThePhotoPart) {
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, FramedAlbums,
-    ::testing::Values(FramedCase{"Vcd", "vcd", ".mpg", "vcd2"}, FramedCase{"Svcd", "svcd", ".mpg", "svcd"},
-                      FramedCase{"Dvd", "dvd", ".mpg", "dvd"}, FramedCase{"Mp4", "mp4", ".mp4", nullptr}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-// Open fault of the conversion with an intro, shown by these cases (run
-// them with --gtest_also_run_disabled_tests): the AVI's second picture is
-// stamped one frame late, so a decoder shows the intro's first picture twice
-// and the file has one frame too many.
-INSTANTIATE_TEST_SUITE_P(
-    DISABLED_OpenFaults, FramedAlbums,
-    ::testing::Values(FramedCase{"Avi", "avi", ".avi", nullptr}),
+    ::testing::Values(FramedCase{"Avi", "avi", ".avi", nullptr}, FramedCase{"Vcd", "vcd", ".mpg", "vcd2"},
+                      FramedCase{"Svcd", "svcd", ".mpg", "svcd"}, FramedCase{"Dvd", "dvd", ".mpg", "dvd"},
+                      FramedCase{"Mp4", "mp4", ".mp4", nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct RefusalCase {

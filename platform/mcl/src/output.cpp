@@ -224,6 +224,13 @@ int32_t OutputWriter::open(const OutputFormat &format, const std::string &videoP
             // At most 0.7 s between the muxer's input and output, as the
             // program-stream standards expect.
             muxer->max_delay = 700000;
+            // An AVI file times every chunk by its position in its stream. Moving
+            // all streams later to make the sound encoder's lead-in samples
+            // non-negative would put an empty frame after the first picture and
+            // lengthen the video by one frame; the sound keeps its lead-in as
+            // the encoder made it.
+            if (std::strcmp(muxer->oformat->name, "avi") == 0)
+                muxer->avoid_negative_ts = AVFMT_AVOID_NEG_TS_DISABLED;
         }
         int ret = avformat_write_header(muxer, &options);
         av_dict_free(&options);
