@@ -58,6 +58,13 @@ void PreviewSoundTrack::note(double drift) {
     figures_.largest = std::max(figures_.largest, std::abs(drift));
 }
 
+void PreviewSoundTrack::moveTo(TWindowsMediaPlayer* player, double at) {
+    ++figures_.moves;
+    player->setCurrentPosition(at);
+    movedTo_ = at;
+    lag_.reset();
+}
+
 void PreviewSoundTrack::follow(double seconds) {
     if (songs_.isEmpty() || !(total_ > 0) || seconds < 0) return;
     const double pass = std::floor(seconds / total_);
@@ -82,6 +89,7 @@ void PreviewSoundTrack::follow(double seconds) {
         loaded_[active_] = -1;
         activeKey_ = key;
         movedTo_ = -1;
+        lag_.reset();
         resume_.stop();
         players_[active_]->play();
         return;
@@ -94,11 +102,8 @@ void PreviewSoundTrack::follow(double seconds) {
         const double drift = player->currentPosition() - at;
         if (drift > 0) return;
         resume_.stop();
-        if (drift < -kMaxBehindSeconds) {
-            ++figures_.moves;
-            player->setCurrentPosition(at);
-            movedTo_ = at;
-        }
+        // A held position is exact.
+        if (drift < -kMaxBehindSeconds) moveTo(player, at);
         player->play();
     } else if (state == TWindowsMediaPlayer::Playing) {
         const double position = player->currentPosition();
@@ -111,20 +116,17 @@ void PreviewSoundTrack::follow(double seconds) {
         const double drift = position - at;
         note(drift);
         if (drift > kMaxAheadSeconds) {
+            lag_.reset();
             ++figures_.waits;
             player->pause();
             resume_.start(int(std::lround(drift * 1000.0)));
-        } else if (drift < -kMaxBehindSeconds) {
-            ++figures_.moves;
-            player->setCurrentPosition(at);
-            movedTo_ = at;
+        } else if (lag_.behindThroughout(at, drift)) {
+            moveTo(player, at);
         }
     } else if (at + kMaxBehindSeconds < player->currentMedia().duration) {
         // Stopped before its time (a failed device, a song shorter than
         // measured is left to end).
-        ++figures_.moves;
-        player->setCurrentPosition(at);
-        movedTo_ = at;
+        moveTo(player, at);
         player->play();
     }
 
@@ -140,6 +142,7 @@ void PreviewSoundTrack::stop() {
     resume_.stop();
     activeKey_ = -1;
     movedTo_ = -1;
+    lag_.reset();
     for (int i = 0; i < 2; ++i) {
         players_[i]->stop();
         loaded_[i] = -1;

@@ -11,6 +11,8 @@
 // the picture can only fall behind); when it falls behind it is moved to the
 // picture.
 
+#include "preview/previewsteps.h"
+
 #include <QList>
 #include <QObject>
 #include <QStringList>
@@ -23,12 +25,11 @@ class PreviewSoundTrack : public QObject {
     Q_OBJECT
 public:
     // How far the sound may run ahead of the picture before it waits, and
-    // fall behind before it is moved. A move restarts the sound device, which
-    // itself costs a few hundredths of a second, and the device reports its
-    // position in steps of up to a tenth of a second: moves are kept for
-    // real losses (a device that ran dry), or they would follow one another.
+    // fall behind before it is moved (when it stays behind: see
+    // album::SoundLagJudge). A move restarts the sound device, which itself
+    // costs a few hundredths of a second.
     static constexpr double kMaxAheadSeconds = 0.02;
-    static constexpr double kMaxBehindSeconds = 0.15;
+    static constexpr double kMaxBehindSeconds = album::SoundLagJudge::kMaxBehindSeconds;
     // How long before a song's end the next one is readied.
     static constexpr double kReadyNextSeconds = 1.5;
 
@@ -68,6 +69,7 @@ private:
     // Opens `song` in player `which` and readies it at `at` seconds.
     void ready(int which, int song, double at);
     void note(double drift);
+    void moveTo(TWindowsMediaPlayer* player, double at);
 
     TWindowsMediaPlayer* players_[2] = {nullptr, nullptr};
     int loaded_[2] = {-1, -1};     // the song readied or playing in each player
@@ -78,5 +80,6 @@ private:
     double total_ = 0;
     double movedTo_ = -1;          // where the sound was moved, until it is heard there
     QTimer resume_;                // ends a wait for the picture
+    album::SoundLagJudge lag_;
     DriftFigures figures_;
 };

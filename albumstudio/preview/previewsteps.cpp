@@ -186,4 +186,13 @@ PreviewStopKind PreviewPlayback::Stop() {
     return PreviewStopKind::PhotoAlbum;
 }
 
+bool SoundLagJudge::behindThroughout(double at, double drift) {
+    if (drift >= -kMaxBehindSeconds) {
+        behindSince_ = -1;
+        return false;
+    }
+    if (behindSince_ < 0 || at < behindSince_) behindSince_ = at;
+    return at - behindSince_ >= kWindowSeconds;
+}
+
 }  // namespace album

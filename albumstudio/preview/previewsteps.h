@@ -155,4 +155,26 @@ private:
     int progressMaximum_ = 0;
 };
 
+// Whether the preview's sound, read behind the picture, is really behind. A
+// device whose sound server keeps long buffers reports its position late and
+// in steps of up to a fifth of a second, so a single reading proves nothing
+// and moving the sound restarts the device: the sound counts as behind when
+// every reading for kWindowSeconds of picture found it more than
+// kMaxBehindSeconds behind. A real loss (a device that ran dry or started
+// late) stays that long; the lag of a late report does not.
+class SoundLagJudge {
+public:
+    static constexpr double kMaxBehindSeconds = 0.15;
+    static constexpr double kWindowSeconds = 0.5;
+
+    // The sound reads `drift` seconds from the picture at the picture's time
+    // `at` (negative: behind). True when it has been behind throughout.
+    bool behindThroughout(double at, double drift);
+    // After a move, a wait or a new song: the readings start over.
+    void reset() { behindSince_ = -1; }
+
+private:
+    double behindSince_ = -1;  // the picture's time of the first reading of the current run behind
+};
+
 }  // namespace album

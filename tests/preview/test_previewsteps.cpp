@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <functional>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -280,3 +281,46 @@ TEST_F(PreviewTest, StopLeavesThePictureFilesAndEndsCounting) {
 }
 
 }  // namespace
+
+namespace {
+
+// Drift readings at every frame (0.04 s) from a picture time of 1 s on: the
+// frame at which the judge first says "behind", or -1.
+int firstBehind(const std::function<double(int frame)>& drift, int frames) {
+    album::SoundLagJudge judge;
+    for (int f = 0; f < frames; ++f)
+        if (judge.behindThroughout(1.0 + f * 0.04, drift(f))) return f;
+    return -1;
+}
+
+}  // namespace
+
+TEST(SoundLagJudge, MovesOnlyASoundThatStaysBehind) {
+    struct Case {
+        const char* name;
+        std::function<double(int)> drift;
+        int expected;
+    } cases[] = {
+        {"in step", [](int) { return -0.01; }, -1},
+        // Late reports: the reading falls up to 0.2 s behind, then catches
+        // up at each fresh report, six frames apart.
+        {"coarse reports", [](int f) { return -0.02 - 0.036 * (f % 6); }, -1},
+        // Reports 0.4 s apart, the reading behind for a quarter second each time.
+        {"long steps", [](int f) { return f % 10 < 6 ? -0.1 : -0.3; }, -1},
+        // The device started 0.3 s late: moved after half a second of it.
+        {"steady lag", [](int) { return -0.3; }, 13},
+        // Ran dry at frame 20: behind from then on.
+        {"ran dry", [](int f) { return f < 20 ? -0.02 : -0.4; }, 33},
+        // Exactly at the limit is not behind.
+        {"at the limit", [](int) { return -album::SoundLagJudge::kMaxBehindSeconds; }, -1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(firstBehind(c.drift, 100), c.expected) << c.name;
+
+    // A reading in step starts the window over.
+    album::SoundLagJudge judge;
+    for (int f = 0; f < 12; ++f) EXPECT_FALSE(judge.behindThroughout(f * 0.04, -0.3));
+    EXPECT_FALSE(judge.behindThroughout(0.48, 0.0));
+    EXPECT_FALSE(judge.behindThroughout(0.52, -0.3));
+    judge.reset();
+    EXPECT_FALSE(judge.behindThroughout(0.56, -0.3));
+}

@@ -206,12 +206,15 @@ QVector<double> toneLevels(const QVector<qint16>& samples, double frequency, int
     return levels;
 }
 
-bool writeToneWav(const QString& path, double frequency, double seconds, double amplitude, int sampleRate) {
-    const qint32 count = qint32(std::lround(seconds * sampleRate));
+namespace {
+
+// Writes `count` mono 16-bit samples, sample i being `sample(i)` in -1 ... 1.
+template <typename Sample>
+bool writeMonoWav(const QString& path, qint32 count, int sampleRate, Sample sample) {
     QByteArray data;
     data.reserve(count * 2);
     for (qint32 i = 0; i < count; ++i) {
-        const qint16 v = qint16(std::lround(amplitude * 32767.0 * std::sin(2.0 * M_PI * frequency * i / sampleRate)));
+        const qint16 v = qint16(std::lround(32767.0 * sample(i)));
         data.append(char(v & 0xff));
         data.append(char((v >> 8) & 0xff));
     }
@@ -226,6 +229,24 @@ bool writeToneWav(const QString& path, double frequency, double seconds, double 
                      data;
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(wav) == wav.size();
+}
+
+}  // namespace
+
+bool writeToneWav(const QString& path, double frequency, double seconds, double amplitude, int sampleRate) {
+    return writeMonoWav(path, qint32(std::lround(seconds * sampleRate)), sampleRate, [&](qint32 i) {
+        return amplitude * std::sin(2.0 * M_PI * frequency * i / sampleRate);
+    });
+}
+
+bool writeBeepWav(const QString& path, double frequency, double seconds, double beepSeconds, double amplitude,
+                  int sampleRate) {
+    const qint32 beepSamples = qint32(std::lround(beepSeconds * sampleRate));
+    return writeMonoWav(path, qint32(std::lround(seconds * sampleRate)), sampleRate, [&](qint32 i) {
+        const qint32 inSecond = i % sampleRate;
+        if (i < sampleRate || inSecond >= beepSamples) return 0.0;
+        return amplitude * std::sin(2.0 * M_PI * frequency * inSecond / sampleRate);
+    });
 }
 
 }  // namespace testing_support

@@ -92,6 +92,12 @@ private:
 QVector<double> toneLevels(const QVector<qint16>& samples, double frequency, int sampleRate,
                            int windowSamples);
 
+// Writes a mono 16-bit WAV file of silence with a `beepSeconds` beep of a
+// sine tone at every whole second from the first on: marks to find in a
+// recording.
+bool writeBeepWav(const QString& path, double frequency, double seconds, double beepSeconds, double amplitude,
+                  int sampleRate = 44100);
+
 // Writes a mono 16-bit WAV file of a sine tone.
 bool writeToneWav(const QString& path, double frequency, double seconds, double amplitude,
                   int sampleRate = 44100);
