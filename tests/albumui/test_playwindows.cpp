@@ -312,7 +312,9 @@ TEST_F(PlayWindowTest, PreviewEndsOnTheStepOfEachSyncMode) {
                 EXPECT_TRUE(main_->previewArea().ScrollBox10->isVisible());
                 EXPECT_FALSE(main_->suiButton1->isEnabled());
             }
-            if (step == 26) EXPECT_EQ(main_->previewArea().Label5->text(), "00:00:01");
+            if (step == 26) {
+                EXPECT_EQ(main_->previewArea().Label5->text(), "00:00:01");
+            }
             if (step == c.endStep - 1) {
                 EXPECT_TRUE(previewRunning()) << "not over one step early";
                 EXPECT_EQ(main_->previewArea().TrackBar1->value(), step);
@@ -407,7 +409,9 @@ TEST_F(PlayWindowTest, IntroAndOutroFrameThePhotoPart) {
     for (int frame = 0; main_->Timer6->isActive() && frame < 20; ++frame) {
         outro->setFrameNum(frame);
         main_->Timer6Timer();
-        if (frame == 5) EXPECT_EQ(main_->previewArea().TrackBar1->value(), 106);
+        if (frame == 5) {
+            EXPECT_EQ(main_->previewArea().TrackBar1->value(), 106);
+        }
     }
     EXPECT_EQ(outro->FrameNum(), 9) << "the outro ends on its last frame";
     EXPECT_TRUE(allEnabled(main_->EditCommandSet()));

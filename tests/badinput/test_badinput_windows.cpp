@@ -199,11 +199,17 @@ TEST_P(BadInputWindows, ShowAClearMessageKeepTheAlbumAndLeaveOnlyPlayableOutput)
     if (!status_.isEmpty()) shown << status_;
     const QString all = shown.join(u'\n');
     RecordProperty("message", all.toStdString());
-    if (row.place == Place::StopInTheMiddle) EXPECT_TRUE(stopped_);
+    if (row.place == Place::StopInTheMiddle) {
+        EXPECT_TRUE(stopped_);
+    }
     // A lyric file is read leniently: the tags that pair give lines, the
     // rest is no lyric, and no message is due.
-    if (row.action == Action::Lyric) EXPECT_FALSE(state().lyricTimeline.isEmpty());
-    if (!row.words.isEmpty()) EXPECT_FALSE(shown.isEmpty()) << "no message";
+    if (row.action == Action::Lyric) {
+        EXPECT_FALSE(state().lyricTimeline.isEmpty());
+    }
+    if (!row.words.isEmpty()) {
+        EXPECT_FALSE(shown.isEmpty()) << "no message";
+    }
     for (const QString& word : row.words) EXPECT_TRUE(all.contains(word)) << all.toStdString();
 
     // The album's rows: the earlier ones as they were, new ones only by design.
@@ -228,7 +234,9 @@ TEST_P(BadInputWindows, ShowAClearMessageKeepTheAlbumAndLeaveOnlyPlayableOutput)
     const QMap<QString, QByteArray> filesAfter = badinput::folderDigest(workDir_);
     for (auto it = filesBefore.begin(); it != filesBefore.end(); ++it) {
         ASSERT_TRUE(filesAfter.contains(it.key())) << "lost " << it.key().toStdString();
-        if (!derived(it.key())) EXPECT_EQ(filesAfter.value(it.key()), it.value()) << it.key().toStdString();
+        if (!derived(it.key())) {
+            EXPECT_EQ(filesAfter.value(it.key()), it.value()) << it.key().toStdString();
+        }
     }
 
     // The chosen name holds a playable album or nothing; no part file stays.
@@ -262,7 +270,6 @@ TEST_P(BadInputWindows, ShowAClearMessageKeepTheAlbumAndLeaveOnlyPlayableOutput)
 QByteArray corruptJpeg() { return badinput::corrupted(goodJpeg(), goodJpeg().size() / 8); }
 QByteArray empty() { return {}; }
 QByteArray wavBytes() { return badinput::toneWav(); }
-QByteArray mp3Bytes() { return badinput::toneMp3(); }
 QByteArray corruptMp3() { return badinput::corrupted(badinput::toneMp3(), 12); }
 QByteArray corruptWav() { return badinput::corrupted(badinput::toneWav(), 12); }
 QByteArray truncatedTemplate() { return badinput::truncated(badinput::effectsTemplate(3, 25), 60); }
