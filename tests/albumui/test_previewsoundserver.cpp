@@ -30,6 +30,9 @@
 using albumtest::AlbumWindowTest;
 using testing_support::MonitorRecording;
 using testing_support::PrivateSoundServer;
+using testing_support::SuiteSoundServer;
+using testing_support::firstHeard;
+using testing_support::lastHeard;
 
 namespace {
 
@@ -38,18 +41,6 @@ constexpr int kWindow = MonitorRecording::kSampleRate / 100;  // 10 ms
 constexpr double kHeard = 0.1;
 constexpr double kStartWithinMs = 100;
 constexpr double kStopWithinMs = 150;
-
-qsizetype firstHeard(const QVector<double>& levels, qsizetype from) {
-    for (qsizetype i = std::max<qsizetype>(from, 0); i < levels.size(); ++i)
-        if (levels[i] >= kHeard) return i;
-    return -1;
-}
-
-qsizetype lastHeard(const QVector<double>& levels) {
-    for (qsizetype i = levels.size() - 1; i >= 0; --i)
-        if (levels[i] >= kHeard) return i;
-    return -1;
-}
 
 // The delay (ms) between a mark and the first sound of a bare device, with a
 // 20 ms buffer, started at the mark: the floor of the measurement.
@@ -84,31 +75,21 @@ double referenceStartMs(const PrivateSoundServer& server) {
     recording.stop();
     const QVector<double> levels =
         testing_support::toneLevels(recording.samples(), kToneHz, MonitorRecording::kSampleRate, kWindow);
-    const qsizetype onset = firstHeard(levels, 0);
+    const qsizetype onset = firstHeard(levels, 0, kHeard);
     return onset < 0 ? -1 : MonitorRecording::samplesToMs((onset - mark / kWindow) * kWindow);
 }
 
 class PreviewSoundServerTest : public AlbumWindowTest {
 protected:
-    static void SetUpTestSuite() {
-        server_ = new PrivateSoundServer;
-        // Before anything in this process opens a sound device.
-        if (server_->ok()) server_->useForThisProcess();
-    }
-    static void TearDownTestSuite() {
-        delete server_;
-        server_ = nullptr;
-    }
+    static void SetUpTestSuite() { SuiteSoundServer::start(); }
+    static void TearDownTestSuite() { SuiteSoundServer::stop(); }
     void SetUp() override {
-        ASSERT_TRUE(server_->ok()) << "no sound server for this test: " << server_->error().toStdString();
-        ASSERT_FALSE(QMediaDevices::defaultAudioOutput().isNull())
-            << "the sound server runs, but Qt's sound output does not see it at "
-            << server_->address().toStdString();
+        const QString problem = SuiteSoundServer::problem();
+        ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
         AlbumWindowTest::SetUp();
     }
-    static PrivateSoundServer* server_;
+    static const PrivateSoundServer& server() { return SuiteSoundServer::server(); }
 };
-PrivateSoundServer* PreviewSoundServerTest::server_ = nullptr;
 
 TEST_F(PreviewSoundServerTest, SongIsHeardFromThePhotoPartsFirstFrameUntilStop) {
     ASSERT_TRUE(startUp());
@@ -120,7 +101,7 @@ TEST_F(PreviewSoundServerTest, SongIsHeardFromThePhotoPartsFirstFrameUntilStop) 
     main_->suiButton10->click();
     ASSERT_EQ(state().music.size(), 1);
 
-    MonitorRecording recording(*server_);
+    MonitorRecording recording(server());
     ASSERT_TRUE(recording.start()) << recording.error().toStdString();
     recording.record(300);  // silence before
     qint64 firstFrameMark = -1;
@@ -144,7 +125,7 @@ TEST_F(PreviewSoundServerTest, SongIsHeardFromThePhotoPartsFirstFrameUntilStop) 
     const qsizetype frameWindow = firstFrameMark / kWindow;
     const qsizetype stopWindow = stopMark / kWindow;
     ASSERT_GT(levels.size(), stopWindow + 60) << "the recording is shorter than the test";
-    const qsizetype onset = firstHeard(levels, 0);
+    const qsizetype onset = firstHeard(levels, 0, kHeard);
     ASSERT_GE(onset, 0) << "the song was never heard";
     const double startMs = MonitorRecording::samplesToMs((onset - frameWindow) * kWindow);
     EXPECT_LE(std::abs(startMs), kStartWithinMs) << "the song starts " << startMs << " ms from the first frame";
@@ -154,10 +135,10 @@ TEST_F(PreviewSoundServerTest, SongIsHeardFromThePhotoPartsFirstFrameUntilStop) 
     // each time for a few windows; a song that stopped or never followed
     // would leave far more.
     EXPECT_LE(quiet, 5 + 8 * sound->corrections()) << "windows without the song while the preview played";
-    const double tailMs = MonitorRecording::samplesToMs((lastHeard(levels) + 1 - stopWindow) * kWindow);
+    const double tailMs = MonitorRecording::samplesToMs((lastHeard(levels, kHeard) + 1 - stopWindow) * kWindow);
     EXPECT_LE(tailMs, kStopWithinMs) << "the song goes on " << tailMs << " ms after stop";
     std::cout << "[ figures  ] song starts " << startMs << " ms from the first frame, ends " << tailMs
-              << " ms after stop; a bare device starts " << referenceStartMs(*server_)
+              << " ms after stop; a bare device starts " << referenceStartMs(server())
               << " ms after its mark (the measurement's floor)\n";
 }
 

@@ -35,37 +35,14 @@ constexpr double kStopWithinMs = 400;
 
 class SoundServer : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        server_ = new PrivateSoundServer;
-        // Before anything in this process opens a sound device.
-        if (server_->ok()) server_->useForThisProcess();
-    }
-    static void TearDownTestSuite() {
-        delete server_;
-        server_ = nullptr;
-    }
+    static void SetUpTestSuite() { SuiteSoundServer::start(); }
+    static void TearDownTestSuite() { SuiteSoundServer::stop(); }
     void SetUp() override {
-        ASSERT_TRUE(server_->ok()) << "no sound server for this test: " << server_->error().toStdString();
-        ASSERT_FALSE(QMediaDevices::defaultAudioOutput().isNull())
-            << "the sound server runs, but Qt's sound output does not see it at " << server_->address().toStdString();
+        const QString problem = SuiteSoundServer::problem();
+        ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
     }
-    static PrivateSoundServer* server_;
+    static const PrivateSoundServer& server() { return SuiteSoundServer::server(); }
 };
-PrivateSoundServer* SoundServer::server_ = nullptr;
-
-// The window (0-based) where the tone is first heard at or after `from`, -1
-// when never.
-qsizetype firstHeard(const QVector<double>& levels, qsizetype from) {
-    for (qsizetype i = std::max<qsizetype>(from, 0); i < levels.size(); ++i)
-        if (levels[i] >= kHeard) return i;
-    return -1;
-}
-
-qsizetype lastHeard(const QVector<double>& levels) {
-    for (qsizetype i = levels.size() - 1; i >= 0; --i)
-        if (levels[i] >= kHeard) return i;
-    return -1;
-}
 
 TEST_F(SoundServer, PlayerToneIsHeardPromptlyAndStopsWithStop) {
     QTemporaryDir dir;
@@ -73,7 +50,7 @@ TEST_F(SoundServer, PlayerToneIsHeardPromptlyAndStopsWithStop) {
     const QString tone = dir.filePath("tone.wav");
     ASSERT_TRUE(writeToneWav(tone, kToneHz, 5.0, 0.5));
 
-    MonitorRecording recording(*server_);
+    MonitorRecording recording(server());
     ASSERT_TRUE(recording.start()) << recording.error().toStdString();
 
     TWindowsMediaPlayer player;
@@ -95,8 +72,8 @@ TEST_F(SoundServer, PlayerToneIsHeardPromptlyAndStopsWithStop) {
     const qsizetype stopWindow = stopMark / kWindow;
     ASSERT_GT(levels.size(), stopWindow + 60) << "the recording is shorter than the test";
 
-    EXPECT_EQ(firstHeard(levels, 0), firstHeard(levels, playWindow)) << "sound before play";
-    const qsizetype onset = firstHeard(levels, playWindow);
+    EXPECT_EQ(firstHeard(levels, 0, kHeard), firstHeard(levels, playWindow, kHeard)) << "sound before play";
+    const qsizetype onset = firstHeard(levels, playWindow, kHeard);
     ASSERT_GE(onset, 0) << "the tone was never heard";
     const double startMs = MonitorRecording::samplesToMs((onset - playWindow) * kWindow);
     EXPECT_LE(startMs, kStartWithinMs) << "the tone starts " << startMs << " ms after play";
@@ -111,7 +88,7 @@ TEST_F(SoundServer, PlayerToneIsHeardPromptlyAndStopsWithStop) {
     EXPECT_EQ(quiet, 0) << "windows without the tone while playing";
     EXPECT_NEAR(loudest, 0.5, 0.1);
 
-    const qsizetype end = lastHeard(levels);
+    const qsizetype end = lastHeard(levels, kHeard);
     const double tailMs = MonitorRecording::samplesToMs((end + 1 - stopWindow) * kWindow);
     EXPECT_LE(tailMs, kStopWithinMs) << "the tone goes on " << tailMs << " ms after stop";
     std::cout << "[ figures  ] start " << startMs << " ms after play, end " << tailMs << " ms after stop\n";
@@ -125,7 +102,7 @@ TEST_F(SoundServer, MeasuringSongsIsSilent) {
         ASSERT_TRUE(writeToneWav(dir.filePath(name), kToneHz, 2.0, 0.5));
         album::AddSongs(state, {dir.filePath(name)});
     }
-    MonitorRecording recording(*server_);
+    MonitorRecording recording(server());
     ASSERT_TRUE(recording.start()) << recording.error().toStdString();
 
     // The player starts every song it opens (autoStart), as the analysis
@@ -140,7 +117,7 @@ TEST_F(SoundServer, MeasuringSongsIsSilent) {
     recording.stop();
 
     const QVector<double> levels = toneLevels(recording.samples(), kToneHz, MonitorRecording::kSampleRate, kWindow);
-    EXPECT_EQ(lastHeard(levels), -1) << "a measured song was heard";
+    EXPECT_EQ(lastHeard(levels, kHeard), -1) << "a measured song was heard";
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "soundserver.h"
 
+#include <QAudioDevice>
+#include <QMediaDevices>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -186,6 +189,38 @@ void MonitorRecording::stop() {
         parec_.kill();
         parec_.waitForFinished(2000);
     }
+}
+
+PrivateSoundServer* SuiteSoundServer::server_ = nullptr;
+
+void SuiteSoundServer::start() {
+    server_ = new PrivateSoundServer;
+    if (server_->ok()) server_->useForThisProcess();
+}
+
+void SuiteSoundServer::stop() {
+    delete server_;
+    server_ = nullptr;
+}
+
+QString SuiteSoundServer::problem() {
+    if (!server_) return QStringLiteral("the suite's sound server was never started");
+    if (!server_->ok()) return QStringLiteral("no sound server for this test: ") + server_->error();
+    if (QMediaDevices::defaultAudioOutput().isNull())
+        return QStringLiteral("the sound server runs, but Qt's sound output does not see it at ") + server_->address();
+    return {};
+}
+
+qsizetype firstHeard(const QVector<double>& levels, qsizetype from, double heard) {
+    for (qsizetype i = std::max<qsizetype>(from, 0); i < levels.size(); ++i)
+        if (levels[i] >= heard) return i;
+    return -1;
+}
+
+qsizetype lastHeard(const QVector<double>& levels, double heard) {
+    for (qsizetype i = levels.size() - 1; i >= 0; --i)
+        if (levels[i] >= heard) return i;
+    return -1;
 }
 
 QVector<double> toneLevels(const QVector<qint16>& samples, double frequency, int sampleRate, int windowSamples) {

@@ -52,6 +52,22 @@ private:
     QString error_;
 };
 
+// One private sound server for a whole test suite: started by
+// SetUpTestSuite before anything in the process opens a sound device, ended
+// by TearDownTestSuite.
+class SuiteSoundServer {
+public:
+    static void start();
+    static void stop();
+    static const PrivateSoundServer& server() { return *server_; }
+    // Empty when the server runs and Qt's sound output sees it; otherwise
+    // why the suite cannot hear anything.
+    static QString problem();
+
+private:
+    static PrivateSoundServer* server_;
+};
+
 // Records the server's null sink from its monitor as 16-bit mono samples.
 class MonitorRecording {
 public:
@@ -91,6 +107,11 @@ private:
 // filter.
 QVector<double> toneLevels(const QVector<qint16>& samples, double frequency, int sampleRate,
                            int windowSamples);
+
+// The first window at or after `from` whose level reaches `heard`, and the
+// last such window; -1 when there is none.
+qsizetype firstHeard(const QVector<double>& levels, qsizetype from, double heard);
+qsizetype lastHeard(const QVector<double>& levels, double heard);
 
 // Writes a mono 16-bit WAV file of silence with a `beepSeconds` beep of a
 // sine tone at every whole second from the first on: marks to find in a

@@ -16,6 +16,16 @@ namespace {
 
 Value arg(const std::vector<Value>& args, size_t i) { return i < args.size() ? args[i] : Value(); }
 
+// A slice bound of an array or string of `size` elements: whole, counted from
+// the end when negative, clamped to the elements; `fallback` when undefined.
+double sliceIndex(PlayerImpl& p, const Value& v, double size, double fallback) {
+    if (v.isUndefined()) return fallback;
+    double i = std::trunc(p.toNumber(v));
+    if (std::isnan(i)) i = 0;
+    if (i < 0) i += size;
+    return std::clamp(i, 0.0, size);
+}
+
 std::shared_ptr<Clip> clipOf(const Value& self) {
     return self.isObject() ? self.o->clip.lock() : nullptr;
 }
@@ -105,14 +115,7 @@ void PlayerImpl::initGlobals() {
         if (!self.isObject()) return Value();
         const auto& e = self.o->elements;
         const double size = static_cast<double>(e.size());
-        auto index = [&](const Value& v, double fallback) {
-            if (v.isUndefined()) return fallback;
-            double i = std::trunc(p.toNumber(v));
-            if (std::isnan(i)) i = 0;
-            if (i < 0) i += size;
-            return std::clamp(i, 0.0, size);
-        };
-        const double from = index(arg(args, 0), 0), to = index(arg(args, 1), size);
+        const double from = sliceIndex(p, arg(args, 0), size, 0), to = sliceIndex(p, arg(args, 1), size, size);
         std::vector<Value> out;
         for (double i = from; i < to; ++i) out.push_back(e[static_cast<size_t>(i)]);
         return Value::object(p.newArray(std::move(out)));
@@ -200,14 +203,7 @@ void PlayerImpl::initGlobals() {
     define(stringProto, "slice", [text](PlayerImpl& p, const Value& self, std::vector<Value>& args) {
         const QString s = text(p, self);
         const double size = static_cast<double>(s.size());
-        auto index = [&](const Value& v, double fallback) {
-            if (v.isUndefined()) return fallback;
-            double i = std::trunc(p.toNumber(v));
-            if (std::isnan(i)) i = 0;
-            if (i < 0) i += size;
-            return std::clamp(i, 0.0, size);
-        };
-        const double a = index(arg(args, 0), 0), b = index(arg(args, 1), size);
+        const double a = sliceIndex(p, arg(args, 0), size, 0), b = sliceIndex(p, arg(args, 1), size, size);
         return Value::string(b > a ? s.mid(static_cast<qsizetype>(a), static_cast<qsizetype>(b - a)) : QString());
     });
     define(stringProto, "toUpperCase", [text](PlayerImpl& p, const Value& self, std::vector<Value>&) {
