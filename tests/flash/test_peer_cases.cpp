@@ -47,8 +47,6 @@ const std::map<QString, QString>& acceptedFailures(int set) {
                         "by its own approximations")},
     };
     static const std::map<QString, QString> table2 = {
-        {QStringLiteral("visual-drawing_api-fills_and_lines"),
-         QStringLiteral("tolerance 2: the fills, gradients and closing lines match; 8 values at the 45-degree corner of a 5-pixel line with miter limit 1 differ: our cut-off miter runs 1 to 3 pixels further than the reference's, whose cut lies 1.2 to 1.6 pixels beyond the joint point (a plain bevel falls 2 pixels short instead); 2 values on a gradient's edge are 3 levels off")},
         {QStringLiteral("visual-filters-bevel"),
          QStringLiteral("tolerance 3, 6 outliers: about 65,000 values differ; the labels are drawn with our device font rather than the reference's, and our box blur's profile differs from the reference's by a level or two across each bevel")},
         {QStringLiteral("visual-filters-blur_scales_with_screen"),

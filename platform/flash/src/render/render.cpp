@@ -124,7 +124,9 @@ QBrush linearGradientBrush(const FillStyle& style, const ColorTransform& cx, con
 // pixel centre: the ray from the focal point through the centre meets the
 // gradient's circle (radius 16384 in gradient space) at Q, the position is
 // t = |P - F| / |Q - F|, spread by pad, reflect or repeat, and the pixel takes
-// entry floor(t * 256) of the table, as for linear gradients. The focal point
+// the table's colour at t, blended between the two nearest entries (the
+// reference player's low-quality pictures show smooth focal ramps, no bands
+// of one entry's colour). The focal point
 // stays within 0.98 of the radius, where the reference player keeps it.
 QImage focalGradientImage(const FillStyle& style, const ColorTransform& cx, const QTransform& toDevice,
                           const QRect& rect) {
@@ -159,7 +161,15 @@ QImage focalGradientImage(const FillStyle& style, const ColorTransform& cx, cons
             } else if (style.spread == 2) {
                 t -= std::floor(t);
             }
-            line[x] = table[static_cast<size_t>(std::clamp(static_cast<int>(t * 256), 0, 255))];
+            // Entry i sits at t = (i + 0.5) / 256; between two entries the
+            // colour is blended, rounded to the nearest level.
+            const double u = std::clamp(t * 256 - 0.5, 0.0, 255.0);
+            const int i0 = static_cast<int>(u), i1 = std::min(i0 + 1, 255);
+            const double f = u - i0;
+            const QRgb a = table[static_cast<size_t>(i0)], b = table[static_cast<size_t>(i1)];
+            auto blend = [f](int from, int to) { return static_cast<int>(from + (to - from) * f + 0.5); };
+            line[x] = qRgba(blend(qRed(a), qRed(b)), blend(qGreen(a), qGreen(b)), blend(qBlue(a), qBlue(b)),
+                            blend(qAlpha(a), qAlpha(b)));
         }
     }
     return image;
@@ -257,6 +267,99 @@ QPen penFor(const LineStyle& style, const QTransform& own, const QTransform& par
              width, Qt::SolidLine, style.startCap, style.join);
     pen.setMiterLimit(style.miterLimit);
     return pen;
+}
+
+// The outer wedges of a path's miter joins for a line of half width `half`
+// whose miter limit is `limit`, each a polygon from the joint point through
+// the two outer corners of the lines' ends, for a stroke drawn with bevel
+// joins to be completed with. A miter whose tip lies within limit x width of
+// the joint is kept whole; a longer one is cut square to the joint's bisector
+// at limit x half width / 2 from the joint point (never short of the bevel),
+// where the reference player's pictures show the cut: 1.2 to 1.6 pixels out
+// at the 45-degree corner of a 5-pixel line with limit 1, whose 90-degree
+// corner keeps its whole miter. Returns an empty path when no miter is long
+// enough to be cut, the stroke then being Qt's own miter joins.
+QPainterPath cutMiterWedges(const QPainterPath& path, double half, double limit) {
+    struct Piece {
+        QPointF from, to, startTangent, endTangent;
+    };
+    auto unit = [](QPointF v) {
+        const double length = std::hypot(v.x(), v.y());
+        return length > 1e-9 ? v / length : QPointF();
+    };
+    auto nonZero = [](QPointF v) { return std::abs(v.x()) > 1e-9 || std::abs(v.y()) > 1e-9; };
+    QPainterPath wedges;
+    wedges.setFillRule(Qt::WindingFill);
+    bool anyCut = false;
+    auto join = [&](const QPointF& at, QPointF in, QPointF out) {
+        in = unit(in);
+        out = unit(out);
+        const double cross = in.x() * out.y() - in.y() * out.x();
+        if (std::abs(cross) < 1e-6 || in.x() * out.x() + in.y() * out.y() < -0.999999) return;
+        // Outer normals: on the side away from the turn.
+        QPointF n1(-in.y(), in.x()), n2(-out.y(), out.x());
+        if (n1.x() * out.x() + n1.y() * out.y() > 0) {
+            n1 = -n1;
+            n2 = -n2;
+        }
+        const QPointF bisector = unit(n1 + n2);
+        const double cosHalf = std::hypot(n1.x() + n2.x(), n1.y() + n2.y()) / 2;
+        if (cosHalf < 1e-9) return;
+        const QPointF c1 = at + n1 * half, c2 = at + n2 * half;
+        const double tip = half / cosHalf, bevel = half * cosHalf;
+        QPolygonF polygon;
+        polygon << at << c1;
+        if (tip <= limit * 2 * half) {
+            polygon << at + bisector * tip;
+        } else {
+            anyCut = true;
+            const double cut = std::clamp(limit * half / 2, bevel, tip);
+            // Along each outer edge from its corner to the cut.
+            const double along1 = in.x() * bisector.x() + in.y() * bisector.y();
+            const double along2 = -(out.x() * bisector.x() + out.y() * bisector.y());
+            if (along1 > 1e-9 && along2 > 1e-9) polygon << c1 + in * ((cut - bevel) / along1) << c2 - out * ((cut - bevel) / along2);
+        }
+        polygon << c2 << at;
+        // Every wedge wound the same way, so that overlapping ones add up.
+        double area = 0;
+        for (int i = 0; i + 1 < polygon.size(); ++i)
+            area += polygon[i].x() * polygon[i + 1].y() - polygon[i + 1].x() * polygon[i].y();
+        if (area < 0) std::reverse(polygon.begin(), polygon.end());
+        wedges.addPolygon(polygon);
+        wedges.closeSubpath();
+    };
+    auto finish = [&](std::vector<Piece>& pieces) {
+        for (size_t i = 1; i < pieces.size(); ++i) join(pieces[i].from, pieces[i - 1].endTangent, pieces[i].startTangent);
+        // A subpath ending where it began is joined there too.
+        if (pieces.size() > 1 && std::abs(pieces.back().to.x() - pieces.front().from.x()) < 1e-6 &&
+            std::abs(pieces.back().to.y() - pieces.front().from.y()) < 1e-6)
+            join(pieces.front().from, pieces.back().endTangent, pieces.front().startTangent);
+        pieces.clear();
+    };
+    std::vector<Piece> pieces;
+    QPointF current;
+    const int count = path.elementCount();
+    for (int i = 0; i < count; ++i) {
+        const QPainterPath::Element& e = path.elementAt(i);
+        const QPointF p(e.x, e.y);
+        if (e.type == QPainterPath::MoveToElement) {
+            finish(pieces);
+        } else if (e.type == QPainterPath::LineToElement) {
+            if (nonZero(p - current)) pieces.push_back({current, p, p - current, p - current});
+        } else if (e.type == QPainterPath::CurveToElement && i + 2 < count) {
+            const QPointF c1 = p, c2(path.elementAt(i + 1).x, path.elementAt(i + 1).y);
+            const QPointF end(path.elementAt(i + 2).x, path.elementAt(i + 2).y);
+            const QPointF start = nonZero(c1 - current) ? c1 - current : nonZero(c2 - current) ? c2 - current : end - current;
+            const QPointF finish = nonZero(end - c2) ? end - c2 : nonZero(end - c1) ? end - c1 : end - current;
+            if (nonZero(start)) pieces.push_back({current, end, start, finish});
+            current = end;
+            i += 2;
+            continue;
+        }
+        current = p;
+    }
+    finish(pieces);
+    return anyCut ? wedges : QPainterPath();
 }
 
 // True when the path lies within the bitmap's picture (its matrix maps
@@ -366,11 +469,19 @@ void drawShapeDirect(Context& ctx, const ShapeDef& shape, const QTransform& own,
                 const QPainterPath stroked = deviceSpace ? world.map(path) : own.map(path);
                 const QTransform toDevice = deviceSpace ? QTransform() : parent;
                 if (ctx.quality == Quality::Low) {
-                    // The stroke's outline filled like any other shape.
-                    QPainterPathStroker stroker(pen);
+                    // The stroke's outline filled like any other shape; miters
+                    // long enough to be cut are drawn as bevels completed by
+                    // their cut wedges.
+                    const QPainterPath wedges = pen.joinStyle() == Qt::MiterJoin
+                                                    ? cutMiterWedges(stroked, pen.widthF() / 2, pen.miterLimit())
+                                                    : QPainterPath();
+                    QPen outlinePen = pen;
+                    if (!wedges.isEmpty()) outlinePen.setJoinStyle(Qt::BevelJoin);
+                    QPainterPathStroker stroker(outlinePen);
                     QPainterPath outline = stroker.createStroke(stroked);
                     outline.setFillRule(Qt::WindingFill);
-                    const QRegion area = render::rasterizePath(outline, toDevice, deviceClip(p));
+                    QRegion area = render::rasterizePath(outline, toDevice, deviceClip(p));
+                    if (!wedges.isEmpty()) area += render::rasterizePath(wedges, toDevice, deviceClip(p));
                     if (area.isEmpty()) continue;
                     QBrush brush = pen.brush();
                     if (brush.style() != Qt::SolidPattern) brush.setTransform(brush.transform() * toDevice);
