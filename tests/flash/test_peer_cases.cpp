@@ -53,8 +53,6 @@ const std::map<QString, QString>& acceptedFailures(int set) {
          QStringLiteral("tolerance 2: 71,569 values differ across the blurred edges: the reference's ramps fall 255/19 a pixel at a blur of 20 screen pixels (a box of 19, where we use 20, worked out at a fifth of the resolution). A box of 19 at full resolution leaves 8,666, all down the square's right outline: the reference draws its 400-twip vertical lines 16.9 to 17 device pixels wide where ours are 16.47 (the clip is scaled 0.41 across, 0.56 down), while its horizontal lines agree with ours; not moving the object to a whole pixel, or rounding line widths per axis, does not bring it closer")},
         {QStringLiteral("visual-filters-blur_size_grows"),
          QStringLiteral("tolerance 3: 21,337 values of the 30-pixel blur followed by a 30-pixel glow differ by 3 to 4 levels; the bounds grow as the reference's do. Odd boxes bring it down but never near zero (14,238 at best, with 29 for the blur and 31 for the glow), so the reference's profile is not one box of either width")},
-        {QStringLiteral("visual-filters-color_matrix"),
-         QStringLiteral("tolerance 0: the matrix colours match; 6 values at two round-corner pixels differ by the curve stepping of the low-quality rasteriser (any point grid from 1/16 to 1/32 pixel puts them right, but each breaks other cases)")},
         {QStringLiteral("visual-filters-drop_shadow"),
          QStringLiteral("tolerance 2: about 35,000 values differ; the labels are drawn with our device font, and hairline outlines and shadow edges differ by one pixel of placement")},
         {QStringLiteral("visual-filters-drop_shadow_angles"),
