@@ -48,17 +48,15 @@ const std::map<QString, QString>& acceptedFailures(int set) {
     };
     static const std::map<QString, QString> table2 = {
         {QStringLiteral("visual-filters-bevel"),
-         QStringLiteral("tolerance 3, 6 outliers: about 65,000 values differ; the labels are drawn with our device font rather than the reference's, and our box blur's profile differs from the reference's by a level or two across each bevel")},
-        {QStringLiteral("visual-filters-blur_scales_with_screen"),
-         QStringLiteral("tolerance 2: 71,569 values differ across the blurred edges: the reference's ramps fall 255/19 a pixel at a blur of 20 screen pixels (a box of 19, where we use 20, worked out at a fifth of the resolution). A box of 19 at full resolution leaves 8,666, all down the square's right outline: the reference draws its 400-twip vertical lines 16.9 to 17 device pixels wide where ours are 16.47 (the clip is scaled 0.41 across, 0.56 down), while its horizontal lines agree with ours; not moving the object to a whole pixel, or rounding line widths per axis, does not bring it closer")},
+         QStringLiteral("tolerance 3, 6 outliers: about 100,000 values differ; the labels are drawn with our device font rather than the reference's, and the highlight and shadow bands of our bevels lie up to a pixel off the reference's, whose bevel offsets and box profile were not recovered")},
         {QStringLiteral("visual-filters-blur_size_grows"),
-         QStringLiteral("tolerance 3: 21,337 values of the 30-pixel blur followed by a 30-pixel glow differ by 3 to 4 levels; the bounds grow as the reference's do. Odd boxes bring it down but never near zero (14,238 at best, with 29 for the blur and 31 for the glow), so the reference's profile is not one box of either width")},
+         QStringLiteral("tolerance 3: about 26,000 values of the 30-pixel blur followed by a 30-pixel glow differ by 4 to 8 levels; the bounds grow as the reference's do, but the glow's strength across its ramp is not the reference's (no box width from 29 to 32 for either filter brings it under 10,000)")},
         {QStringLiteral("visual-filters-drop_shadow"),
-         QStringLiteral("tolerance 2: about 35,000 values differ; the labels are drawn with our device font, and hairline outlines and shadow edges differ by one pixel of placement")},
+         QStringLiteral("tolerance 2: about 2,700 values differ; the labels are drawn with our device font, and hairline outlines differ")},
         {QStringLiteral("visual-filters-drop_shadow_angles"),
-         QStringLiteral("tolerance 2: about 54,000 values differ; shadows fall in the right directions and distances, but the reference's blurred edges sit one pixel further along and its hairlines are darker")},
+         QStringLiteral("tolerance 2: about 2,000 values differ; shadows fall in the right places, but the reference's hairlines are darker")},
         {QStringLiteral("visual-filters-glow"),
-         QStringLiteral("tolerance 2: about 26,000 values differ; the labels are drawn with our device font and the glows' blur profile differs by a few levels")},
+         QStringLiteral("tolerance 2: about 2,300 values differ; the labels are drawn with our device font, and hairline outlines differ")},
     };
     return set == 1 ? table : table2;
 }

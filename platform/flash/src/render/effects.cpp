@@ -16,6 +16,15 @@ namespace {
 // The box width in device pixels of a blur of `amount` stage pixels.
 int boxWidth(double amount, double scale) { return static_cast<int>(std::lround(std::max(0.0, amount) * scale)); }
 
+// The box of the blur filter: centred on each pixel, so of an odd width, the
+// widest not above the blur (a 20-pixel blur falls in 19 even steps in the
+// reference player's pictures). A blur of two pixels keeps its box of two,
+// so that it still blurs.
+int blurFilterBox(double amount, double scale) {
+    const int box = boxWidth(amount, scale);
+    return box > 2 && box % 2 == 0 ? box - 1 : box;
+}
+
 }  // namespace
 
 double filterReach(const std::vector<Filter>& filters, double scale) {
@@ -403,7 +412,7 @@ void applyFilters(QImage& layer, const std::vector<Filter>& filters, double scal
     for (const Filter& f : filters) {
         switch (f.type) {
         case Filter::Type::Blur:
-            blurImage(layer, boxWidth(f.blurX, scale), boxWidth(f.blurY, scale), f.passes);
+            blurImage(layer, blurFilterBox(f.blurX, scale), blurFilterBox(f.blurY, scale), f.passes);
             break;
         case Filter::Type::DropShadow:
         case Filter::Type::Glow:

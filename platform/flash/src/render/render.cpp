@@ -698,8 +698,10 @@ void drawContent(Context& ctx, const RenderNode& node, const QTransform& parent,
 // How many times smaller soft filters can be worked out: large blurs, and
 // outer shadows and glows drawn under the object as it is, lose nothing
 // visible at a fraction of the resolution (a box of at least four pixels
-// there). 1: work at full resolution.
-int reductionFor(const RenderNode& node, double scale) {
+// there). 1: work at full resolution, as always at low quality.
+int reductionFor(const RenderNode& node, double scale, Quality quality) {
+    // At low quality every pixel of the blur's ramps counts.
+    if (quality == Quality::Low) return 1;
     if (node.filters.empty() || (node.blendMode != BlendMode::Normal && node.blendMode != BlendMode::Layer))
         return 1;
     const bool allBlurs = std::all_of(node.filters.begin(), node.filters.end(),
@@ -765,7 +767,7 @@ void drawLayered(Context& ctx, const RenderNode& node, const QTransform& parent,
                                                                                     1 + reach, 1 + reach) &
                          visible;
     if (pixels.isEmpty()) return;
-    if (const int k = reductionFor(node, ctx.stageScale); k >= 2) {
+    if (const int k = reductionFor(node, ctx.stageScale, ctx.quality); k >= 2) {
         drawReduced(ctx, node, parent, cx, nesting, pixels, k);
         return;
     }
@@ -792,13 +794,20 @@ void drawNode(Context& ctx, const RenderNode& node, const QTransform& parent, co
     if (!node.visible || nesting > kMaxNesting) return;
     const ColorTransform cx = node.colorTransform.isIdentity() ? parentCx : parentCx * node.colorTransform;
     QTransform placed = parent;
-    if (node.cacheAsBitmap || !node.filters.empty()) {
-        // A node drawn as a picture of its own lies on whole device pixels.
+    if (!node.filters.empty()) {
+        // A filtered node is drawn as a picture of its own whose top left
+        // corner is that of the node's bounds rounded to whole device pixels
+        // (halves up): the node moves by what the rounding moved the corner.
+        const Rect bounds = boundsOf(node, nesting);
+        if (!bounds.isEmpty()) {
+            const QRectF device = parent.mapRect(bounds.toQRectF());
+            placed *= QTransform::fromTranslate(std::floor(device.left() + 0.5) - device.left(),
+                                                std::floor(device.top() + 0.5) - device.top());
+        }
+    } else if (node.cacheAsBitmap) {
+        // A cached picture lies on whole device pixels: its origin is rounded.
         const QTransform world = node.matrix.toQTransform() * parent;
-        // (rounded for a cached picture, down for a filtered one).
-        const bool filtered = !node.filters.empty();
-        auto snap = [filtered](double v) { return filtered ? std::floor(v) : std::round(v); };
-        placed *= QTransform::fromTranslate(snap(world.dx()) - world.dx(), snap(world.dy()) - world.dy());
+        placed *= QTransform::fromTranslate(std::round(world.dx()) - world.dx(), std::round(world.dy()) - world.dy());
     }
     if (!node.filters.empty() || node.blendMode != BlendMode::Normal) {
         drawLayered(ctx, node, placed, cx, nesting);
