@@ -794,20 +794,16 @@ void drawNode(Context& ctx, const RenderNode& node, const QTransform& parent, co
     if (!node.visible || nesting > kMaxNesting) return;
     const ColorTransform cx = node.colorTransform.isIdentity() ? parentCx : parentCx * node.colorTransform;
     QTransform placed = parent;
-    if (!node.filters.empty()) {
-        // A filtered node is drawn as a picture of its own whose top left
-        // corner is that of the node's bounds rounded to whole device pixels
-        // (halves up): the node moves by what the rounding moved the corner.
+    if (node.cacheAsBitmap || !node.filters.empty()) {
+        // A node drawn as a picture of its own (cached or filtered) lies on
+        // whole device pixels: the top left corner of its bounds is rounded
+        // to a whole pixel (halves up) and the node moves with it.
         const Rect bounds = boundsOf(node, nesting);
         if (!bounds.isEmpty()) {
             const QRectF device = parent.mapRect(bounds.toQRectF());
             placed *= QTransform::fromTranslate(std::floor(device.left() + 0.5) - device.left(),
                                                 std::floor(device.top() + 0.5) - device.top());
         }
-    } else if (node.cacheAsBitmap) {
-        // A cached picture lies on whole device pixels: its origin is rounded.
-        const QTransform world = node.matrix.toQTransform() * parent;
-        placed *= QTransform::fromTranslate(std::round(world.dx()) - world.dx(), std::round(world.dy()) - world.dy());
     }
     if (!node.filters.empty() || node.blendMode != BlendMode::Normal) {
         drawLayered(ctx, node, placed, cx, nesting);
