@@ -48,9 +48,9 @@ const std::map<QString, QString>& acceptedFailures(int set) {
     };
     static const std::map<QString, QString> table2 = {
         {QStringLiteral("visual-filters-bevel"),
-         QStringLiteral("tolerance 3, 6 outliers: about 100,000 values differ; the labels are drawn with our device font rather than the reference's, and the highlight and shadow bands of our bevels lie up to a pixel off the reference's, whose bevel offsets and box profile were not recovered")},
+         QStringLiteral("tolerance 3, 6 outliers: about 25,000 values differ, mostly by 4 to 8 levels across the bevels' soft bands, whose profile is not quite the reference's; and the labels are drawn with our device font rather than the reference's")},
         {QStringLiteral("visual-filters-blur_size_grows"),
-         QStringLiteral("tolerance 3: about 26,000 values of the 30-pixel blur followed by a 30-pixel glow differ by 4 to 8 levels; the bounds grow as the reference's do, but the glow's strength across its ramp is not the reference's (no box width from 29 to 32 for either filter brings it under 10,000)")},
+         QStringLiteral("tolerance 3: about 15,000 values differ, nearly all in green by 4 to 6 levels across the glow's ramps: our red and blue agree with the reference there, so the object over its glow is composed differently from the reference's, by rules not recovered from its pictures")},
         {QStringLiteral("visual-filters-drop_shadow"),
          QStringLiteral("tolerance 2: about 2,700 values differ; the labels are drawn with our device font, and hairline outlines differ")},
         {QStringLiteral("visual-filters-drop_shadow_angles"),
