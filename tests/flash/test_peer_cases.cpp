@@ -52,11 +52,11 @@ const std::map<QString, QString>& acceptedFailures(int set) {
         {QStringLiteral("visual-filters-blur_size_grows"),
          QStringLiteral("tolerance 3: about 15,000 values differ, nearly all in green by 4 to 6 levels across the glow's ramps: our red and blue agree with the reference there, so the object over its glow is composed differently from the reference's, by rules not recovered from its pictures")},
         {QStringLiteral("visual-filters-drop_shadow"),
-         QStringLiteral("tolerance 2: about 2,700 values differ; the labels are drawn with our device font, and hairline outlines differ")},
+         QStringLiteral("tolerance 2: about 2,700 values differ: some 1,500 around the labels, drawn with our device font, and the rest single pixels along the curved outlines and thin circles where the reference's curve stepping puts an edge pixel one over (and its shadow with it)")},
         {QStringLiteral("visual-filters-drop_shadow_angles"),
-         QStringLiteral("tolerance 2: about 2,000 values differ; shadows fall in the right places, but the reference's hairlines are darker")},
+         QStringLiteral("tolerance 2: about 2,000 values differ, all single pixels along the curved outlines and thin circles where the reference's curve stepping puts an edge pixel one over, and the 5 x 5 patches of their shadows; the shadows' places, widths and strength match")},
         {QStringLiteral("visual-filters-glow"),
-         QStringLiteral("tolerance 2: about 2,300 values differ; the labels are drawn with our device font, and hairline outlines differ")},
+         QStringLiteral("tolerance 2: about 2,300 values differ: some 1,500 around the labels, drawn with our device font, and the rest single pixels along the curved outlines and thin circles where the reference's curve stepping puts an edge pixel one over (and its glow with it)")},
     };
     return set == 1 ? table : table2;
 }
