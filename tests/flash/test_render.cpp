@@ -8,6 +8,7 @@
 #include "swf/character.h"
 #include "swf/render.h"
 
+#include "../../platform/flash/src/render/effects.h"
 #include "../../platform/flash/src/render/htmltext.h"
 #include "../../platform/flash/src/render/raster.h"
 #include "../../platform/flash/src/render/shapepictures.h"
@@ -19,6 +20,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <random>
@@ -632,6 +634,39 @@ TEST(RenderEffects, ShadowsAndBlursGrowFromTheObject) {
     square.filters = {swap};
     image = render(sprite({square}), 40, 40, swf::Quality::Low);
     EXPECT_TRUE(near(image.pixel(15, 15), kBlue));
+}
+
+// A blur's box is centred on each pixel, half covering the pixels at the ends
+// of an even box, and on a stage shown larger it grows by the scale less one.
+TEST(RenderEffects, BlurBoxIsCentredAndGrowsWithTheStageLessOne) {
+    auto alphaRow = [](const QImage& image) {
+        std::vector<int> alpha;
+        for (int x = 0; x < image.width(); ++x) alpha.push_back(qAlpha(image.pixel(x, 0)));
+        return alpha;
+    };
+    swf::Filter blur;
+    blur.blurX = 30;
+    blur.blurY = 0;
+    // A 5-pixel line under a 30-pixel box: 5/30 at the middle, symmetric,
+    // reaching 14 whole pixels and a half one to each side.
+    QImage line(100, 1, QImage::Format_ARGB32_Premultiplied);
+    line.fill(Qt::transparent);
+    for (int x = 48; x <= 52; ++x) line.setPixel(x, 0, qRgba(255, 0, 0, 255));
+    swf::render::applyFilters(line, {blur}, 1.0);
+    const std::vector<int> spread = alphaRow(line);
+    EXPECT_EQ(spread[50], 43);
+    for (int k = 1; k <= 20; ++k) EXPECT_EQ(spread[50 - k], spread[50 + k]) << "at " << k << " from the middle";
+    EXPECT_EQ(spread[67], 4) << "a half-covered pixel at the box's end";
+    EXPECT_EQ(spread[68], 0);
+    // A 10-pixel blur on a stage shown at twice its size: a box of 19, so a
+    // hard edge falls in 19 steps (18 values between none and full).
+    blur.blurX = 10;
+    QImage edge(100, 1, QImage::Format_ARGB32_Premultiplied);
+    edge.fill(Qt::transparent);
+    for (int x = 0; x < 50; ++x) edge.setPixel(x, 0, qRgba(255, 0, 0, 255));
+    swf::render::applyFilters(edge, {blur}, 2.0);
+    const std::vector<int> ramp = alphaRow(edge);
+    EXPECT_EQ(std::count_if(ramp.begin() + 25, ramp.end(), [](int a) { return a > 0 && a < 255; }), 18);
 }
 
 TEST(RenderStage, ShowAllScalesUniformlyAndFillsTheBands) {

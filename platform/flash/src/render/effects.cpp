@@ -20,7 +20,7 @@ namespace {
 // whose ramps fall in 19 even steps in the reference player's pictures; at the
 // stage's own size the box is as wide as the blur).
 double boxWidth(double amount, double scale) {
-    if (amount <= 1) return std::max(0.0, amount) * scale;
+    if (!(amount > 1)) return std::max(0.0, amount) * scale;  // also a blur that is not a number
     return (amount - 1) * scale + 1;
 }
 
@@ -76,7 +76,7 @@ Plane alphaPlane(const QImage& image) {
 // part covered, so that a 30-pixel blur of a 5-pixel line stays symmetric and
 // peaks at 5/30, as the reference player's pictures show.
 void boxBlurLine(const float* in, float* out, int count, int stride, double box) {
-    if (box <= 1) {
+    if (!(box > 1)) {
         for (int i = 0; i < count; ++i) out[i * stride] = in[i * stride];
         return;
     }
