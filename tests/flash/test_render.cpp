@@ -306,16 +306,19 @@ TEST(RenderShape, HolesCurvesAndLines) {
     EXPECT_TRUE(near(image.pixel(25, 38), kWhite));
 }
 
-// A DefineShape4 body with one line style (round caps and joins, black) whose
-// scale flags are given, and the records.
-QByteArray shape4Line(int id, int width, bool noHScale, bool noVScale, const QByteArray& records) {
+// A DefineShape4 body with one line style (round caps, black) whose scale
+// flags and join (0 round, 1 bevel, 2 miter with its limit) are given, and the
+// records.
+QByteArray shape4Line(int id, int width, bool noHScale, bool noVScale, const QByteArray& records, int join = 0,
+                      double miterLimit = 3) {
     QByteArray body = u16(id) + rect(-200, 200, -200, 400) + rect(-200, 200, -200, 400);
     body += char(0);  // no scaling-stroke flags needed for drawing
     body += char(0);  // no fill styles
     body += char(1);
     body += u16(width);
-    body += char((noHScale ? 0x04 : 0) | (noVScale ? 0x02 : 0));  // round cap, round join, no fill
-    body += char(0);                                             // round end cap
+    body += char((join << 4) | (noHScale ? 0x04 : 0) | (noVScale ? 0x02 : 0));  // round cap, no fill
+    body += char(0);                                                           // round end cap
+    if (join == 2) body += u16(static_cast<int>(miterLimit * 256));
     body += QByteArray(1, '\0') + char(0) + char(0) + char(255);
     body += char(0x44);  // 4 fill bits, 4 line bits
     return body + records;
@@ -355,6 +358,54 @@ TEST(RenderShape, StrokesUnderUnevenScaleKeepRoundCaps) {
         EXPECT_TRUE(inked(19, 20 - reach - 1) || c.halfWidth < 1) << "cap above the start";
         EXPECT_FALSE(inked(19, 20 - reach - 2)) << "nothing beyond the cap";
         EXPECT_TRUE(inked(19, 40 + reach) || c.halfWidth < 1) << "cap below the end";
+    }
+}
+
+// Joins at low quality, as the reference player's pictures show them: a
+// miter longer than limit x width is cut square to the joint's bisector at
+// limit x half width / 2 from the joint (1.25 px for a 5 px line with limit 1),
+// a shorter one is whole; a round join is a polygon with corners every
+// 15 degrees for a 10 px radius, short of the circle by the diagonal.
+TEST(RenderShape, LowQualityJoinsAreCutAndStepped) {
+    auto inked = [](const QImage& image, int x, int y) { return qGray(image.pixel(x, y)) < 128; };
+    {
+        // From (30, 10) down to the joint at (10, 30) and on to (50, 30): a
+        // 45-degree corner, 5 px wide, miter limit 1.
+        Records r;
+        r.move(600, 200, -1, -1, 1).line(-400, 400).line(800, 0);
+        Movie m;
+        m.add(83, shape4Line(1, 100, false, false, r.finish(), 2, 1));
+        const QImage image = render(sprite({m.node(1)}), 60, 40);
+        EXPECT_TRUE(inked(image, 8, 28));
+        EXPECT_TRUE(inked(image, 8, 29)) << "beyond the bevel";
+        EXPECT_FALSE(inked(image, 7, 29)) << "beyond the cut";
+        EXPECT_TRUE(inked(image, 9, 30));
+        EXPECT_FALSE(inked(image, 8, 30)) << "beyond the cut";
+        EXPECT_FALSE(inked(image, 6, 31)) << "the whole miter would reach here";
+    }
+    {
+        // A 90-degree corner at (20, 30), 5 px wide, limit 1: the miter's tip
+        // lies within the limit, so it is whole.
+        Records r;
+        r.move(200, 800, -1, -1, 1).line(200, -200).line(200, 200);
+        Movie m;
+        m.add(83, shape4Line(1, 100, false, false, r.finish(), 2, 1));
+        const QImage image = render(sprite({m.node(1)}), 60, 60);
+        EXPECT_TRUE(inked(image, 19, 27)) << "the tip, past a bevel";
+        EXPECT_TRUE(inked(image, 20, 27));
+        EXPECT_FALSE(inked(image, 19, 26));
+    }
+    {
+        // A 20 px line down to (20, 29.95) and on to the right, with a round
+        // join: the pixel centred 9.96 px out by the diagonal (inside the
+        // circle, outside its polygon) stays out, one 9.33 px out is in.
+        Records r;
+        r.move(400, 200, -1, -1, 1).line(0, 399).line(400, 0);
+        Movie m;
+        m.add(83, shape4Line(1, 400, false, false, r.finish()));
+        const QImage image = render(sprite({m.node(1)}), 60, 60);
+        EXPECT_FALSE(inked(image, 12, 36));
+        EXPECT_TRUE(inked(image, 12, 35));
     }
 }
 
