@@ -720,6 +720,39 @@ TEST(RenderEffects, BlurBoxIsCentredAndGrowsWithTheStageLessOne) {
     EXPECT_EQ(std::count_if(ramp.begin() + 25, ramp.end(), [](int a) { return a > 0 && a < 255; }), 18);
 }
 
+// A node drawn as a picture of its own (filtered or cached) has the top left
+// corner of its bounds rounded to a whole pixel and moves with it: a 9.6 px
+// wide rectangle from x = 10.6 covers pixels 11 to 19 as it is, 11 to 20 once
+// moved 0.4 px right.
+TEST(RenderEffects, PicturesOfTheirOwnLieOnWholePixelsByTheirBounds) {
+    Movie m;
+    m.add(32, filledRect(1, 192, 200, solidFill(255, 0, 0)));
+    swf::RenderNode plain = m.node(1, 1);
+    plain.matrix = translate(212, 200);
+    auto covered = [](const QImage& image) {
+        std::vector<int> xs;
+        for (int x = 0; x < image.width(); ++x)
+            if (qGreen(image.pixel(x, 15)) < 128) xs.push_back(x);
+        return xs;
+    };
+    const std::vector<int> asItIs = covered(render(sprite({plain}), 40, 30));
+    ASSERT_FALSE(asItIs.empty());
+    EXPECT_EQ(asItIs.front(), 11);
+    EXPECT_EQ(asItIs.back(), 19);
+    swf::RenderNode filtered = plain;
+    swf::Filter identity;
+    identity.type = swf::Filter::Type::ColorMatrix;
+    filtered.filters = {identity};
+    swf::RenderNode cached = plain;
+    cached.cacheAsBitmap = true;
+    for (const swf::RenderNode& node : {filtered, cached}) {
+        const std::vector<int> moved = covered(render(sprite({node}), 40, 30));
+        ASSERT_FALSE(moved.empty());
+        EXPECT_EQ(moved.front(), 11);
+        EXPECT_EQ(moved.back(), 20);
+    }
+}
+
 TEST(RenderStage, ShowAllScalesUniformlyAndFillsTheBands) {
     Movie m;
     m.add(32, filledRect(1, 2000, 1000, solidFill(255, 0, 0)));  // the whole 100 x 50 stage
