@@ -47,22 +47,16 @@ const std::map<QString, QString>& acceptedFailures(int set) {
                         "by its own approximations")},
     };
     static const std::map<QString, QString> table2 = {
-        {QStringLiteral("visual-drawing_api-fills_and_lines"),
-         QStringLiteral("tolerance 2: the fills, gradients and closing lines match; 8 values at the 45-degree corner of a 5-pixel line with miter limit 1 differ: our cut-off miter runs 1 to 3 pixels further than the reference's, whose cut lies 1.2 to 1.6 pixels beyond the joint point (a plain bevel falls 2 pixels short instead); 2 values on a gradient's edge are 3 levels off")},
         {QStringLiteral("visual-filters-bevel"),
-         QStringLiteral("tolerance 3, 6 outliers: about 65,000 values differ; the labels are drawn with our device font rather than the reference's, and our box blur's profile differs from the reference's by a level or two across each bevel")},
-        {QStringLiteral("visual-filters-blur_scales_with_screen"),
-         QStringLiteral("tolerance 2: 71,569 values differ across the blurred edges: the reference's ramps fall 255/19 a pixel at a blur of 20 screen pixels (a box of 19, where we use 20, worked out at a fifth of the resolution). A box of 19 at full resolution leaves 8,666, all down the square's right outline: the reference draws its 400-twip vertical lines 16.9 to 17 device pixels wide where ours are 16.47 (the clip is scaled 0.41 across, 0.56 down), while its horizontal lines agree with ours; not moving the object to a whole pixel, or rounding line widths per axis, does not bring it closer")},
+         QStringLiteral("tolerance 3, 6 outliers: about 25,000 values differ, mostly by 4 to 8 levels across the bevels' soft bands, whose profile is not quite the reference's; and the labels are drawn with our device font rather than the reference's")},
         {QStringLiteral("visual-filters-blur_size_grows"),
-         QStringLiteral("tolerance 3: 21,337 values of the 30-pixel blur followed by a 30-pixel glow differ by 3 to 4 levels; the bounds grow as the reference's do. Odd boxes bring it down but never near zero (14,238 at best, with 29 for the blur and 31 for the glow), so the reference's profile is not one box of either width")},
-        {QStringLiteral("visual-filters-color_matrix"),
-         QStringLiteral("tolerance 0: the matrix colours match; 6 values at two round-corner pixels differ by the curve stepping of the low-quality rasteriser (any point grid from 1/16 to 1/32 pixel puts them right, but each breaks other cases)")},
+         QStringLiteral("tolerance 3: about 15,000 values differ, nearly all in green by 4 to 6 levels across the glow's ramps: our red and blue agree with the reference there, so the object over its glow is composed differently from the reference's, by rules not recovered from its pictures")},
         {QStringLiteral("visual-filters-drop_shadow"),
-         QStringLiteral("tolerance 2: about 35,000 values differ; the labels are drawn with our device font, and hairline outlines and shadow edges differ by one pixel of placement")},
+         QStringLiteral("tolerance 2: about 2,700 values differ: some 1,500 around the labels, drawn with our device font, and the rest single pixels along the curved outlines and thin circles where the reference's curve stepping puts an edge pixel one over (and its shadow with it)")},
         {QStringLiteral("visual-filters-drop_shadow_angles"),
-         QStringLiteral("tolerance 2: about 54,000 values differ; shadows fall in the right directions and distances, but the reference's blurred edges sit one pixel further along and its hairlines are darker")},
+         QStringLiteral("tolerance 2: about 2,000 values differ, all single pixels along the curved outlines and thin circles where the reference's curve stepping puts an edge pixel one over, and the 5 x 5 patches of their shadows; the shadows' places, widths and strength match")},
         {QStringLiteral("visual-filters-glow"),
-         QStringLiteral("tolerance 2: about 26,000 values differ; the labels are drawn with our device font and the glows' blur profile differs by a few levels")},
+         QStringLiteral("tolerance 2: about 2,300 values differ: some 1,500 around the labels, drawn with our device font, and the rest single pixels along the curved outlines and thin circles where the reference's curve stepping puts an edge pixel one over (and its glow with it)")},
     };
     return set == 1 ? table : table2;
 }

@@ -8,6 +8,7 @@
 #include "swf/character.h"
 #include "swf/render.h"
 
+#include "../../platform/flash/src/render/effects.h"
 #include "../../platform/flash/src/render/htmltext.h"
 #include "../../platform/flash/src/render/raster.h"
 #include "../../platform/flash/src/render/shapepictures.h"
@@ -19,6 +20,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <random>
@@ -304,16 +306,19 @@ TEST(RenderShape, HolesCurvesAndLines) {
     EXPECT_TRUE(near(image.pixel(25, 38), kWhite));
 }
 
-// A DefineShape4 body with one line style (round caps and joins, black) whose
-// scale flags are given, and the records.
-QByteArray shape4Line(int id, int width, bool noHScale, bool noVScale, const QByteArray& records) {
+// A DefineShape4 body with one line style (round caps, black) whose scale
+// flags and join (0 round, 1 bevel, 2 miter with its limit) are given, and the
+// records.
+QByteArray shape4Line(int id, int width, bool noHScale, bool noVScale, const QByteArray& records, int join = 0,
+                      double miterLimit = 3) {
     QByteArray body = u16(id) + rect(-200, 200, -200, 400) + rect(-200, 200, -200, 400);
     body += char(0);  // no scaling-stroke flags needed for drawing
     body += char(0);  // no fill styles
     body += char(1);
     body += u16(width);
-    body += char((noHScale ? 0x04 : 0) | (noVScale ? 0x02 : 0));  // round cap, round join, no fill
-    body += char(0);                                             // round end cap
+    body += char((join << 4) | (noHScale ? 0x04 : 0) | (noVScale ? 0x02 : 0));  // round cap, no fill
+    body += char(0);                                                           // round end cap
+    if (join == 2) body += u16(static_cast<int>(miterLimit * 256));
     body += QByteArray(1, '\0') + char(0) + char(0) + char(255);
     body += char(0x44);  // 4 fill bits, 4 line bits
     return body + records;
@@ -353,6 +358,54 @@ TEST(RenderShape, StrokesUnderUnevenScaleKeepRoundCaps) {
         EXPECT_TRUE(inked(19, 20 - reach - 1) || c.halfWidth < 1) << "cap above the start";
         EXPECT_FALSE(inked(19, 20 - reach - 2)) << "nothing beyond the cap";
         EXPECT_TRUE(inked(19, 40 + reach) || c.halfWidth < 1) << "cap below the end";
+    }
+}
+
+// Joins at low quality, as the reference player's pictures show them: a
+// miter longer than limit x width is cut square to the joint's bisector at
+// limit x half width / 2 from the joint (1.25 px for a 5 px line with limit 1),
+// a shorter one is whole; a round join is a polygon with corners every
+// 15 degrees for a 10 px radius, short of the circle by the diagonal.
+TEST(RenderShape, LowQualityJoinsAreCutAndStepped) {
+    auto inked = [](const QImage& image, int x, int y) { return qGray(image.pixel(x, y)) < 128; };
+    {
+        // From (30, 10) down to the joint at (10, 30) and on to (50, 30): a
+        // 45-degree corner, 5 px wide, miter limit 1.
+        Records r;
+        r.move(600, 200, -1, -1, 1).line(-400, 400).line(800, 0);
+        Movie m;
+        m.add(83, shape4Line(1, 100, false, false, r.finish(), 2, 1));
+        const QImage image = render(sprite({m.node(1)}), 60, 40);
+        EXPECT_TRUE(inked(image, 8, 28));
+        EXPECT_TRUE(inked(image, 8, 29)) << "beyond the bevel";
+        EXPECT_FALSE(inked(image, 7, 29)) << "beyond the cut";
+        EXPECT_TRUE(inked(image, 9, 30));
+        EXPECT_FALSE(inked(image, 8, 30)) << "beyond the cut";
+        EXPECT_FALSE(inked(image, 6, 31)) << "the whole miter would reach here";
+    }
+    {
+        // A 90-degree corner at (20, 30), 5 px wide, limit 1: the miter's tip
+        // lies within the limit, so it is whole.
+        Records r;
+        r.move(200, 800, -1, -1, 1).line(200, -200).line(200, 200);
+        Movie m;
+        m.add(83, shape4Line(1, 100, false, false, r.finish(), 2, 1));
+        const QImage image = render(sprite({m.node(1)}), 60, 60);
+        EXPECT_TRUE(inked(image, 19, 27)) << "the tip, past a bevel";
+        EXPECT_TRUE(inked(image, 20, 27));
+        EXPECT_FALSE(inked(image, 19, 26));
+    }
+    {
+        // A 20 px line down to (20, 29.95) and on to the right, with a round
+        // join: the pixel centred 9.96 px out by the diagonal (inside the
+        // circle, outside its polygon) stays out, one 9.33 px out is in.
+        Records r;
+        r.move(400, 200, -1, -1, 1).line(0, 399).line(400, 0);
+        Movie m;
+        m.add(83, shape4Line(1, 400, false, false, r.finish()));
+        const QImage image = render(sprite({m.node(1)}), 60, 60);
+        EXPECT_FALSE(inked(image, 12, 36));
+        EXPECT_TRUE(inked(image, 12, 35));
     }
 }
 
@@ -632,6 +685,72 @@ TEST(RenderEffects, ShadowsAndBlursGrowFromTheObject) {
     square.filters = {swap};
     image = render(sprite({square}), 40, 40, swf::Quality::Low);
     EXPECT_TRUE(near(image.pixel(15, 15), kBlue));
+}
+
+// A blur's box is centred on each pixel, half covering the pixels at the ends
+// of an even box, and on a stage shown larger it grows by the scale less one.
+TEST(RenderEffects, BlurBoxIsCentredAndGrowsWithTheStageLessOne) {
+    auto alphaRow = [](const QImage& image) {
+        std::vector<int> alpha;
+        for (int x = 0; x < image.width(); ++x) alpha.push_back(qAlpha(image.pixel(x, 0)));
+        return alpha;
+    };
+    swf::Filter blur;
+    blur.blurX = 30;
+    blur.blurY = 0;
+    // A 5-pixel line under a 30-pixel box: 5/30 at the middle, symmetric,
+    // reaching 14 whole pixels and a half one to each side.
+    QImage line(100, 1, QImage::Format_ARGB32_Premultiplied);
+    line.fill(Qt::transparent);
+    for (int x = 48; x <= 52; ++x) line.setPixel(x, 0, qRgba(255, 0, 0, 255));
+    swf::render::applyFilters(line, {blur}, 1.0);
+    const std::vector<int> spread = alphaRow(line);
+    EXPECT_EQ(spread[50], 43);
+    for (int k = 1; k <= 20; ++k) EXPECT_EQ(spread[50 - k], spread[50 + k]) << "at " << k << " from the middle";
+    EXPECT_EQ(spread[67], 4) << "a half-covered pixel at the box's end";
+    EXPECT_EQ(spread[68], 0);
+    // A 10-pixel blur on a stage shown at twice its size: a box of 19, so a
+    // hard edge falls in 19 steps (18 values between none and full).
+    blur.blurX = 10;
+    QImage edge(100, 1, QImage::Format_ARGB32_Premultiplied);
+    edge.fill(Qt::transparent);
+    for (int x = 0; x < 50; ++x) edge.setPixel(x, 0, qRgba(255, 0, 0, 255));
+    swf::render::applyFilters(edge, {blur}, 2.0);
+    const std::vector<int> ramp = alphaRow(edge);
+    EXPECT_EQ(std::count_if(ramp.begin() + 25, ramp.end(), [](int a) { return a > 0 && a < 255; }), 18);
+}
+
+// A node drawn as a picture of its own (filtered or cached) has the top left
+// corner of its bounds rounded to a whole pixel and moves with it: a 9.6 px
+// wide rectangle from x = 10.6 covers pixels 11 to 19 as it is, 11 to 20 once
+// moved 0.4 px right.
+TEST(RenderEffects, PicturesOfTheirOwnLieOnWholePixelsByTheirBounds) {
+    Movie m;
+    m.add(32, filledRect(1, 192, 200, solidFill(255, 0, 0)));
+    swf::RenderNode plain = m.node(1, 1);
+    plain.matrix = translate(212, 200);
+    auto covered = [](const QImage& image) {
+        std::vector<int> xs;
+        for (int x = 0; x < image.width(); ++x)
+            if (qGreen(image.pixel(x, 15)) < 128) xs.push_back(x);
+        return xs;
+    };
+    const std::vector<int> asItIs = covered(render(sprite({plain}), 40, 30));
+    ASSERT_FALSE(asItIs.empty());
+    EXPECT_EQ(asItIs.front(), 11);
+    EXPECT_EQ(asItIs.back(), 19);
+    swf::RenderNode filtered = plain;
+    swf::Filter identity;
+    identity.type = swf::Filter::Type::ColorMatrix;
+    filtered.filters = {identity};
+    swf::RenderNode cached = plain;
+    cached.cacheAsBitmap = true;
+    for (const swf::RenderNode& node : {filtered, cached}) {
+        const std::vector<int> moved = covered(render(sprite({node}), 40, 30));
+        ASSERT_FALSE(moved.empty());
+        EXPECT_EQ(moved.front(), 11);
+        EXPECT_EQ(moved.back(), 20);
+    }
 }
 
 TEST(RenderStage, ShowAllScalesUniformlyAndFillsTheBands) {

@@ -13,8 +13,16 @@ namespace swf {
 
 namespace {
 
-// The box width in device pixels of a blur of `amount` stage pixels.
-int boxWidth(double amount, double scale) { return static_cast<int>(std::lround(std::max(0.0, amount) * scale)); }
+// The width in device pixels of the box of a blur of `amount` stage pixels:
+// the box's ends lie amount - 1 stage pixels apart around the one-pixel
+// middle, so on a stage shown larger the box grows by the scale less one (a
+// 10-pixel blur on a stage shown at twice its size is a box of 19 pixels,
+// whose ramps fall in 19 even steps in the reference player's pictures; at the
+// stage's own size the box is as wide as the blur).
+double boxWidth(double amount, double scale) {
+    if (!(amount > 1)) return std::max(0.0, amount) * scale;  // also a blur that is not a number
+    return (amount - 1) * scale + 1;
+}
 
 }  // namespace
 
@@ -62,27 +70,31 @@ Plane alphaPlane(const QImage& image) {
     return p;
 }
 
-// One box blur of `box` pixels along a row or column, the window centred on
-// each pixel (an even box reaches one pixel further back than forward).
-void boxBlurLine(const float* in, float* out, int count, int stride, int box) {
-    if (box <= 1) {
+// One box blur of `box` pixels along a row or column, the box centred on each
+// pixel: the pixels it covers whole count fully, and the two it covers in part
+// (a box of even width reaches half into the pixels at its ends) count by the
+// part covered, so that a 30-pixel blur of a 5-pixel line stays symmetric and
+// peaks at 5/30, as the reference player's pictures show.
+void boxBlurLine(const float* in, float* out, int count, int stride, double box) {
+    if (!(box > 1)) {
         for (int i = 0; i < count; ++i) out[i * stride] = in[i * stride];
         return;
     }
-    const int back = box / 2, ahead = box - back - 1;
+    const double half = box / 2;
+    const int reach = static_cast<int>(std::floor(half - 0.5));  // pixels covered whole on each side
+    const double end = half - (reach + 0.5);                      // the part of the next ones covered
+    auto at = [&](int i) { return i >= 0 && i < count ? static_cast<double>(in[i * stride]) : 0.0; };
     double sum = 0;
-    for (int i = -back; i <= ahead; ++i)
-        if (i >= 0 && i < count) sum += in[i * stride];
+    for (int i = -reach; i <= reach; ++i) sum += at(i);
     const double scale = 1.0 / box;
     for (int i = 0; i < count; ++i) {
-        out[i * stride] = static_cast<float>(sum * scale);
-        const int leave = i - back, enter = i + ahead + 1;
-        if (leave >= 0 && leave < count) sum -= in[leave * stride];
-        if (enter >= 0 && enter < count) sum += in[enter * stride];
+        const double ends = end > 0 ? end * (at(i - reach - 1) + at(i + reach + 1)) : 0;
+        out[i * stride] = static_cast<float>((sum + ends) * scale);
+        sum += at(i + reach + 1) - at(i - reach);
     }
 }
 
-void blurPlane(Plane& p, int boxX, int boxY, int passes) {
+void blurPlane(Plane& p, double boxX, double boxY, int passes) {
     if (p.v.empty()) return;
     std::vector<float> tmp(p.v.size());
     for (int pass = 0; pass < passes; ++pass) {
@@ -100,7 +112,7 @@ void blurPlane(Plane& p, int boxX, int boxY, int passes) {
 }
 
 // Blurs every channel of a premultiplied image.
-void blurImage(QImage& image, int boxX, int boxY, int passes) {
+void blurImage(QImage& image, double boxX, double boxY, int passes) {
     if ((boxX <= 1 && boxY <= 1) || passes <= 0) return;
     Plane channel[4] = {Plane(image.width(), image.height()), Plane(image.width(), image.height()),
                         Plane(image.width(), image.height()), Plane(image.width(), image.height())};

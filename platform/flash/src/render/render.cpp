@@ -124,7 +124,9 @@ QBrush linearGradientBrush(const FillStyle& style, const ColorTransform& cx, con
 // pixel centre: the ray from the focal point through the centre meets the
 // gradient's circle (radius 16384 in gradient space) at Q, the position is
 // t = |P - F| / |Q - F|, spread by pad, reflect or repeat, and the pixel takes
-// entry floor(t * 256) of the table, as for linear gradients. The focal point
+// the table's colour at t, blended between the two nearest entries (the
+// reference player's low-quality pictures show smooth focal ramps, no bands
+// of one entry's colour). The focal point
 // stays within 0.98 of the radius, where the reference player keeps it.
 QImage focalGradientImage(const FillStyle& style, const ColorTransform& cx, const QTransform& toDevice,
                           const QRect& rect) {
@@ -159,7 +161,15 @@ QImage focalGradientImage(const FillStyle& style, const ColorTransform& cx, cons
             } else if (style.spread == 2) {
                 t -= std::floor(t);
             }
-            line[x] = table[static_cast<size_t>(std::clamp(static_cast<int>(t * 256), 0, 255))];
+            // Entry i sits at t = (i + 0.5) / 256; between two entries the
+            // colour is blended, rounded to the nearest level.
+            const double u = std::clamp(t * 256 - 0.5, 0.0, 255.0);
+            const int i0 = static_cast<int>(u), i1 = std::min(i0 + 1, 255);
+            const double f = u - i0;
+            const QRgb a = table[static_cast<size_t>(i0)], b = table[static_cast<size_t>(i1)];
+            auto blend = [f](int from, int to) { return static_cast<int>(from + (to - from) * f + 0.5); };
+            line[x] = qRgba(blend(qRed(a), qRed(b)), blend(qGreen(a), qGreen(b)), blend(qBlue(a), qBlue(b)),
+                            blend(qAlpha(a), qAlpha(b)));
         }
     }
     return image;
@@ -257,6 +267,176 @@ QPen penFor(const LineStyle& style, const QTransform& own, const QTransform& par
              width, Qt::SolidLine, style.startCap, style.join);
     pen.setMiterLimit(style.miterLimit);
     return pen;
+}
+
+bool nonZero(QPointF v) { return std::abs(v.x()) > 1e-9 || std::abs(v.y()) > 1e-9; }
+
+QPointF unitOf(QPointF v) {
+    const double length = std::hypot(v.x(), v.y());
+    return length > 1e-9 ? v / length : QPointF();
+}
+
+// Calls `join(at, in, out)` for every joint of a path where its direction
+// turns: `in` and `out` are the directions (of unit length) arriving at and
+// leaving the point. A subpath ending where it began is joined there too.
+template <typename JoinFn>
+void forEachTurn(const QPainterPath& path, JoinFn&& join) {
+    struct Piece {
+        QPointF from, to, startTangent, endTangent;
+    };
+    auto turn = [&](const QPointF& at, QPointF in, QPointF out) {
+        in = unitOf(in);
+        out = unitOf(out);
+        const double cross = in.x() * out.y() - in.y() * out.x();
+        if (std::abs(cross) < 1e-6 || in.x() * out.x() + in.y() * out.y() < -0.999999) return;
+        join(at, in, out);
+    };
+    auto finish = [&](std::vector<Piece>& pieces) {
+        for (size_t i = 1; i < pieces.size(); ++i) turn(pieces[i].from, pieces[i - 1].endTangent, pieces[i].startTangent);
+        if (pieces.size() > 1 && std::abs(pieces.back().to.x() - pieces.front().from.x()) < 1e-6 &&
+            std::abs(pieces.back().to.y() - pieces.front().from.y()) < 1e-6)
+            turn(pieces.front().from, pieces.back().endTangent, pieces.front().startTangent);
+        pieces.clear();
+    };
+    std::vector<Piece> pieces;
+    QPointF current;
+    const int count = path.elementCount();
+    for (int i = 0; i < count; ++i) {
+        const QPainterPath::Element& e = path.elementAt(i);
+        const QPointF p(e.x, e.y);
+        if (e.type == QPainterPath::MoveToElement) {
+            finish(pieces);
+        } else if (e.type == QPainterPath::LineToElement) {
+            if (nonZero(p - current)) pieces.push_back({current, p, p - current, p - current});
+        } else if (e.type == QPainterPath::CurveToElement && i + 2 < count) {
+            const QPointF c1 = p, c2(path.elementAt(i + 1).x, path.elementAt(i + 1).y);
+            const QPointF end(path.elementAt(i + 2).x, path.elementAt(i + 2).y);
+            const QPointF start = nonZero(c1 - current) ? c1 - current : nonZero(c2 - current) ? c2 - current : end - current;
+            const QPointF last = nonZero(end - c2) ? end - c2 : nonZero(end - c1) ? end - c1 : end - current;
+            if (nonZero(start)) pieces.push_back({current, end, start, last});
+            current = end;
+            i += 2;
+            continue;
+        }
+        current = p;
+    }
+    finish(pieces);
+}
+
+// Adds a polygon to `out` wound counter-clockwise, so that overlapping
+// polygons add up under the winding rule.
+void addWound(QPainterPath& out, QPolygonF polygon) {
+    double area = 0;
+    for (int i = 0; i < polygon.size(); ++i) {
+        const QPointF& a = polygon[i];
+        const QPointF& b = polygon[(i + 1) % polygon.size()];
+        area += a.x() * b.y() - b.x() * a.y();
+    }
+    if (area < 0) std::reverse(polygon.begin(), polygon.end());
+    out.addPolygon(polygon);
+    out.closeSubpath();
+}
+
+// The outer wedges of a path's miter joins for a line of half width `half`
+// whose miter limit is `limit`, each a polygon from the joint point through
+// the two outer corners of the lines' ends, for a stroke drawn with bevel
+// joins to be completed with. A miter whose tip lies within limit x width of
+// the joint is kept whole; a longer one is cut square to the joint's bisector
+// at limit x half width / 2 from the joint point (never short of the bevel),
+// where the reference player's pictures show the cut: 1.2 to 1.6 pixels out
+// at the 45-degree corner of a 5-pixel line with limit 1, whose 90-degree
+// corner keeps its whole miter. Returns an empty path when no miter is long
+// enough to be cut, the stroke then being Qt's own miter joins.
+QPainterPath cutMiterWedges(const QPainterPath& path, double half, double limit) {
+    QPainterPath wedges;
+    wedges.setFillRule(Qt::WindingFill);
+    bool anyCut = false;
+    forEachTurn(path, [&](const QPointF& at, QPointF in, QPointF out) {
+        // Outer normals: on the side away from the turn.
+        QPointF n1(-in.y(), in.x()), n2(-out.y(), out.x());
+        if (n1.x() * out.x() + n1.y() * out.y() > 0) {
+            n1 = -n1;
+            n2 = -n2;
+        }
+        const QPointF bisector = unitOf(n1 + n2);
+        const double cosHalf = std::hypot(n1.x() + n2.x(), n1.y() + n2.y()) / 2;
+        if (cosHalf < 1e-9) return;
+        const QPointF c1 = at + n1 * half, c2 = at + n2 * half;
+        const double tip = half / cosHalf, bevel = half * cosHalf;
+        QPolygonF polygon;
+        polygon << at << c1;
+        if (tip <= limit * 2 * half) {
+            polygon << at + bisector * tip;
+        } else {
+            anyCut = true;
+            const double cut = std::clamp(limit * half / 2, bevel, tip);
+            // Along each outer edge from its corner to the cut.
+            const double along1 = in.x() * bisector.x() + in.y() * bisector.y();
+            const double along2 = -(out.x() * bisector.x() + out.y() * bisector.y());
+            if (along1 > 1e-9 && along2 > 1e-9)
+                polygon << c1 + in * ((cut - bevel) / along1) << c2 - out * ((cut - bevel) / along2);
+        }
+        polygon << c2;
+        addWound(wedges, polygon);
+    });
+    return anyCut ? wedges : QPainterPath();
+}
+
+// The scale of a matrix that turns, mirrors and scales alike in every
+// direction (so that circles stay circles); 0 for any other matrix.
+double uniformScaleOf(const QTransform& m) {
+    const double e = m.m11() * m.m11() + m.m12() * m.m12(), g = m.m21() * m.m21() + m.m22() * m.m22();
+    const double f = m.m11() * m.m21() + m.m12() * m.m22();
+    if (e <= 0 || std::abs(e - g) > 1e-6 * e || std::abs(f) > 1e-6 * e) return 0;
+    return std::sqrt(e);
+}
+
+// The corners of the polygon a round join of `radius` device pixels is cut
+// from: a multiple of 8 (the axes and diagonals being corners), enough that
+// each side stays within a tenth of a pixel of the circle. For the 10-pixel
+// joins of a 20-pixel line this gives 24, whose corners every 15 degrees put
+// the pixels around the diagonal where the reference player's pictures have
+// them (Qt's arcs, flattened finely, take in one pixel more at each).
+int roundJoinSides(double radius) {
+    constexpr double kTolerance = 0.1;
+    if (radius <= kTolerance) return 8;
+    const double step = std::acos(1 - kTolerance / radius);
+    return std::clamp(8 * static_cast<int>(std::ceil(M_PI / (8 * step))), 8, 1024);
+}
+
+// The outer wedges of a path's round joins for a line of half width `half`:
+// from the joint point along the circle's polygon of `sides` corners (at
+// whole multiples of 360 / sides degrees) between the two lines' outer
+// corners, for a stroke drawn with bevel joins to be completed with. Empty
+// when no turn is wide enough for a corner of the polygon.
+QPainterPath roundJoinWedges(const QPainterPath& path, double half, int sides) {
+    QPainterPath wedges;
+    wedges.setFillRule(Qt::WindingFill);
+    forEachTurn(path, [&](const QPointF& at, QPointF in, QPointF out) {
+        QPointF n1(-in.y(), in.x()), n2(-out.y(), out.x());
+        if (n1.x() * out.x() + n1.y() * out.y() > 0) {
+            n1 = -n1;
+            n2 = -n2;
+        }
+        // From n1's angle to n2's, the short way round.
+        const double a1 = std::atan2(n1.y(), n1.x());
+        double sweep = std::atan2(n2.y(), n2.x()) - a1;
+        while (sweep > M_PI) sweep -= 2 * M_PI;
+        while (sweep < -M_PI) sweep += 2 * M_PI;
+        const double step = 2 * M_PI / sides;
+        QPolygonF polygon;
+        polygon << at << at + n1 * half;
+        if (sweep > 0) {
+            for (double k = std::floor(a1 / step) + 1; k * step < a1 + sweep - 1e-9; ++k)
+                polygon << at + QPointF(std::cos(k * step), std::sin(k * step)) * half;
+        } else {
+            for (double k = std::ceil(a1 / step) - 1; k * step > a1 + sweep + 1e-9; --k)
+                polygon << at + QPointF(std::cos(k * step), std::sin(k * step)) * half;
+        }
+        polygon << at + n2 * half;
+        if (polygon.size() > 3) addWound(wedges, polygon);
+    });
+    return wedges;
 }
 
 // True when the path lies within the bitmap's picture (its matrix maps
@@ -366,11 +546,25 @@ void drawShapeDirect(Context& ctx, const ShapeDef& shape, const QTransform& own,
                 const QPainterPath stroked = deviceSpace ? world.map(path) : own.map(path);
                 const QTransform toDevice = deviceSpace ? QTransform() : parent;
                 if (ctx.quality == Quality::Low) {
-                    // The stroke's outline filled like any other shape.
-                    QPainterPathStroker stroker(pen);
+                    // The stroke's outline filled like any other shape. Long
+                    // miters and, under a matrix that keeps circles round,
+                    // round joins are drawn as bevels completed by wedges of
+                    // their own.
+                    const double half = pen.widthF() / 2;
+                    QPainterPath wedges;
+                    if (pen.joinStyle() == Qt::MiterJoin) {
+                        wedges = cutMiterWedges(stroked, half, pen.miterLimit());
+                    } else if (pen.joinStyle() == Qt::RoundJoin) {
+                        const double scale = uniformScaleOf(toDevice);
+                        if (scale > 0) wedges = roundJoinWedges(stroked, half, roundJoinSides(half * scale));
+                    }
+                    QPen outlinePen = pen;
+                    if (!wedges.isEmpty()) outlinePen.setJoinStyle(Qt::BevelJoin);
+                    QPainterPathStroker stroker(outlinePen);
                     QPainterPath outline = stroker.createStroke(stroked);
                     outline.setFillRule(Qt::WindingFill);
-                    const QRegion area = render::rasterizePath(outline, toDevice, deviceClip(p));
+                    QRegion area = render::rasterizePath(outline, toDevice, deviceClip(p));
+                    if (!wedges.isEmpty()) area += render::rasterizePath(wedges, toDevice, deviceClip(p));
                     if (area.isEmpty()) continue;
                     QBrush brush = pen.brush();
                     if (brush.style() != Qt::SolidPattern) brush.setTransform(brush.transform() * toDevice);
@@ -504,8 +698,10 @@ void drawContent(Context& ctx, const RenderNode& node, const QTransform& parent,
 // How many times smaller soft filters can be worked out: large blurs, and
 // outer shadows and glows drawn under the object as it is, lose nothing
 // visible at a fraction of the resolution (a box of at least four pixels
-// there). 1: work at full resolution.
-int reductionFor(const RenderNode& node, double scale) {
+// there). 1: work at full resolution, as always at low quality.
+int reductionFor(const RenderNode& node, double scale, Quality quality) {
+    // At low quality every pixel of the blur's ramps counts.
+    if (quality == Quality::Low) return 1;
     if (node.filters.empty() || (node.blendMode != BlendMode::Normal && node.blendMode != BlendMode::Layer))
         return 1;
     const bool allBlurs = std::all_of(node.filters.begin(), node.filters.end(),
@@ -571,7 +767,7 @@ void drawLayered(Context& ctx, const RenderNode& node, const QTransform& parent,
                                                                                     1 + reach, 1 + reach) &
                          visible;
     if (pixels.isEmpty()) return;
-    if (const int k = reductionFor(node, ctx.stageScale); k >= 2) {
+    if (const int k = reductionFor(node, ctx.stageScale, ctx.quality); k >= 2) {
         drawReduced(ctx, node, parent, cx, nesting, pixels, k);
         return;
     }
@@ -599,12 +795,15 @@ void drawNode(Context& ctx, const RenderNode& node, const QTransform& parent, co
     const ColorTransform cx = node.colorTransform.isIdentity() ? parentCx : parentCx * node.colorTransform;
     QTransform placed = parent;
     if (node.cacheAsBitmap || !node.filters.empty()) {
-        // A node drawn as a picture of its own lies on whole device pixels.
-        const QTransform world = node.matrix.toQTransform() * parent;
-        // (rounded for a cached picture, down for a filtered one).
-        const bool filtered = !node.filters.empty();
-        auto snap = [filtered](double v) { return filtered ? std::floor(v) : std::round(v); };
-        placed *= QTransform::fromTranslate(snap(world.dx()) - world.dx(), snap(world.dy()) - world.dy());
+        // A node drawn as a picture of its own (cached or filtered) lies on
+        // whole device pixels: the top left corner of its bounds is rounded
+        // to a whole pixel (halves up) and the node moves with it.
+        const Rect bounds = boundsOf(node, nesting);
+        if (!bounds.isEmpty()) {
+            const QRectF device = parent.mapRect(bounds.toQRectF());
+            placed *= QTransform::fromTranslate(std::floor(device.left() + 0.5) - device.left(),
+                                                std::floor(device.top() + 0.5) - device.top());
+        }
     }
     if (!node.filters.empty() || node.blendMode != BlendMode::Normal) {
         drawLayered(ctx, node, placed, cx, nesting);
