@@ -139,6 +139,11 @@ public:
         std::fflush(stream_);
     }
 
+    // A finished album: the bar is drawn full, whatever the last capture's
+    // count (the photo part may end a frame or two short of the planned
+    // maximum).
+    void complete() { update(maximum_, QStringLiteral("00:00:00")); }
+
     // Ends the redrawn line so that what follows starts on a new one.
     void finish() {
         if (terminal_ && drawn_) {
@@ -428,6 +433,7 @@ int RunMakeCommand(const QStringList& arguments, ConversionLibrary& library, FIL
         return failWith(production.message(), kExitFailed);
     hooks.pump();
     production.FillSourceListsAndConvert();
+    if (production.ending() == Production::Ending::Completed) bar.complete();
     bar.finish();
 
     switch (production.ending()) {

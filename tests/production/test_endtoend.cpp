@@ -187,6 +187,10 @@ TEST_P(AlbumFormats, MakesAPlayableFileThatShowsThePhotos) {
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QString file = chosen + QString::fromLatin1(c.extension);
     EXPECT_EQ(r.out.trimmed(), ("made " + file).toUtf8());
+    // A made album ends on a full progress bar.
+    const QList<QByteArray> lines = r.err.trimmed().split('\n');
+    EXPECT_TRUE(lines.last().contains("100%  frame ") && lines.last().endsWith("time left 00:00:00"))
+        << r.err.toStdString();
     ASSERT_TRUE(QFile::exists(file));
     EXPECT_FALSE(QFile::exists(file + ".part"));
     EXPECT_EQ(mcltest::decodeErrors(file), QByteArray());
