@@ -1,6 +1,7 @@
 #include "badfiles.h"
 
 #include "movies.h"
+#include "photofixtures.h"
 #include "pm/gbk.h"
 #include "templates/templateformat.h"
 
@@ -140,5 +141,20 @@ QString mountTmpfs(const QString& folder, int kilobytes, bool readOnly) {
 }
 
 void unmount(const QString& folder) { runTool(QStringLiteral("umount"), {folder}); }
+
+namespace rows {
+QByteArray goodJpeg() { return albumtest::twoColourJpeg(QSize(320, 240), Qt::red, Qt::blue); }
+QByteArray corruptJpeg() { return corrupted(goodJpeg(), goodJpeg().size() / 8); }
+QByteArray empty() { return {}; }
+QByteArray wavBytes() { return toneWav(); }
+QByteArray corruptMp3() { return corrupted(toneMp3(), 12); }
+QByteArray corruptWav() { return corrupted(toneWav(), 12); }
+QByteArray truncatedTemplate() { return truncated(effectsTemplate(3, 25), 60); }
+QByteArray plainNumbers() { return templateWithPlainNumbers(3, 25); }
+QByteArray movieOutside() { return templateWithMovieOutsideTheFile(3, 25); }
+QByteArray oddBrackets() { return lyricWithOddBrackets(); }
+QByteArray invalidBytes() { return lyricWithInvalidBytes(); }
+QByteArray shortOutro() { return QByteArray(999, 'x'); }
+}  // namespace rows
 
 }  // namespace badinput

@@ -50,4 +50,21 @@ QMap<QString, QByteArray> folderDigest(const QString& folder);
 QString mountTmpfs(const QString& folder, int kilobytes, bool readOnly);
 void unmount(const QString& folder);
 
+// The files of the bad-input tables' rows, one maker each (a row holds a
+// plain function pointer).
+namespace rows {
+QByteArray goodJpeg();
+QByteArray corruptJpeg();
+QByteArray empty();
+QByteArray wavBytes();
+QByteArray corruptMp3();
+QByteArray corruptWav();
+QByteArray truncatedTemplate();
+QByteArray plainNumbers();
+QByteArray movieOutside();
+QByteArray oddBrackets();
+QByteArray invalidBytes();
+QByteArray shortOutro();  // shorter than an outro's trailer
+}  // namespace rows
+
 }  // namespace badinput

@@ -24,6 +24,8 @@ using testing_support::writeFile;
 
 namespace {
 
+using namespace badinput::rows;
+
 enum class Place { Plain, ExistingFile, ReadOnlyFolder, FullDisk };
 enum class Interrupt { None, CtrlC, Kill };
 
@@ -172,8 +174,9 @@ TEST_P(BadInputCommandLine, EndWithAOneLineReasonKeepTheInputsAndLeaveOnlyPlayab
         for (const QString& word : row.words) {
             EXPECT_TRUE(last.contains(word)) << err.toStdString();
             // The output's name once, not once more after a reason that gave it.
-            if (word == QStringLiteral("album.mpg"))
+            if (word == QStringLiteral("album.mpg")) {
                 EXPECT_EQ(last.count(word), 1) << "said twice: " << err.toStdString();
+            }
         }
     }
 
@@ -191,7 +194,9 @@ TEST_P(BadInputCommandLine, EndWithAOneLineReasonKeepTheInputsAndLeaveOnlyPlayab
         EXPECT_NE(row.interrupt, Interrupt::CtrlC) << "the shorter album is missing";
         EXPECT_NE(row.exitCode, 0) << "made nothing although it succeeded";
     }
-    if (row.interrupt != Interrupt::Kill) EXPECT_FALSE(QFileInfo::exists(output_ + QStringLiteral(".part")));
+    if (row.interrupt != Interrupt::Kill) {
+        EXPECT_FALSE(QFileInfo::exists(output_ + QStringLiteral(".part")));
+    }
 
     // A killed run leaves its part file locked by nobody: a new run on the
     // same name makes the album.
@@ -204,18 +209,6 @@ TEST_P(BadInputCommandLine, EndWithAOneLineReasonKeepTheInputsAndLeaveOnlyPlayab
     }
 }
 
-QByteArray goodJpeg() { return albumtest::twoColourJpeg(QSize(320, 240), Qt::red, Qt::blue); }
-QByteArray corruptJpeg() { return badinput::corrupted(goodJpeg(), goodJpeg().size() / 8); }
-QByteArray empty() { return {}; }
-QByteArray wavBytes() { return badinput::toneWav(); }
-QByteArray corruptMp3() { return badinput::corrupted(badinput::toneMp3(), 12); }
-QByteArray corruptWav() { return badinput::corrupted(badinput::toneWav(), 12); }
-QByteArray truncatedTemplate() { return badinput::truncated(badinput::effectsTemplate(3, 25), 60); }
-QByteArray plainNumbers() { return badinput::templateWithPlainNumbers(3, 25); }
-QByteArray movieOutside() { return badinput::templateWithMovieOutsideTheFile(3, 25); }
-QByteArray oddBrackets() { return badinput::lyricWithOddBrackets(); }
-QByteArray invalidBytes() { return badinput::lyricWithInvalidBytes(); }
-QByteArray shortOutro() { return QByteArray(999, 'x'); }
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, BadInputCommandLine,

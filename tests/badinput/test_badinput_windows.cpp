@@ -25,6 +25,8 @@ using testing_support::writeFile;
 
 namespace {
 
+using namespace badinput::rows;
+
 enum class Action { Photo, Template, Song, Lyric, Outro, Produce };
 enum class Place { Plain, ExistingFile, ReadOnlyFolder, FullDisk, StopInTheMiddle };
 
@@ -42,7 +44,6 @@ struct WindowRow {
 
 void PrintTo(const WindowRow& row, std::ostream* os) { *os << row.name; }
 
-QByteArray goodJpeg() { return albumtest::twoColourJpeg(QSize(320, 240), Qt::red, Qt::blue); }
 
 class BadInputWindows : public albumtest::AlbumWindowTest, public ::testing::WithParamInterface<WindowRow> {
 protected:
@@ -267,17 +268,6 @@ TEST_P(BadInputWindows, ShowAClearMessageKeepTheAlbumAndLeaveOnlyPlayableOutput)
     EXPECT_TRUE(badinput::playableToTheEnd(again + QStringLiteral(".mpg"), &errors)) << errors.toStdString();
 }
 
-QByteArray corruptJpeg() { return badinput::corrupted(goodJpeg(), goodJpeg().size() / 8); }
-QByteArray empty() { return {}; }
-QByteArray wavBytes() { return badinput::toneWav(); }
-QByteArray corruptMp3() { return badinput::corrupted(badinput::toneMp3(), 12); }
-QByteArray corruptWav() { return badinput::corrupted(badinput::toneWav(), 12); }
-QByteArray truncatedTemplate() { return badinput::truncated(badinput::effectsTemplate(3, 25), 60); }
-QByteArray plainNumbers() { return badinput::templateWithPlainNumbers(3, 25); }
-QByteArray movieOutside() { return badinput::templateWithMovieOutsideTheFile(3, 25); }
-QByteArray oddBrackets() { return badinput::lyricWithOddBrackets(); }
-QByteArray invalidBytes() { return badinput::lyricWithInvalidBytes(); }
-QByteArray shortOutro() { return QByteArray(999, 'x'); }
 
 const QString kInvalidTemplate = QStringLiteral("不是有效的");
 
