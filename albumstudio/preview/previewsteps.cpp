@@ -28,16 +28,6 @@ void resetLyricCells(AlbumState& state) {
 
 }  // namespace
 
-int DeletePictureFiles(const QString& workDir) {
-    QDir dir(workDir + workfiles::EffectsDir);
-    int deleted = 0;
-    for (const QFileInfo& file : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
-        if (!file.fileName().endsWith(QStringLiteral(".jpg"), Qt::CaseInsensitive)) continue;
-        if (QFile::remove(file.filePath())) ++deleted;
-    }
-    return deleted;
-}
-
 void RestartPhotos(AlbumState& state) {
     state.photoCursor = 0;
     DealPhotos(state);

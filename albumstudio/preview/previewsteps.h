@@ -86,10 +86,6 @@ enum class PreviewStopKind {
 // The elapsed clock of an idle preview.
 inline const QString IdleClock = QStringLiteral("00:00:00");
 
-// Deletes every ".jpg" of the effects folder "zhzp" of `workDir`; missing
-// files and failures are skipped. Returns how many went.
-int DeletePictureFiles(const QString& workDir);
-
 // Sets the photo cursor to 0 and deals the first group's photos afresh.
 void RestartPhotos(AlbumState& state);
 

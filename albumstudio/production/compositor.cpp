@@ -342,23 +342,13 @@ void FrameCompositor::BeginOutro() {
 void FrameCompositor::OnFsCommand(const QString& command) {
     const int count = requestedPhotos(command);
     if (count == 0) return;
-    const QString pictures = state_.workDir + workfiles::EffectsDir;
     if (frameNum(*effects_) != 0) {
-        const QStringList files = QDir(pictures).entryList({QStringLiteral("*.jpg")}, QDir::Files);
-        for (const QString& file : files) {
-            QFile::remove(pictures + u'/' + file);
-            if (hooks_.pump) hooks_.pump();
-        }
-    }
-    for (int i = 1; i <= count; ++i) {
-        ++productionPhotoCursor_;
-        if (!QFile::exists(state_.workDir + workfiles::photoFile(productionPhotoCursor_))) productionPhotoCursor_ = 1;
-        if (frameNum(*effects_) != 0) {
-            const QString target = state_.workDir + workfiles::pictureFile(i);
-            QFile::remove(target);
-            QFile::copy(state_.workDir + workfiles::photoFile(productionPhotoCursor_), target);
-            if (hooks_.pump) hooks_.pump();
-        }
+        DeletePictureFiles(state_.workDir, hooks_.pump);
+        DealPhotos(state_.workDir, count, productionPhotoCursor_, hooks_.pump);
+    } else {
+        // At the movie's first frame the photos in place stay; the request
+        // only moves the cursor on.
+        for (int i = 1; i <= count; ++i) AdvancePhotoCursor(state_.workDir, productionPhotoCursor_);
     }
 }
 

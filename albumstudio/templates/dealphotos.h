@@ -11,13 +11,26 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace album {
+
+// Moves `cursor` on to the next photo of `workDir`, back to photo 1 when
+// there is no next one.
+void AdvancePhotoCursor(const QString& workDir, int& cursor);
 
 // Copies `count` photos into picture files 1 ... `count` of `workDir` (which
 // ends in "/"), overwriting them, advancing `cursor` as described above. With
 // no photo to copy (no photos at all) a picture file stays as it was; a copy
 // that fails (a full disk) is skipped. The cursor advances either way.
-void DealPhotos(const QString& workDir, int count, int& cursor);
+// `afterEach`, when given, runs after each picture file (to keep a window
+// answering).
+void DealPhotos(const QString& workDir, int count, int& cursor, const std::function<void()>& afterEach = {});
+
+// Deletes every ".jpg" of the effects folder "zhzp" of `workDir`; missing
+// files and failures are skipped. `afterEach`, when given, runs after each
+// file. Returns how many went.
+int DeletePictureFiles(const QString& workDir, const std::function<void()>& afterEach = {});
 
 // The album's deal: as many picture files as the first group's photo count,
 // driven by `state.photoCursor`. Does nothing when no template groups are
