@@ -149,14 +149,17 @@ int main(int argc, char** argv) {
     swf::Dictionary dictionary;
     for (int i = 0; i < 5; ++i) {
         const QByteArray jpeg = pm::encodeJpeg(makePhoto(i)).value();
-        pm::Status st = swf::parseDrawableDefinition(21, swf::Reader(u16(1 + i) + jpeg), dictionary);
-        if (st.ok()) st = swf::parseDrawableDefinition(32, swf::Reader(photoShape(10 + i, 1 + i)), dictionary);
+        const QByteArray bitsTag = u16(1 + i) + jpeg;
+        const QByteArray shapeTag = photoShape(10 + i, 1 + i);
+        pm::Status st = swf::parseDrawableDefinition(21, swf::Reader(bitsTag), dictionary);
+        if (st.ok()) st = swf::parseDrawableDefinition(32, swf::Reader(shapeTag), dictionary);
         if (!st.ok()) {
             std::fprintf(stderr, "building the movie failed: %s\n", qPrintable(st.error()));
             return 1;
         }
     }
-    if (!swf::parseDrawableDefinition(37, swf::Reader(editText(20)), dictionary).ok()) return 1;
+    const QByteArray textTag = editText(20);
+    if (!swf::parseDrawableDefinition(37, swf::Reader(textTag), dictionary).ok()) return 1;
 
     swf::Stage stage;
     stage.frame = {0, 352 * 20.0, 0, 288 * 20.0};

@@ -45,7 +45,8 @@ TEST(SwfWriter, RecordsReadBackWithTheEngineReader) {
         {"tiny scale", {0.001, 0, 0, 0.001, 0, 0}},
     };
     for (const auto& c : matrices) {
-        swf::Reader r(swfw::encodeMatrix(c.matrix));
+        const QByteArray bytes = swfw::encodeMatrix(c.matrix);
+        swf::Reader r(bytes);
         const swf::Matrix m = r.matrix();
         EXPECT_FALSE(r.overflow()) << c.name;
         EXPECT_NEAR(m.a, c.matrix.a, 1e-4) << c.name;
@@ -66,7 +67,8 @@ TEST(SwfWriter, RecordsReadBackWithTheEngineReader) {
         {"tint", {1, 0.5, 0.25, 1, 40, -20, 0, 0}},
     };
     for (const auto& c : transforms) {
-        swf::Reader r(swfw::encodeColorTransform(c.cx));
+        const QByteArray bytes = swfw::encodeColorTransform(c.cx);
+        swf::Reader r(bytes);
         const swf::ColorTransform t = r.colorTransform(true);
         EXPECT_FALSE(r.overflow()) << c.name;
         EXPECT_NEAR(t.aMult, c.cx.aMult, 1.0 / 256) << c.name;
@@ -75,7 +77,8 @@ TEST(SwfWriter, RecordsReadBackWithTheEngineReader) {
         EXPECT_NEAR(t.gAdd, c.cx.gAdd, 0.01) << c.name;
     }
 
-    swf::Reader rect(swfw::encodeRect(0, 352 * 20, 0, 288 * 20));
+    const QByteArray rectBytes = swfw::encodeRect(0, 352 * 20, 0, 288 * 20);
+    swf::Reader rect(rectBytes);
     const swf::Rect stage = rect.rect();
     EXPECT_EQ(stage.xMax, 7040);
     EXPECT_EQ(stage.yMax, 5760);

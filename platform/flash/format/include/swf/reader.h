@@ -18,8 +18,11 @@ class Reader {
 public:
     Reader() = default;
     Reader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+    // Reads `bytes` in place: they must outlive the reader, so a temporary
+    // is refused.
     explicit Reader(const QByteArray& bytes)
         : data_(reinterpret_cast<const uint8_t*>(bytes.constData())), size_(static_cast<size_t>(bytes.size())) {}
+    explicit Reader(QByteArray&&) = delete;
 
     // Byte-aligned reads (each first drops any partly read byte).
     uint8_t u8();
