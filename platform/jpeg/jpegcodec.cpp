@@ -26,7 +26,12 @@ struct ErrorManager {
 
 void onError(j_common_ptr info) {
     auto* manager = reinterpret_cast<ErrorManager*>(info->err);
-    (*info->err->format_message)(info, manager->message);
+    // Past the memory bound libjpeg asks for a backing store, which this build
+    // of it has none of: say what that means for the picture.
+    if (info->err->msg_code == JERR_NO_BACKING_STORE)
+        std::strcpy(manager->message, "picture too large");
+    else
+        (*info->err->format_message)(info, manager->message);
     std::longjmp(manager->jump, 1);
 }
 
@@ -78,6 +83,12 @@ bool compress(CompressState& s, const QImage& rgb, int quality) {
 // allocated: 200 megapixels, far above any camera photo.
 constexpr unsigned long long kMaxPixels = 200ull * 1000 * 1000;
 
+// A progressive JPEG keeps every coefficient of the full-size picture while it
+// decodes, whatever the output scale, so a header claiming gigapixels would
+// make libjpeg map tens of gigabytes. Its working memory is bounded instead:
+// 1 GiB holds the coefficients of a 300-megapixel 4:2:0 photo.
+constexpr long kMaxDecoderMemory = 1024L * 1024 * 1024;
+
 struct DecompressState {
     jpeg_decompress_struct cinfo;
     ErrorManager err;
@@ -97,6 +108,7 @@ bool decompress(DecompressState& s, const QByteArray& data, const DecodeOptions&
         return false;
     }
     jpeg_create_decompress(&s.cinfo);
+    s.cinfo.mem->max_memory_to_use = kMaxDecoderMemory;
     jpeg_mem_src(&s.cinfo, reinterpret_cast<const unsigned char*>(data.constData()),
                  static_cast<unsigned long>(data.size()));
     jpeg_read_header(&s.cinfo, TRUE);

@@ -6,7 +6,9 @@
 
 #include <QColor>
 #include <QFileInfo>
+#include <QBuffer>
 #include <QImage>
+#include <QImageWriter>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTransform>
@@ -111,6 +113,37 @@ TEST(DecodeJpeg, BrokenInputIsAnError) {
     auto cut = pm::decodeJpeg(big->left(big->size() * 3 / 4));
     ASSERT_TRUE(cut.ok()) << cut.error().toStdString();
     EXPECT_EQ(cut->size(), pm::decodeJpeg(*big)->size());
+}
+
+// A progressive JPEG holds the coefficients of its full size while decoding,
+// whatever the output scale. A 97-byte file claiming 47616 x 65327 pixels is
+// refused by the decoder's memory bound instead of mapping gigabytes; a real
+// large progressive photo still decodes.
+TEST(DecodeJpeg, ProgressiveFilesAreBoundedByTheirWorkingMemory) {
+    const QByteArray claimsGigapixels(
+        "\xFF\xD8\xFF\xFF\xFF\xFF\xFF\xFF\xE1\x00\x0A\x45\x78\x69\x66\x00\x00\x08\x00\x00\x00\x01\x00\x01\x01"
+        "\x01\x00\x00\x00\x00\x00\x14\x14\x2E\x14\x14\x14\x14\x14\x16\x14\xFF\xC2\x00\x11\x08\xFF\x2F\xBA\x00"
+        "\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01\x0B\xE6\xC7\xE8\x20\x15\x0D\x0C\x3D\xFA\xF5\xF6\xFF\xDA\x00"
+        "\x0C\x03\x01\x00\x02\x11\x03\x11\x00\x3F\xAA\x04\xF9\xD2\x8A\x28\xAF\x00\xF0\x63\xFC\x74",
+        97);
+    EXPECT_EQ(*pm::jpegSize(claimsGigapixels), QSize(47616, 65327));
+    auto refused = pm::decodeJpeg(claimsGigapixels, {352, 288});
+    ASSERT_FALSE(refused.ok());
+    EXPECT_TRUE(refused.error().contains(QStringLiteral("picture too large"))) << refused.error().toStdString();
+
+    QByteArray progressive;
+    QBuffer buffer(&progressive);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    ASSERT_TRUE(writer.write(testPicture(4000, 3000)));
+    ASSERT_TRUE(progressive.contains("\xFF\xC2"));
+    auto decoded = pm::decodeJpeg(progressive, {352, 288});
+    ASSERT_TRUE(decoded.ok()) << decoded.error().toStdString();
+    EXPECT_EQ(decoded->size(), QSize(500, 375));
+    const QColor left(decoded->pixel(10, 10));
+    EXPECT_NEAR(left.red(), 200, 6);
+    EXPECT_NEAR(left.green(), 30, 6);
 }
 
 }  // namespace
