@@ -2,37 +2,21 @@
 // of them at a small size (painting every frame would spend the time on the
 // same shapes again). Nothing may crash, hang or grow without bound.
 
+#include "guiapp.h"
 #include "swf/player.h"
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
 #include <cstddef>
 #include <cstdint>
 
-namespace {
-
-// The application lives until the process ends (destroying it at exit, after
-// Qt's own globals, is not safe).
-void ensureApplication() {
-    static QGuiApplication* app = nullptr;
-    if (app || QCoreApplication::instance()) return;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "fuzz_swf";
-    static char* argv[] = {name, nullptr};
-    app = new QGuiApplication(argc, argv);
-}
-
-}  // namespace
-
 // fontconfig, loaded the first time a text is drawn, loses a few bytes of its
 // own; that is not ours to report.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    ensureApplication();
+    fuzzsupport::ensureGuiApplication("fuzz_swf");
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     swf::Player player;
     player.setTraceHandler([](const QString&) {});
