@@ -55,9 +55,7 @@ protected:
         system_ = dir_.filePath(QStringLiteral("system"));
         for (const QString& sub : album::workfiles::subFolders())
             ASSERT_TRUE(QDir().mkpath(system_ + QStringLiteral("/qorvix_1/") + sub));
-        ASSERT_TRUE(QDir().mkpath(dir_.filePath(QStringLiteral("runtime"))));
-        QFile::setPermissions(dir_.filePath(QStringLiteral("runtime")),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        ASSERT_TRUE(testing_support::makePrivateFolder(dir_.filePath(QStringLiteral("runtime"))));
         templ_ = inputs_ + QStringLiteral("/album.avi");
         writeFile(templ_, badinput::effectsTemplate(3, 25));
         for (int i = 1; i <= 2; ++i)

@@ -89,9 +89,7 @@ struct SampleAlbum {
         systemDir = dir.filePath("system");
         for (const QString& folder : album::workfiles::subFolders())
             QDir().mkpath(systemDir + QStringLiteral("/qorvix_1/") + folder);
-        QDir().mkpath(dir.filePath("runtime"));
-        QFile::setPermissions(dir.filePath("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                            QFileDevice::ExeOwner);
+        testing_support::makePrivateFolder(dir.filePath("runtime"));
     }
 
     QStringList environment() const {

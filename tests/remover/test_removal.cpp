@@ -18,14 +18,10 @@ using namespace remover;
 using testing_support::ScopedEnv;
 using testing_support::readFile;
 using testing_support::waitUntil;
+using testing_support::writeExecutable;
 using testing_support::writeFile;
 
 namespace {
-
-void makeExecutable(const QString& path) {
-    writeFile(path, "#!/bin/sh\n");
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-}
 
 TEST(ReadInstallDir, GbkIniOrEmpty) {
     QTemporaryDir work;
@@ -119,7 +115,7 @@ struct CheckFixture {
     QString install = root + "/opt/Pelmaro";
 
     CheckFixture() {
-        for (const QString& folder : {root, home, sys, work, install}) makeExecutable(folder + "/Pelmaro2012");
+        for (const QString& folder : {root, home, sys, work, install}) writeExecutable(folder + "/Pelmaro2012");
         QDir().mkpath(work + "/zpyjj");
         QDir().mkpath(root + "/opt/Empty");
         writeFile(root + "/opt/file", "x");

@@ -23,14 +23,10 @@ using testing_support::MessageCatcher;
 using testing_support::ScopedEnv;
 using testing_support::readFile;
 using testing_support::waitUntil;
+using testing_support::writeExecutable;
 using testing_support::writeFile;
 
 namespace {
-
-void makeExecutable(const QString& path) {
-    writeFile(path, "#!/bin/sh\n");
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-}
 
 bool exists(const QString& path) { return QFileInfo::exists(path) || QFileInfo(path).isSymLink(); }
 
@@ -59,14 +55,14 @@ struct Installation {
     ScopedEnv runtimeEnv{"XDG_RUNTIME_DIR", root};
 
     Installation() {
-        makeExecutable(install + "/Pelmaro2012");
+        writeExecutable(install + "/Pelmaro2012");
         writeFile(install + "/lib/libthing.so", "x");
         writeFile(install + "/试用模板/试用模板.avi", "x");
         QDir().mkpath(work + "/zpyjj");
         writeFile(work + "/xtsz/rjjj.swf", "x");
         recordInstallDir(install);
         for (const QString& shortcut : shortcuts) writeFile(shortcut, "[Desktop Entry]\n");
-        makeExecutable(uninstaller);
+        writeExecutable(uninstaller);
         writeFile(home + "/Documents/mine.txt", "keep");
     }
     void recordInstallDir(const QString& dir) {
@@ -133,7 +129,7 @@ TEST(RemoverWindow, LabelNamesTheProductOnActivation) {
 TEST(RemoverWindow, UninstallerInsideTheInstallationGoesWithIt) {
     Installation world;
     const QString uninstaller = world.install + "/albumremover";
-    makeExecutable(uninstaller);
+    writeExecutable(uninstaller);
     MessageCatcher catcher;
     TForm1 window(uninstaller);
     window.show();
@@ -206,27 +202,27 @@ TEST(RemoverWindow, UnsafeInstallFolderIsRefusedWhileTheOtherStepsRun) {
         {"root", [](Installation&, QString&) { return QString("/"); }, "根文件夹"},
         {"home",
          [](Installation& w, QString& keep) {
-             makeExecutable(w.home + "/Pelmaro2012");
+             writeExecutable(w.home + "/Pelmaro2012");
              keep = w.home + "/Documents/mine.txt";
              return w.home;
          },
          "主文件夹"},
         {"system folder",
          [](Installation& w, QString& keep) {
-             makeExecutable(w.sys + "/Pelmaro2012");
+             writeExecutable(w.sys + "/Pelmaro2012");
              keep = w.sys + "/Pelmaro2012";
              return w.sys;
          },
          "系统文件夹"},
         {"work folder",
          [](Installation& w, QString&) {
-             makeExecutable(w.work + "/Pelmaro2012");
+             writeExecutable(w.work + "/Pelmaro2012");
              return w.work;
          },
          "工作文件夹"},
         {"ancestor of the work folder",
          [](Installation& w, QString& keep) {
-             makeExecutable(w.root + "/Pelmaro2012");
+             writeExecutable(w.root + "/Pelmaro2012");
              keep = w.root + "/Pelmaro2012";
              return w.root;
          },

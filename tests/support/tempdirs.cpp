@@ -21,6 +21,16 @@ QByteArray readFile(const QString& path) {
     return file.readAll();
 }
 
+void writeExecutable(const QString& path, const QByteArray& script) {
+    writeFile(path, script);
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+}
+
+bool makePrivateFolder(const QString& path) {
+    return QDir().mkpath(path) &&
+           QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
 ScopedEnv::ScopedEnv(const char* name, const QString& value)
     : name_(name), old_(qgetenv(name)), had_(qEnvironmentVariableIsSet(name)) {
     qputenv(name, value.toUtf8());
