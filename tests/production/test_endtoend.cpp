@@ -507,31 +507,39 @@ INSTANTIATE_TEST_SUITE_P(
                     "template refused"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(CommandLine, CtrlCKeepsAShorterPlayableAlbumUnderTheChosenName) {
-    QTemporaryDir out;
-    const QString file = out.filePath(QStringLiteral("long.mp4"));
-    // Twenty photos, shown in turn: ten passes of the movie, 30 seconds.
+// Starts the album maker on a 30-second album of twenty photos shown in turn
+// (ten passes of the movie), to be stopped in the middle.
+void startLongAlbum(QProcess& process, const QString& file) {
     QStringList arguments = {"--make", file, "--template", sample().templateFile, "--sync", "photos", "--photos"};
     for (int i = 0; i < 10; ++i) arguments << sample().redPhoto << sample().bluePhoto;
-    QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const QString& pair : sample().environment()) env.insert(pair.section('=', 0, 0), pair.section('=', 1));
     process.setProcessEnvironment(env);
     process.start(QStringLiteral(ALBUM_MAKER_PROGRAM), arguments);
-    ASSERT_TRUE(process.waitForStarted());
+}
 
-    // Wait until some frames are made (the progress lines say how many).
-    QByteArray err;
+// Reads the progress lines into `err` until they report `frames` frames made;
+// false if the run ends first or a minute passes.
+bool waitForFrames(QProcess& process, QByteArray& err, int frames) {
     QElapsedTimer clock;
     clock.start();
-    bool started = false;
-    while (!started && clock.elapsed() < 60000 && process.state() == QProcess::Running) {
+    while (clock.elapsed() < 60000 && process.state() == QProcess::Running) {
         process.waitForReadyRead(200);
         err += process.readAllStandardError();
         const qsizetype at = err.lastIndexOf("frame ");
-        started = at >= 0 && err.mid(at + 6).split('/').first().toInt() >= 50;
+        if (at >= 0 && err.mid(at + 6).split('/').first().toInt() >= frames) return true;
     }
-    ASSERT_TRUE(started) << err.toStdString();
+    return false;
+}
+
+TEST(CommandLine, CtrlCKeepsAShorterPlayableAlbumUnderTheChosenName) {
+    QTemporaryDir out;
+    const QString file = out.filePath(QStringLiteral("long.mp4"));
+    QProcess process;
+    startLongAlbum(process, file);
+    ASSERT_TRUE(process.waitForStarted());
+    QByteArray err;
+    ASSERT_TRUE(waitForFrames(process, err, 50)) << err.toStdString();
     ::kill(pid_t(process.processId()), SIGINT);
     ASSERT_TRUE(process.waitForFinished(60000));
     err += process.readAllStandardError();
@@ -553,22 +561,11 @@ TEST(CommandLine, AKilledOrTerminatedRunLeavesNoFileUnderTheChosenName) {
         SCOPED_TRACE(signal == SIGKILL ? "SIGKILL" : "SIGTERM");
         QTemporaryDir out;
         const QString file = out.filePath(QStringLiteral("killed.mpg"));
-        QStringList arguments = {"--make", file, "--template", sample().templateFile, "--sync", "photos", "--photos"};
-        for (int i = 0; i < 10; ++i) arguments << sample().redPhoto << sample().bluePhoto;
         QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const QString& pair : sample().environment()) env.insert(pair.section('=', 0, 0), pair.section('=', 1));
-        process.setProcessEnvironment(env);
-        process.start(QStringLiteral(ALBUM_MAKER_PROGRAM), arguments);
+        startLongAlbum(process, file);
         ASSERT_TRUE(process.waitForStarted());
         QByteArray err;
-        QElapsedTimer clock;
-        clock.start();
-        while (!err.contains("frame ") && clock.elapsed() < 60000 && process.state() == QProcess::Running) {
-            process.waitForReadyRead(200);
-            err += process.readAllStandardError();
-        }
-        ASSERT_TRUE(err.contains("frame ")) << err.toStdString();
+        ASSERT_TRUE(waitForFrames(process, err, 0)) << err.toStdString();  // the first progress line
         // While it runs, the name is taken for another run.
         EXPECT_TRUE(QFile::exists(file + ".part"));
         EXPECT_FALSE(QFile::exists(file));
