@@ -3,28 +3,46 @@
 #include <iconv.h>
 
 #include <cerrno>
-#include <vector>
 
 namespace pm {
 namespace {
 
+// An iconv descriptor for one direction, opened once per thread: opening
+// one costs more than converting a short text, and scripts and lyric files
+// convert many.
+class Converter {
+public:
+    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+    ~Converter() {
+        if (ok()) iconv_close(cd_);
+    }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+    bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+    iconv_t get() const { return cd_; }
+
+private:
+    iconv_t cd_;
+};
+
 // Runs iconv over the whole input. Invalid or unconvertible input is replaced
 // by `replacement` (already in the target encoding) and skipped by one byte of
 // input (from GBK) or one UTF-8 character (to GBK).
-QByteArray convert(const char* to, const char* from, const QByteArray& input,
-                   const QByteArray& replacement, bool fromIsUtf8) {
-    iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1)) return {};
+QByteArray convert(const Converter& converter, const QByteArray& input, const QByteArray& replacement,
+                   bool fromIsUtf8) {
+    if (!converter.ok()) return {};
+    iconv_t cd = converter.get();
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);  // a fresh shift state
     QByteArray out;
     out.reserve(input.size() * 2 + 16);
-    std::vector<char> buffer(4096);
+    char buffer[4096];
     char* in = const_cast<char*>(input.constData());
     size_t inLeft = static_cast<size_t>(input.size());
     while (inLeft > 0) {
-        char* outPtr = buffer.data();
-        size_t outLeft = buffer.size();
+        char* outPtr = buffer;
+        size_t outLeft = sizeof buffer;
         size_t rc = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
-        out.append(buffer.data(), static_cast<qsizetype>(buffer.size() - outLeft));
+        out.append(buffer, static_cast<qsizetype>(sizeof buffer - outLeft));
         if (rc != static_cast<size_t>(-1)) break;
         if (errno == E2BIG) continue;
         // EILSEQ or EINVAL: replace one input character and go on.
@@ -39,19 +57,32 @@ QByteArray convert(const char* to, const char* from, const QByteArray& input,
         inLeft -= skip;
         iconv(cd, nullptr, nullptr, nullptr, nullptr);
     }
-    iconv_close(cd);
     return out;
+}
+
+// Plain ASCII reads the same in GBK as in Latin-1 and UTF-8; most texts are
+// that, and they skip the converter.
+bool isAscii(const char* data, qsizetype size) {
+    for (qsizetype i = 0; i < size; ++i)
+        if (static_cast<unsigned char>(data[i]) >= 0x80) return false;
+    return true;
 }
 
 }  // namespace
 
 QString fromGbk(const QByteArray& bytes) {
+    if (isAscii(bytes.constData(), bytes.size())) return QString::fromLatin1(bytes);
     // GB18030 is a superset of GBK and decodes every GBK file the same way.
-    return QString::fromUtf8(convert("UTF-8", "GB18030", bytes, "\xEF\xBF\xBD", false));
+    thread_local const Converter fromGb18030("UTF-8", "GB18030");
+    return QString::fromUtf8(convert(fromGb18030, bytes, "\xEF\xBF\xBD", false));
 }
 
 QByteArray toGbk(const QString& text) {
-    return convert("GBK", "UTF-8", text.toUtf8(), "?", true);
+    bool ascii = true;
+    for (const QChar c : text) ascii = ascii && c.unicode() < 0x80;
+    if (ascii) return text.toLatin1();
+    thread_local const Converter toGbkConverter("GBK", "UTF-8");
+    return convert(toGbkConverter, text.toUtf8(), "?", true);
 }
 
 bool isValidUtf8(const QByteArray& bytes) {

@@ -114,9 +114,10 @@ public:
     QByteArray code() const { return bytes_ + QByteArray(1, '\0'); }
     // Traces a string.
     Actions& say(const QString& text) { return push({text}).trace(); }
+    // Any action with a length field and `payload` as its body.
+    Actions& action(uint8_t code, const QByteArray& payload);
 
 private:
-    Actions& action(uint8_t code, const QByteArray& payload);
     QByteArray bytes_;
 };
 

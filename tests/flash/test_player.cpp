@@ -4,6 +4,8 @@
 
 #include "swfbuilder.h"
 
+#include "../../platform/flash/src/player/scriptbudget.h"
+
 #include "swf/hostfiles.h"
 #include "swf/player.h"
 
@@ -508,6 +510,38 @@ TEST(SwfHostile, ScriptsCannotBuildUnboundedData) {
     EXPECT_GT(run.trace[0].toInt(), 1024 * 1024);
     EXPECT_EQ(run.trace[1], QStringLiteral("frame 2"));
     EXPECT_FALSE(run.warnings.isEmpty());
+}
+
+// A frame script that redefines a large constant pool in a loop (the jump
+// back reaches 32 KB at most) and counts its passes in "n"; frame 3 traces
+// the count. An action counts once for every 16 bytes of its body, so the
+// loop stops after a bounded number of passes whatever one action holds.
+TEST(SwfHostile, LongActionsCountByTheirLength) {
+    struct Case {
+        const char* name;
+        int entries;
+        int entryLength;
+    };
+    const Case cases[] = {{"many short entries", 1000, 1}, {"few long entries", 10, 3000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray pool;
+        pool.append(char(c.entries & 0xFF)).append(char(c.entries >> 8));
+        for (int i = 0; i < c.entries; ++i) pool.append(QByteArray(c.entryLength, 'a' + char(i % 26))).append('\0');
+        const int maxPasses = swf::ScriptBudget::kMaxActionsPerFrame * 16 / int(pool.size());
+        Actions loop;
+        loop.action(0x88, pool).push({"n", "n"}).getVariable().push({1}).op(0x47).setVariable();
+        const int back = -(int(loop.body().size()) + 5);
+        const QByteArray tags = doAction(Actions().push({"n", 0}).setVariable().code()) + showFrame() +
+                                doAction(loop.jump(int16_t(back)).code()) + showFrame() +
+                                doAction(Actions().push({"n"}).getVariable().trace().stop().code()) + showFrame() +
+                                end();
+        const Outcome run = play(tags, 3);
+        ASSERT_EQ(run.trace.size(), 1);
+        EXPECT_GT(run.trace[0].toInt(), maxPasses / 2);
+        EXPECT_LE(run.trace[0].toInt(), maxPasses);
+        EXPECT_EQ(run.warnings, QStringList{QStringLiteral("A script ran too long and was stopped.")});
+    }
 }
 
 // Each frame builds a text of a million characters and keeps it, under a new

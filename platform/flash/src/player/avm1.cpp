@@ -480,7 +480,6 @@ Value Interpreter::run() {
 
     while (pc < end) {
         if (overflow_ || p_.budget.exceeded) break;
-        if (!p_.budget.countAction()) break;
         while (!withs.empty() && pc >= withs.back().end) {
             withs.pop_back();
             if (a_.scope.size() > baseScope) a_.scope.pop_back();
@@ -502,6 +501,10 @@ Value Interpreter::run() {
             bodyStart = pc + 3;
             if (bodyStart + length > end) length = end - bodyStart;
         }
+        // A long action (a constant pool, a push of many values) counts as
+        // one action for every 16 bytes of its body, so that a loop over one
+        // cannot do thousands of actions' work for each one counted.
+        if (!p_.budget.countActions(1 + static_cast<int>(length / 16))) break;
         Step s{op, Reader(bytes + bodyStart, length), bodyStart + length, end, false, {}};
         // Each family handles its own actions; an action outside the subset
         // is skipped.

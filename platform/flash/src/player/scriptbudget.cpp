@@ -25,8 +25,9 @@ bool ScriptBudget::collectionDue() const {
     return arraySlots_ > kMaxArraySlots / 2 || allocatedSinceCollect_ + allocatedThisFrame_ > kCollectAfter;
 }
 
-bool ScriptBudget::countAction() {
-    if (++actionsThisFrame_ <= kMaxActionsPerFrame) return true;
+bool ScriptBudget::countActions(int count) {
+    actionsThisFrame_ += count;
+    if (actionsThisFrame_ <= kMaxActionsPerFrame) return true;
     exceeded = true;
     if (warn) warn(QStringLiteral("A script ran too long and was stopped."));
     return false;

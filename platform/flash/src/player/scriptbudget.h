@@ -39,8 +39,10 @@ public:
     // True when the collector should run before the next frame: enough data
     // was built since the last collection, or the arrays alive grew large.
     bool collectionDue() const;
-    // Counts one action; false once the frame ran too many (the script stops).
-    bool countAction();
+    // Counts one action, or `count` of them; false once the frame ran too
+    // many (the script stops).
+    bool countAction() { return countActions(1); }
+    bool countActions(int count);
     // Counts `units` characters of data built; false past the frame's limit.
     bool spend(size_t units);
     // Counts new array slots against all arrays alive, and `unitsEach` per
