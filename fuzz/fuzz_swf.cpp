@@ -20,7 +20,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     swf::Player player;
     player.setTraceHandler([](const QString&) {});
-    player.setWarningHandler([](const QString&) {});
+    // A movie whose scripts run to the frame's action limit costs the same
+    // every frame (up to half a second under the sanitizers): after three
+    // such frames the limit has been exercised, and playing on would only
+    // spend the time, so the run ends there.
+    int framesStopped = 0;
+    player.setWarningHandler([&](const QString& warning) {
+        if (warning.contains(QLatin1String("ran too long"))) ++framesStopped;
+    });
     player.setFsCommandHandler([](const QString&, const QString&) {});
     if (!player.loadBytes(bytes)) return 0;
     player.setVariable(QStringLiteral("/:lyric"), QStringLiteral("text"));
@@ -28,10 +35,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int frame = 0; frame < 100; ++frame) {
         if (frame == 50) player.gotoFrame(1);
         player.tick();
-        if (frame == 0 || frame == 1 || frame == 50 || frame == 99) {
+        const bool last = frame == 99 || framesStopped >= 3;
+        if (frame == 0 || frame == 1 || frame == 50 || last) {
             QPainter painter(&image);
             player.render(painter, image.rect(), frame % 2 ? swf::Quality::High : swf::Quality::Low);
         }
+        if (last) break;
     }
     return 0;
 }
