@@ -103,6 +103,7 @@ TEST(PhotoRender, UndecodableFilesAreErrors) {
     struct Case {
         const char* name;
         QByteArray bytes;
+        const char* says = nullptr;
     } cases[] = {
         {"empty", QByteArray()},
         {"text", QByteArray("just some words, no picture")},
@@ -111,12 +112,17 @@ TEST(PhotoRender, UndecodableFilesAreErrors) {
         {"HEIC cut in its boxes", heic.left(heic.size() / 3)},
         {"HEIC with its picture data zeroed", heic.left(heic.size() - 200) + QByteArray(200, '\0')},
         {"WebP header only", webp.left(20)},
+        // Declares 64 x 48 pixels; its picture data decodes to 16384 x 12288.
+        {"HEIC larger than it declares", readFile(fixture("lying_size.heic")), "picture too large"},
     };
     for (const Case& c : cases) {
         auto photo = pm::renderPhotoBytes(c.bytes, {708, 771});
         EXPECT_FALSE(photo.ok()) << c.name;
         if (!photo.ok()) {
             EXPECT_FALSE(photo.error().isEmpty()) << c.name;
+            if (c.says) {
+                EXPECT_EQ(photo.error(), QLatin1String(c.says)) << c.name;
+            }
         }
     }
 }

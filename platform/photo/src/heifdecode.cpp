@@ -17,6 +17,10 @@ void ensureLibheif() {
     (void)ready;
 }
 
+// Pictures this wide or high are refused before decoding: a 200-megapixel
+// photo of any ordinary shape stays below it.
+constexpr int kMaxHeifSide = 16384;
+
 struct ContextFree {
     void operator()(heif_context* c) const { heif_context_free(c); }
 };
@@ -31,6 +35,7 @@ struct OptionsFree {
 };
 
 Error heifError(const char* step, const heif_error& error) {
+    if (error.subcode == heif_suberror_Security_limit_exceeded) return makeError(QStringLiteral("picture too large"));
     return makeError(QStringLiteral("HEIF error (%1): %2").arg(QLatin1String(step), QString::fromUtf8(error.message)));
 }
 
@@ -47,6 +52,10 @@ Result<QImage> decodeHeif(const QByteArray& bytes, qint64 maxPixels) {
     ensureLibheif();
     std::unique_ptr<heif_context, ContextFree> context(heif_context_alloc());
     if (!context) return makeError(QStringLiteral("HEIF error: out of memory"));
+    // The size a file declares (checked below) need not be the size its
+    // picture data decodes to, so libheif itself refuses a picture with a
+    // side over kMaxHeifSide before allocating it.
+    heif_context_set_maximum_image_size_limit(context.get(), kMaxHeifSide);
     // `bytes` outlives the context, so libheif may read it in place.
     heif_error error = heif_context_read_from_memory_without_copy(context.get(), bytes.constData(),
                                                                   size_t(bytes.size()), nullptr);
