@@ -222,10 +222,16 @@ def main():
                                  "default=noprint_wrappers=1:nokey=1", output], stdout=subprocess.PIPE, text=True)
         decoded = subprocess.run(["ffmpeg", "-v", "error", "-i", output, "-f", "null", "-"],
                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        # ffmpeg's reading of AC-3 in a program stream prints this line every
+        # few seconds for any DVD file, its own included; anything else counts.
+        known = "non monotonically increasing dts"
+        lines = [l for l in decoded.stderr.splitlines() if l.strip()]
+        others = [l for l in lines if known not in l]
         print("output: %.1f MiB, %s s long, decode %s" % (
             os.path.getsize(output) / 1048576.0, probed.stdout.strip(),
-            "clean" if decoded.returncode == 0 and not decoded.stderr.strip() else
-            "with errors:\n" + decoded.stderr[:2000]))
+            ("clean (%d of ffmpeg's AC-3 dts lines)" % (len(lines) - len(others)))
+            if decoded.returncode == 0 and not others else
+            "with errors (status %d):\n%s" % (decoded.returncode, "\n".join(others[:20]))))
     finally:
         if not args.keep and not args.folder:
             shutil.rmtree(folder, ignore_errors=True)
