@@ -38,8 +38,8 @@ TEST(ScriptBudget, FrameLimitsStopTheFrameAndTheNextFrameStartsAfresh) {
         {"actions",
          [](ScriptBudget& b) {
              for (int i = 0; i < ScriptBudget::kMaxActionsPerFrame; ++i)
-                 if (!b.countAction()) return true;  // stopped too early
-             return b.countAction();
+                 if (!b.countActions(1)) return true;  // stopped too early
+             return b.countActions(1);
          },
          "A script ran too long and was stopped."},
         {"data",
@@ -64,7 +64,7 @@ TEST(ScriptBudget, FrameLimitsStopTheFrameAndTheNextFrameStartsAfresh) {
         EXPECT_EQ(f.warnings.size(), 1) << "a stopped frame is reported once";
         f.budget.startFrame();
         EXPECT_FALSE(f.budget.exceeded);
-        EXPECT_TRUE(f.budget.countAction());
+        EXPECT_TRUE(f.budget.countActions(1));
         EXPECT_TRUE(f.budget.spend(1));
     }
 }

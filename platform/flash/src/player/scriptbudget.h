@@ -39,9 +39,8 @@ public:
     // True when the collector should run before the next frame: enough data
     // was built since the last collection, or the arrays alive grew large.
     bool collectionDue() const;
-    // Counts one action, or `count` of them; false once the frame ran too
-    // many (the script stops).
-    bool countAction() { return countActions(1); }
+    // Counts `count` actions; false once the frame ran too many (the script
+    // stops).
     bool countActions(int count);
     // Counts `units` characters of data built; false past the frame's limit.
     bool spend(size_t units);
