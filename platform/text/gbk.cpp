@@ -78,11 +78,10 @@ QString fromGbk(const QByteArray& bytes) {
 }
 
 QByteArray toGbk(const QString& text) {
-    bool ascii = true;
-    for (const QChar c : text) ascii = ascii && c.unicode() < 0x80;
-    if (ascii) return text.toLatin1();
+    const QByteArray utf8 = text.toUtf8();
+    if (isAscii(utf8.constData(), utf8.size())) return utf8;
     thread_local const Converter toGbkConverter("GBK", "UTF-8");
-    return convert(toGbkConverter, text.toUtf8(), "?", true);
+    return convert(toGbkConverter, utf8, "?", true);
 }
 
 bool isValidUtf8(const QByteArray& bytes) {
