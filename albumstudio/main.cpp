@@ -7,6 +7,7 @@
 #include "pm/skin.h"
 #include "production/commandline.h"
 #include "shell/albumwindows.h"
+#include "shell/startup.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -21,7 +22,7 @@ int makeFromCommandLine(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     album::production::KeepQtWarningsOffTheTerminal();
     QGuiApplication app(argc, argv);
-    QGuiApplication::setApplicationName(QStringLiteral("Pelmaro2012"));
+    QGuiApplication::setApplicationName(album::ProgramName);
     return album::production::RunMakeCommand(QGuiApplication::arguments().mid(1),
                                              album::production::RealConversionLibrary(), stdout, stderr);
 }
@@ -32,10 +33,12 @@ int main(int argc, char* argv[]) {
     for (int i = 1; i < argc; ++i)
         if (qstrcmp(argv[i], "--make") == 0) return makeFromCommandLine(argc, argv);
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Pelmaro2012"));
+    QApplication::setApplicationName(album::ProgramName);
     pm::applySkin(app);
-    pm::InstanceMarker marker(QStringLiteral("Pelmaro2012"));
+    pm::InstanceMarker marker(album::ProgramName);
     AlbumWindows windows;
+    // A second start finds the work folder held and asks this one to the front.
+    marker.onShowRequest([&windows] { windows.bringToFront(); });
     windows.show();
     return app.exec();
 }

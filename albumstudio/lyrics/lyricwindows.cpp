@@ -138,9 +138,17 @@ void TForm15::RedrawMovie() {
 }
 
 void TForm15::showLyricChoices() {
+    // Each lyric names the song it goes with; the item keeps its row.
     suiComboBox2->clear();
-    for (const album::LyricRow& row : host_.state().lyrics) suiComboBox2->addItem(row.name);
+    const album::AlbumState& state = host_.state();
+    for (const qsizetype row : album::LyricRowsWithFiles(state))
+        suiComboBox2->addItem(album::LyricChoiceCaption(state, row), QVariant::fromValue(row));
     if (suiComboBox2->count() > 0) suiComboBox2->setCurrentIndex(0);
+}
+
+qsizetype TForm15::chosenLyricRow() const {
+    if (suiComboBox2->currentIndex() < 0) return -1;
+    return suiComboBox2->currentData().value<qsizetype>();
 }
 
 void TForm15::suiButton1Click() {
@@ -158,7 +166,7 @@ void TForm15::suiButton1Click() {
 void TForm15::suiButton2Click() {
     if (suiComboBox2->count() == 0) return;
     // No lyric chosen (-1): nothing is removed.
-    if (!album::DeleteLyricRow(host_.state(), suiComboBox2->currentIndex())) return;
+    if (!album::DeleteLyricRow(host_.state(), chosenLyricRow())) return;
     host_.ShowAlbumTables();
     showLyricChoices();
 }
@@ -187,7 +195,7 @@ void TForm15::suiButton5Click() {
     // The lyric shown is the one chosen in "选择歌词". Preview and production
     // set LyricIndex back to the first song before their first frame, so the
     // choice made here changes nothing of theirs.
-    if (suiComboBox2->currentIndex() >= 0) state.lyricIndex = suiComboBox2->currentIndex();
+    if (chosenLyricRow() >= 0) state.lyricIndex = int(chosenLyricRow());
     if (const pm::Status parsed = album::ParseLyricFile(state); !parsed) {
         for (QWidget* control : playLockedControls()) control->setEnabled(true);
         setPreviewVariable(album::LyricLineVariable, kPlaceholderLine);

@@ -79,6 +79,8 @@ private:
     QList<QWidget*> playLockedControls() const;
     // The lyric choice box from the lyric list, item 0 chosen.
     void showLyricChoices();
+    // The lyric-list row of the lyric chosen in "选择歌词"; -1 for none.
+    qsizetype chosenLyricRow() const;
 
     album::AlbumHost& host_;
     TForm16* form16_ = nullptr;

@@ -1,5 +1,6 @@
 #include "music/musiclist.h"
 
+#include "lyrics/lyrictimeline.h"
 #include "media/mediaprobe.h"
 #include "music/synclength.h"
 #include "shell/clock.h"
@@ -98,6 +99,7 @@ MusicDeletion DeleteSong(AlbumState& state, int row, int totalFrames) {
     if (row < 0 || row >= state.music.size()) return outcome;
     outcome.deleted = true;
     state.music.removeAt(row);
+    RemoveLyricsOfSongs(state, row, 1);
     state.musicSeconds = 0;
     if (!state.music.isEmpty()) {
         outcome.reanalyse = true;
@@ -114,6 +116,7 @@ MusicDeletion DeleteSong(AlbumState& state, int row, int totalFrames) {
 MusicDeletion DeleteAllSongs(AlbumState& state, int totalFrames) {
     MusicDeletion outcome;
     outcome.deleted = true;
+    RemoveLyricsOfSongs(state, 0, state.music.size());
     state.music.clear();
     state.musicSeconds = 0;
     state.nowPlayingIndex = 0;

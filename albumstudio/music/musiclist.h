@@ -87,14 +87,14 @@ struct MusicDeletion {
 };
 
 // Removes row `row` (the selected row; -1 or out of range: nothing happens)
-// and sets MusicSeconds to 0. When rows remain the window measures them
+// with its lyric, so the other songs keep theirs, and sets MusicSeconds to 0. When rows remain the window measures them
 // again and then calls AlbumLengthAfterMusicChange; when none remains the
 // album length and the sync mode fall back as DeleteAllSongs does, with the
 // message "没有音乐文件,同步效果更改为:音乐随模板长度同步." only when the mode
 // was "zhaopiansuiyinyue". `totalFrames` is the effects movie's frame count.
 MusicDeletion DeleteSong(AlbumState& state, int row, int totalFrames);
 
-// Clears the list: MusicSeconds 0, music length "00:00:00", NowPlayingIndex
+// Clears the list and the songs' lyrics: MusicSeconds 0, music length "00:00:00", NowPlayingIndex
 // 0, then the fallback of an emptied list, with the message
 // "没有音乐文件,同步效果:音乐随模板长度同步." when the mode was
 // "zhaopiansuiyinyue".

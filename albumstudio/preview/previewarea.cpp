@@ -107,6 +107,10 @@ void PreviewArea::showWelcome(const QString& welcomeMovie) {
     ScrollBox13->raise();
     placeContent(liu_lan_zhao_pian, ScrollBox1);
     ScrollBox1->hide();
+    // The intro video and the outro movie fill the area, as the effects
+    // movie does.
+    placeContent(WindowsMediaPlayer3, ScrollBox11);
+    placeContent(Pian_Wei_FLASH, ScrollBox12);
     Image2->move(0, 0);
     ScrollBox14->placeAt(QPoint(0, 0));
 }

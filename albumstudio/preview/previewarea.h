@@ -59,8 +59,8 @@ public:
     // showOnly the panel the album state calls for.
     void ShowPreviewPanel(const album::AlbumState& state);
 
-    // Start-up: the welcome movie in front, the browse panel ready and hidden,
-    // the still picture placed.
+    // Start-up: the welcome movie in front, the browse, intro and outro
+    // panels ready and hidden, the still picture placed.
     void showWelcome(const QString& welcomeMovie);
 
     // The template's background video, played (no photos) or stopped (photos),

@@ -28,9 +28,13 @@
 
 namespace {
 const QString kPreviewCaption = QStringLiteral("预览");
-const QString kLyricStartVariable = QStringLiteral("lrc_txt1");
 
 void pumpOnce() { QCoreApplication::processEvents(); }
+
+// Takes the lyric line off the movie at once, stopped or playing.
+void clearLyricLine(TShockwaveFlash* movie) {
+    for (const album::FlashVariable& variable : album::ClearedLyricLine()) movie->SetVariable(variable.name, variable.value);
+}
 }  // namespace
 
 void TForm1::ShowPreviewPanel() { preview_->ShowPreviewPanel(state_); }
@@ -77,7 +81,7 @@ void TForm1::suiButton1Click() {
         Timer2->start();
         return;
     }
-    effects->SetVariable(kLyricStartVariable, QString());
+    effects->SetVariable(album::LyricFieldVariable, QString());
     LRC_text->setText(state_.lyricKey);
     Edit3->setText(state_.lyricClock);
     StartEffectPlayback();
@@ -149,7 +153,9 @@ void TForm1::showFrameStep(const album::PreviewStep& step) {
 
     Timer3->stop();
     soundTrack_->stop();
-    effects->SetVariable(album::LyricLineVariable, QString());
+    // The last line ends with the photo part: neither the outro's background
+    // nor the stopped movie keeps it.
+    clearLyricLine(effects);
     LRC_text->setText(state_.lyricKey);
     Edit3->setText(state_.lyricClock);
     if (step.end == album::PhotoPartEnd::ToOutro) {
@@ -215,7 +221,7 @@ void TForm1::xiao_guo_FlashFSCommand(const QString& command, const QString&) {
 
 void TForm1::suiButton3Click() {
     preview_->TrackBar1->setValue(0);
-    preview_->xiao_guo_Flash->SetVariable(album::LyricLineVariable, QString());
+    clearLyricLine(preview_->xiao_guo_Flash);
     for (QTimer* timer : {Timer3, Timer2, Timer6}) timer->stop();
     if (soundTrack_) soundTrack_->stop();
     const album::PreviewStopKind stopped = playback_.Stop();

@@ -27,7 +27,7 @@
 namespace album::production {
 namespace {
 
-const QString kProgram = QStringLiteral("Pelmaro2012");
+const QString& kProgram = ProgramName;
 
 // Signals seen while the command runs: set by the handlers, read between
 // frames.
@@ -333,9 +333,8 @@ int RunMakeCommand(const QStringList& arguments, ConversionLibrary& library, FIL
     }
     if (!options.outro.isEmpty() && !QFileInfo(options.outro).isFile())
         return failWith(QStringLiteral("outro not found: %1").arg(options.outro), kExitFailed);
-    if (pm::isInstanceRunning(kProgram))
-        return failWith(QStringLiteral("the album maker is already running and uses the work folder; close it first"),
-                        kExitFailed);
+    // Marks the album maker as running for the uninstaller; the work folder
+    // itself is held by PrepareWorkFolder, which refuses a folder in use.
     pm::InstanceMarker marker(kProgram);
 
     const auto pump = [] {
@@ -343,7 +342,7 @@ int RunMakeCommand(const QStringList& arguments, ConversionLibrary& library, FIL
     };
     AlbumState state;
     const StartupOutcome started = PrepareWorkFolder(state, pump);
-    if (!started.ok) return failWith(started.message, kExitFailed);
+    if (!started.ok) return failWith(oneLine(started.message), kExitFailed);
     if (pm::Status installed = InstallTemplate(state, *loaded); !installed)
         return failWith(installed.error(), kExitFailed);
 

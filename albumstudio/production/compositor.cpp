@@ -331,7 +331,9 @@ void FrameCompositor::OnFrameProgress(int32_t frame) {
 void FrameCompositor::BeginOutro() {
     // The outro shows the album's last picture: it is written as the outro
     // picture before the outro movie is loaded afresh from the other copy.
-    // When the picture cannot be saved the outro shows the one it had.
+    // When the picture cannot be saved the outro shows the one it had. The
+    // lyric line ends with the photo part and is not part of that picture.
+    for (const FlashVariable& variable : ClearedLyricLine()) effects_->setVariable(variable.name, variable.value);
     const QImage still = effects_->renderImage(effectsSize_, swf::Quality::High);
     const OutroStart start = album::BeginOutro(state_, still, [this] { pump(); });
     if (start.movie.isEmpty()) return;

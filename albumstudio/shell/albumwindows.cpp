@@ -10,6 +10,8 @@
 #include "shell/mainwindow.h"
 #include "templates/templateimportwindow.h"
 
+#include <QApplication>
+
 // The one place where the windows are created: the main window first, then the
 // others in their fixed order, each given the main window as its host. The
 // main window's constructor runs this factory, so no window exists unwired.
@@ -43,3 +45,11 @@ AlbumWindows::AlbumWindows() {
 AlbumWindows::~AlbumWindows() = default;
 
 void AlbumWindows::show() { main_->show(); }
+
+void AlbumWindows::bringToFront() {
+    if (main_->isMinimized()) main_->showNormal();
+    QWidget* front = QApplication::activeModalWidget();
+    if (!front) front = main_.get();
+    front->raise();
+    front->activateWindow();
+}

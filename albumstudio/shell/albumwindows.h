@@ -17,6 +17,9 @@ public:
     TForm1* mainWindow() const { return main_.get(); }
     // Shows the main window; its start-up follows once it is on screen.
     void show();
+    // Brings the window the user works in to the front: the open dialog, or
+    // the main window (restored when minimised).
+    void bringToFront();
     // All windows in creation order, the main window first.
     QList<QWidget*> windows() const { return windows_; }
 

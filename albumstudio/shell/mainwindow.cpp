@@ -1,6 +1,7 @@
 #include "shell/mainwindow.h"
 
 #include "media/mediaplayer.h"
+#include "pm/instance.h"
 #include "photos/photoimport.h"
 #include "pm/message.h"
 #include "preview/previewarea.h"
@@ -338,10 +339,14 @@ void TForm1::FormShow() {
     const album::StartupOutcome outcome =
         album::PrepareWorkFolder(state_, [] { QCoreApplication::processEvents(); });
     if (!outcome.ok) {
+        // The album maker that holds the folder comes to the front where the
+        // desktop lets it; this one says why it does not start, and ends.
+        if (outcome.inUse) pm::askInstanceToShow(album::ProgramName);
         pm::showMessage(this, outcome.message, kCaption);
         close();
         return;
     }
+    workFolderHold_ = outcome.hold;
     const QString& workDir = state_.workDir;
 
     // The preview area: the welcome movie in front, the browse panel ready.

@@ -35,6 +35,9 @@ class TShockwaveFlash;
 class TWindowsMediaPlayer;
 
 class PreviewArea;
+namespace pm {
+class WorkFolderLock;
+}
 class PreviewSoundTrack;
 class TForm3;
 class TForm4;
@@ -336,4 +339,6 @@ private:
     std::unique_ptr<HelpWindow> help_;
     bool shown_ = false;
     bool started_ = false;
+    // This window's hold on its work folder, from start-up to the end.
+    std::shared_ptr<pm::WorkFolderLock> workFolderHold_;
 };

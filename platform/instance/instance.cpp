@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QObject>
+
 
 #include <cerrno>
 
@@ -27,6 +29,9 @@ bool privateFolder(const QString& folder) {
     if ((info.st_mode & 077) != 0 && ::chmod(native.constData(), 0700) != 0) return false;
     return true;
 }
+
+// The one request another program may send: bring your window to the front.
+constexpr char kShowRequest[] = "show\n";
 
 }  // namespace
 
@@ -56,6 +61,22 @@ InstanceMarker::InstanceMarker(const QString& name) : server_(std::make_unique<Q
 
 InstanceMarker::~InstanceMarker() = default;
 
+void InstanceMarker::onShowRequest(std::function<void()> handler) {
+    showRequest_ = std::move(handler);
+    QObject::disconnect(server_.get(), &QLocalServer::newConnection, nullptr, nullptr);
+    QObject::connect(server_.get(), &QLocalServer::newConnection, server_.get(), [this] {
+        while (QLocalSocket* socket = server_->nextPendingConnection()) {
+            QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
+                // Anything but the one short request is ignored.
+                const QByteArray request = socket->read(sizeof kShowRequest);
+                if (request == kShowRequest && showRequest_) showRequest_();
+                socket->disconnectFromServer();
+            });
+        }
+    });
+}
+
 bool InstanceMarker::listening() const { return server_->isListening(); }
 
 bool isInstanceRunning(const QString& name) {
@@ -64,6 +85,16 @@ bool isInstanceRunning(const QString& name) {
     const bool connected = socket.waitForConnected(500);
     socket.abort();
     return connected;
+}
+
+bool askInstanceToShow(const QString& name) {
+    QLocalSocket socket;
+    socket.connectToServer(instanceMarkerPath(name));
+    if (!socket.waitForConnected(500)) return false;
+    socket.write(kShowRequest);
+    const bool sent = socket.waitForBytesWritten(500);
+    socket.disconnectFromServer();
+    return sent;
 }
 
 }  // namespace pm

@@ -1,7 +1,15 @@
 #include "pm/workfolder.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace pm {
 
@@ -44,6 +52,41 @@ WorkFolderChoice LocateWorkFolder(const QString& systemDir, const std::function<
     choice.folder = WorkFolderCandidate(systemDir, n);
     choice.usable = holdsMarker(choice.folder);
     return choice;
+}
+
+namespace {
+
+QString lockPath(const QString& folder) {
+    QString path = folder;
+    if (!path.endsWith(u'/')) path += u'/';
+    return path + kWorkFolderLockFile;
+}
+
+}  // namespace
+
+WorkFolderLock::~WorkFolderLock() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+Result<std::unique_ptr<WorkFolderLock>> WorkFolderLock::acquire(const QString& folder) {
+    const QByteArray path = QFile::encodeName(lockPath(folder));
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return makeError(QString::fromLocal8Bit(std::strerror(errno)));
+    int locked = 0;
+    do locked = ::flock(fd, LOCK_EX | LOCK_NB);
+    while (locked != 0 && errno == EINTR);
+    if (locked != 0) {
+        const int reason = errno;
+        ::close(fd);
+        if (reason == EWOULDBLOCK) return makeError(kWorkFolderInUse);
+        return makeError(QString::fromLocal8Bit(std::strerror(reason)));
+    }
+    return std::unique_ptr<WorkFolderLock>(new WorkFolderLock(fd));
+}
+
+bool isWorkFolderInUse(const QString& folder) {
+    const Result<std::unique_ptr<WorkFolderLock>> probe = WorkFolderLock::acquire(folder);
+    return !probe.ok() && probe.error() == kWorkFolderInUse;
 }
 
 }  // namespace pm

@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -393,6 +394,11 @@ TEST_F(PlayWindowTest, IntroAndOutroFrameThePhotoPart) {
     EXPECT_TRUE(main_->Timer2->isActive());
     EXPECT_FALSE(main_->Timer3->isActive());
     EXPECT_TRUE(main_->previewArea().ScrollBox11->isVisible());
+    // The intro fills the preview area, as the effects movie does.
+    const QSize area = main_->previewArea().xiao_guo_Flash->size();
+    EXPECT_EQ(area, main_->previewArea().suiGroupBox2->size());
+    EXPECT_EQ(main_->previewArea().WindowsMediaPlayer3->geometry(), QRect(QPoint(0, 0), area));
+    EXPECT_EQ(main_->previewArea().ScrollBox11->geometry(), QRect(QPoint(0, 0), area));
     ASSERT_TRUE(waitUntil([&] { return main_->Timer3->isActive(); }, 5000)) << "the intro's end starts the photos";
     EXPECT_FALSE(main_->Timer2->isActive());
     EXPECT_FALSE(main_->previewArea().ScrollBox14->isVisible()) << "no still after an intro";
@@ -404,6 +410,8 @@ TEST_F(PlayWindowTest, IntroAndOutroFrameThePhotoPart) {
     EXPECT_EQ(main_->previewArea().Label5->text(), "00:00:04") << "the intro's 0.5 s adds 12 frames to 100";
     ASSERT_TRUE(main_->Timer6->isActive()) << "the outro follows";
     EXPECT_TRUE(QFile::exists(work("pwwjj/pwtp.jpg")));
+    EXPECT_EQ(outro->geometry(), QRect(QPoint(0, 0), area)) << "the outro fills the preview area";
+    EXPECT_EQ(main_->previewArea().ScrollBox12->geometry(), QRect(QPoint(0, 0), area));
     EXPECT_FALSE(allEnabled(main_->EditCommandSet()));
     outro->Stop();
     for (int frame = 0; main_->Timer6->isActive() && frame < 20; ++frame) {

@@ -4,6 +4,7 @@
 
 #include "albumwindowfixture.h"
 
+#include "lyrics/lyrictimeline.h"
 #include "lyrics/lyricwindows.h"
 #include "media/mediaplayer.h"
 #include "shell/workfiles.h"
@@ -18,6 +19,7 @@
 #include <QSlider>
 #include <QTabWidget>
 #include <QTimer>
+#include <QTreeWidget>
 
 using namespace album;
 using testing_support::waitUntil;
@@ -122,7 +124,9 @@ TEST_F(LyricWindows, ImportAddsRowsInOrderAndDeleteEmptiesTheChoices) {
     ASSERT_EQ(state().lyrics.size(), 2);
     EXPECT_EQ(state().lyrics[0].path, first);
     EXPECT_EQ(state().lyrics[1].path, second);
-    EXPECT_EQ(choices(form15_->suiComboBox2), (QStringList{QStringLiteral("甲"), QStringLiteral("乙")}));
+    // Each lyric names the song it goes with.
+    EXPECT_EQ(choices(form15_->suiComboBox2),
+              (QStringList{QStringLiteral("甲 (歌曲: 一)"), QStringLiteral("乙 (歌曲: 二)")}));
     EXPECT_EQ(form15_->suiComboBox2->currentIndex(), 0);
     ASSERT_EQ(state().lyricTimeline.size(), 1);  // the first file's parse
     EXPECT_EQ(state().lyricTimeline[0].text, QStringLiteral("first"));
@@ -137,7 +141,7 @@ TEST_F(LyricWindows, ImportAddsRowsInOrderAndDeleteEmptiesTheChoices) {
     form15_->suiButton2->click();
     ASSERT_EQ(state().lyrics.size(), 1);
     EXPECT_EQ(state().lyrics[0].path, first);
-    EXPECT_EQ(choices(form15_->suiComboBox2), QStringList{QStringLiteral("甲")});
+    EXPECT_EQ(choices(form15_->suiComboBox2), QStringList{QStringLiteral("甲 (歌曲: 一)")});
     form15_->suiButton2->click();
     EXPECT_TRUE(state().lyrics.isEmpty());
     EXPECT_EQ(form15_->suiComboBox2->count(), 0);
@@ -147,6 +151,49 @@ TEST_F(LyricWindows, ImportAddsRowsInOrderAndDeleteEmptiesTheChoices) {
     EXPECT_EQ(catcher_.messages()[1].text, QStringLiteral("没有导入歌词."));
     EXPECT_EQ(catcher_.messages()[1].caption, QStringLiteral("没有导入歌词"));
     EXPECT_TRUE(form15_->suiButton1->isEnabled());
+}
+
+// Songs A, B, C with lyrics for A and B: deleting song A in the main window
+// leaves B with its own lyric and C with none; deleting a lyric in the dialog
+// moves no other lyric to another song.
+TEST_F(LyricWindows, LyricsStayWithTheirSongsThroughDeletions) {
+    QStringList songs;
+    for (const char* name : {"A", "B", "C"}) {
+        songs << sources_.filePath(QString::fromLatin1(name) + QStringLiteral(".wav"));
+        ASSERT_TRUE(testing_support::writeToneWav(songs.last(), 440, 1.0, 0.2));
+    }
+    chooser_.answers << songs;
+    main_->suiButton10->click();  // import music
+    ASSERT_EQ(state().music.size(), 3);
+    openDialog();
+    importLyrics({lrc(QStringLiteral("a.lrc"), "[00:00]from a\n"), lrc(QStringLiteral("b.lrc"), "[00:00]from b\n")});
+    form15_->suiButton3->click();
+
+    main_->suiListView2->clearSelection();
+    main_->suiListView2->topLevelItem(0)->setSelected(true);
+    main_->suiButton27->click();  // delete song A
+    ASSERT_EQ(state().music.size(), 2);
+    ASSERT_EQ(state().lyrics.size(), 1);
+    EXPECT_EQ(state().lyrics[0].name, QStringLiteral("b"));
+
+    // What the album plays: B's lyric over B, nothing over C.
+    ASSERT_TRUE(BeginLyricTimeline(state()).ok());
+    ASSERT_EQ(state().lyricTimeline.size(), 1);
+    EXPECT_EQ(state().lyricTimeline[0].text, QStringLiteral("from b"));
+
+    openDialog();
+    EXPECT_EQ(choices(form15_->suiComboBox2), QStringList{QStringLiteral("b (歌曲: B)")});
+    // A lyric for C after a gap, then B's lyric deleted: C keeps its own.
+    importLyrics({lrc(QStringLiteral("c.lrc"), "[00:00]from c\n")});
+    EXPECT_EQ(choices(form15_->suiComboBox2),
+              (QStringList{QStringLiteral("b (歌曲: B)"), QStringLiteral("c (歌曲: C)")}));
+    form15_->suiComboBox2->setCurrentIndex(0);
+    form15_->suiButton2->click();
+    EXPECT_EQ(choices(form15_->suiComboBox2), QStringList{QStringLiteral("c (歌曲: C)")});
+    ASSERT_EQ(state().lyrics.size(), 2);
+    EXPECT_TRUE(state().lyrics[0].path.isEmpty()) << "B has no lyric now";
+    EXPECT_EQ(state().lyrics[1].name, QStringLiteral("c"));
+    EXPECT_TRUE(catcher_.messages().isEmpty());
 }
 
 TEST_F(LyricWindows, PlayShowsTheChosenLyricAlongTheSongAndStopRestores) {

@@ -2,6 +2,7 @@
 // album state.
 
 #include "lyrics/lyrictimeline.h"
+#include "music/musiclist.h"
 #include "tempdirs.h"
 
 #include <QTemporaryDir>
@@ -42,7 +43,11 @@ StepTrace runSteps(album::AlbumState& state, int steps) {
         const album::LyricStepResult result = album::LyricStep(state);
         if (!result.parse.ok()) r.errors.push_back(result.parse.error().toStdString());
         if (state.lyricIndex != index) r.switches[step] = state.lyricIndex;
-        if (result.line && (from < 0 || *result.line != current)) {
+        if (result.line && result.line->isEmpty()) {
+            // The line is taken off the movie.
+            close(step - 1);
+            r.sent.push_back(QStringLiteral("clear@%1").arg(step).toStdString());
+        } else if (result.line && (from < 0 || *result.line != current)) {
             close(step - 1);
             current = *result.line;
             from = step;
@@ -72,14 +77,14 @@ TEST(LyricStep, KeysAndSongSwitchAcrossSongsOfDifferentLengths) {
     // (the key is built from clock + 1 frames). The first song ends at the step
     // whose key is "00:03" (74); the second song's clock starts at 00:00 on
     // the next step and it ends at its "00:02" (75 + 49 = 124).
-    EXPECT_EQ(r.sent, (std::vector<std::string>{"a0@0-23", "a2@49-73", "b0@75-98", "b1@99-123"}));
-    EXPECT_EQ(r.switches, (std::map<int, int>{{74, 1}, {124, 2}}));
+    // Each song's end takes its last line off; after the last song the songs
+    // start over from the first, and so do their lyrics.
+    EXPECT_EQ(r.sent, (std::vector<std::string>{"a0@0-23", "a2@49-73", "clear@74", "b0@75-98", "b1@99-123",
+                                                "clear@124", "a0@125-148", "a2@174-198", "clear@199"}));
+    EXPECT_EQ(r.switches, (std::map<int, int>{{74, 1}, {124, 0}, {199, 1}}));
     EXPECT_TRUE(r.errors.empty());
-    // After the last song the timeline is kept and the clock runs on.
-    EXPECT_EQ(state.lyricIndex, 2);
-    EXPECT_EQ(state.lyricTimeline.size(), 2);
-    EXPECT_EQ(state.lyricClock, QString::number(50 + 75 - 1));
-    EXPECT_EQ(state.lyricKey, "00:05");
+    EXPECT_EQ(state.lyricIndex, 1);
+    EXPECT_EQ(state.lyricClock, "-1");
 }
 
 TEST(LyricStep, SongWithoutLyricRowShowsNoLineAndAnUnreadableFileIsReported) {
@@ -96,11 +101,25 @@ TEST(LyricStep, SongWithoutLyricRowShowsNoLineAndAnUnreadableFileIsReported) {
     // The second song's file cannot be read: the run goes on with no line for
     // that song. The fourth song has no lyric row and shows no line, rather
     // than the third song's.
-    EXPECT_EQ(r.sent, (std::vector<std::string>{"one@0-23", "three@50-73"}));
-    EXPECT_EQ(r.switches, (std::map<int, int>{{24, 1}, {49, 2}, {74, 3}, {99, 4}}));
+    EXPECT_EQ(r.sent, (std::vector<std::string>{"one@0-23", "clear@24", "clear@49", "three@50-73", "clear@74",
+                                                "clear@99", "one@100-109"}));
+    EXPECT_EQ(r.switches, (std::map<int, int>{{24, 1}, {49, 2}, {74, 3}, {99, 0}}));
     ASSERT_EQ(r.errors.size(), 1u);
     EXPECT_NE(r.errors[0].find(dir.filePath("gone.lrc").toStdString()), std::string::npos) << r.errors[0];
-    EXPECT_TRUE(state.lyricTimeline.isEmpty());
+}
+
+// Songs 1 and 2 with lyrics, song 3 without: song 2's last line leaves with
+// song 2 and nothing shows over song 3.
+TEST(LyricStep, TheLastLineEndsWithItsSong) {
+    QTemporaryDir dir;
+    album::AlbumState state;
+    addSong(state, dir, "first", "00:02", "[00:00]one\n");
+    addSong(state, dir, "second", "00:02", "[00:01]two, to the end\n");
+    addSong(state, dir, "third", "00:02", nullptr);
+    ASSERT_TRUE(album::BeginLyricTimeline(state).ok());
+    const StepTrace r = runSteps(state, 150);
+    EXPECT_EQ(r.sent, (std::vector<std::string>{"one@0-23", "clear@49", "two, to the end@74-98", "clear@99",
+                                                "clear@149"}));
 }
 
 TEST(BeginLyricTimeline, WithoutLyricsKeepsTheTimelineAndReportsAnUnreadableFirstFile) {
@@ -147,9 +166,51 @@ TEST(ImportLyricFiles, AppendsRowsInOrderAndParsesTheFirst) {
 
     EXPECT_FALSE(album::DeleteLyricRow(state, -1)) << "no lyric chosen";
     EXPECT_FALSE(album::DeleteLyricRow(state, 3));
+}
+
+// Lyric row k goes with song k through every deletion and import: of a song,
+// of a lyric in the middle, and lyrics imported after a gap.
+TEST(LyricRows, StayWithTheirSongs) {
+    album::AlbumState state;
+    for (const char* name : {"A", "B", "C", "D"})
+        state.music.append({name, QStringLiteral("/m/%1.mp3").arg(name), "00:10"});
+    const auto row = [](const QString& name) { return album::LyricRow{name, "/l/" + name + ".lrc"}; };
+    state.lyrics = {row("a"), row("b"), row("c")};
+    const auto names = [&] {
+        QStringList n;
+        for (const album::LyricRow& r : state.lyrics) n << (r.path.isEmpty() ? "-" : r.name);
+        return n;
+    };
+
+    // Song A goes, and its lyric with it: B keeps b.
+    album::DeleteSong(state, 0, 100);
+    EXPECT_EQ(names(), (QStringList{"b", "c"}));
+    EXPECT_EQ(album::LyricChoiceCaption(state, 0), "b (歌曲: B)");
+
+    // The lyric of B goes: C keeps c, B has none.
+    EXPECT_TRUE(album::DeleteLyricRow(state, 0));
+    EXPECT_EQ(names(), (QStringList{"-", "c"}));
+    EXPECT_EQ(album::LyricRowsWithFiles(state), (QList<qsizetype>{1}));
+    EXPECT_FALSE(album::DeleteLyricRow(state, 0)) << "B has no lyric to delete";
+
+    // A new lyric goes to the first song without one, the next after the rest.
+    QTemporaryDir dir;
+    testing_support::writeFile(dir.filePath("b2.lrc"), "[00:01]x\n");
+    testing_support::writeFile(dir.filePath("d.lrc"), "[00:01]x\n");
+    ASSERT_TRUE(album::ImportLyricFiles(state, {dir.filePath("b2.lrc"), dir.filePath("d.lrc")}).ok());
+    EXPECT_EQ(names(), (QStringList{"b2", "c", "d"}));
+
+    // The last lyric goes: no row is left for nothing; a song without lyrics
+    // in the middle stays a gap.
     EXPECT_TRUE(album::DeleteLyricRow(state, 1));
-    ASSERT_EQ(state.lyrics.size(), 2);
-    EXPECT_EQ(state.lyrics[1].name, "乙");
+    EXPECT_TRUE(album::DeleteLyricRow(state, 2));
+    EXPECT_EQ(names(), (QStringList{"b2"}));
+
+    // Deleting a song without a lyric row, then every song.
+    album::DeleteSong(state, 2, 100);
+    EXPECT_EQ(names(), (QStringList{"b2"}));
+    album::DeleteAllSongs(state, 100);
+    EXPECT_TRUE(state.lyrics.isEmpty());
 }
 
 }  // namespace

@@ -12,6 +12,10 @@
 #include "production/conversionlibrary.h"
 #include "production/launch.h"
 #include "production/production.h"
+#include "messagecatcher.h"
+#include "pm/workfolder.h"
+#include "shell/albumwindows.h"
+#include "shell/mainwindow.h"
 #include "shell/workfiles.h"
 #include "templatepack.h"
 #include "templates/templateformat.h"
@@ -554,6 +558,68 @@ TEST(CommandLine, CtrlCKeepsAShorterPlayableAlbumUnderTheChosenName) {
         mcltest::probe(file)["format"].toObject()["duration"].toString().toDouble();
     EXPECT_GT(duration, 1.5);
     EXPECT_LT(duration, 29.0);
+}
+
+// One album maker per work folder. While the window holds the folder, a
+// command-line run is refused in Chinese and the window's album stays; once
+// the window is gone (here killed) the folder is free again.
+TEST(CommandLine, IsRefusedWhileTheWindowHoldsTheWorkFolder) {
+    const QString workDir = sample().systemDir + QStringLiteral("/qorvix_1/");
+    QProcess window;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString& pair : sample().environment()) env.insert(pair.section('=', 0, 0), pair.section('=', 1));
+    window.setProcessEnvironment(env);
+    window.start(QStringLiteral(ALBUM_MAKER_PROGRAM), QStringList());
+    ASSERT_TRUE(window.waitForStarted());
+    ASSERT_TRUE(testing_support::waitUntil([&] { return pm::isWorkFolderInUse(workDir); }, 30000));
+    const QString photo = workDir + album::workfiles::photoFile(1);
+    testing_support::writeFile(photo, "the window's photo");
+
+    QTemporaryDir out;
+    const QString file = out.filePath(QStringLiteral("refused.mp4"));
+    const QStringList arguments = {"--make", file, "--template", sample().templateFile, "--photos", sample().redPhoto};
+    const ToolResult refused = make(arguments);
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(QString::fromUtf8(refused.err).contains(QStringLiteral("已经在运行"))) << refused.err.toStdString();
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_EQ(testing_support::readFile(photo), QByteArray("the window's photo"));
+
+    window.kill();
+    ASSERT_TRUE(window.waitForFinished());
+    const ToolResult made = make(arguments);
+    EXPECT_EQ(made.exitCode, 0) << made.err.toStdString();
+    EXPECT_TRUE(QFile::exists(file));
+}
+
+// The window started while a command-line run makes an album: it says why it
+// does not start, and the run goes on.
+TEST(CommandLine, TheWindowDoesNotStartWhileAnAlbumIsBeingMade) {
+    QTemporaryDir out;
+    const QString file = out.filePath(QStringLiteral("long.mp4"));
+    QProcess process;
+    startLongAlbum(process, file);
+    ASSERT_TRUE(process.waitForStarted());
+    QByteArray err;
+    ASSERT_TRUE(waitForFrames(process, err, 20)) << err.toStdString();
+
+    testing_support::ScopedEnv env("ALBUMSTUDIO_SYSTEM_DIR", sample().systemDir);
+    testing_support::MessageCatcher catcher;
+    {
+        AlbumWindows windows;
+        windows.mainWindow()->show();
+        ASSERT_TRUE(testing_support::waitUntil([&] { return !catcher.messages().isEmpty(); }, 10000));
+        EXPECT_TRUE(catcher.messages().first().text.contains(QStringLiteral("已经在运行")))
+            << catcher.messages().first().text.toStdString();
+        EXPECT_TRUE(testing_support::waitUntil([&] { return !windows.mainWindow()->isVisible(); }));
+        EXPECT_FALSE(windows.mainWindow()->started());
+    }
+
+    // The run still makes frames; stopped, it keeps a playable album.
+    ASSERT_TRUE(waitForFrames(process, err, 60)) << err.toStdString();
+    ::kill(pid_t(process.processId()), SIGINT);
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 130) << err.toStdString();
+    EXPECT_EQ(mcltest::decodeErrors(file), QByteArray());
 }
 
 TEST(CommandLine, AKilledOrTerminatedRunLeavesNoFileUnderTheChosenName) {

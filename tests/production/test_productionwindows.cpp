@@ -6,16 +6,22 @@
 
 #include "albumwindowfixture.h"
 #include "movies.h"
+#include "lyrics/lyricstyle.h"
+#include "media/mediaplayer.h"
+#include "preview/previewarea.h"
 #include "preview/previewsteps.h"
 #include "production/compositor.h"
 #include "production/production.h"
 #include "production/productionwindows.h"
 #include "recordinglibrary.h"
 #include "shell/workfiles.h"
+#include "swf/flashcontrol.h"
 #include "swf/player.h"
 #include "templates/templateformat.h"
 
+#include <QCheckBox>
 #include <QDir>
+#include <QImage>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,6 +33,7 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
 
 using testing_support::waitUntil;
 
@@ -348,6 +355,73 @@ TEST_F(ProductionWindowTest, TheProductionHandsTheLyricLinesToTheEffectsMovie) {
     EXPECT_EQ(lines, (QStringList{QStringLiteral("first line"), QStringLiteral("second line")}));
     EXPECT_EQ(finishedShown_, 1);
     EXPECT_TRUE(QFileInfo::exists(out("lyrics.mpg")));
+}
+
+// Magenta pixels in the lyric line's band of a 352 x 288 picture (the line is
+// drawn from y 250 down).
+int lyricInk(const QImage& picture) {
+    const QImage frame = picture.scaled(kFrameSize).convertToFormat(QImage::Format_RGB32);
+    int pixels = 0;
+    for (int y = 240; y < frame.height(); ++y)
+        for (int x = 0; x < frame.width(); ++x) {
+            const QRgb p = frame.pixel(x, y);
+            if (qRed(p) > 170 && qGreen(p) < 110 && qBlue(p) > 170) ++pixels;
+        }
+    return pixels;
+}
+
+// In the preview, a line belongs to its song: with songs 1 and 2 having
+// lyrics and song 3 none, song 2's line is gone over song 3, from the
+// outro's picture of the album's last frame and from the movie once the
+// preview stops.
+TEST_F(ProductionWindowTest, ThePreviewsLyricLineEndsWithItsSong) {
+    startAlbum();  // 75 frames: three songs of one second
+    main_->previewArea().PreviewMusicBox->setChecked(false);
+    for (const char* name : {"one", "two", "three"})
+        state().music.append(album::MusicRow{QString::fromLatin1(name), sources_.filePath(name), "00:01"});
+    for (const char* name : {"one", "two"}) {
+        const QString path = sources_.filePath(QStringLiteral("%1.lrc").arg(name));
+        testing_support::writeFile(path, "[00:00]" + QByteArray(name).toUpper() + "\n");
+        state().lyrics.append(album::LyricRow{QString::fromLatin1(name), path});
+    }
+    ASSERT_TRUE(album::ChooseLyricColor(state().lyricStyle, 5));  // magenta
+    for (int copy : {1, 2})
+        testing_support::writeFile(work(album::workfiles::outroMovieCopy(copy)), albumtest::minimalSwf(10));
+    state().outroMovie = work(album::workfiles::outroMovieCopy(1));
+    main_->previewArea().Pian_Wei_FLASH->setMovie(state().outroMovie);
+
+    TShockwaveFlash* effects = main_->previewArea().xiao_guo_Flash;
+    const auto picture = [&] { return effects->player()->renderImage(kFrameSize, swf::Quality::High); };
+    // Steps the held preview to movie frame `frame`; the line set by a step
+    // is drawn by the next.
+    const auto stepTo = [&](int frame) {
+        effects->setFrameNum(frame);
+        main_->Timer3Timer();
+    };
+    main_->suiButton1->click();
+    effects->Stop();
+    std::map<int, int> ink;
+    for (int frame = 0; frame < 75 && main_->Timer3->isActive(); ++frame) {
+        stepTo(frame);
+        ink[frame] = lyricInk(picture());
+    }
+    EXPECT_GT(ink[10], 50) << "song 1's line";
+    EXPECT_GT(ink[40], 50) << "song 2's line";
+    for (int frame : {52, 60, 73}) EXPECT_EQ(ink[frame], 0) << "song 3 has no lyrics: frame " << frame;
+    ASSERT_TRUE(main_->Timer6->isActive()) << "the outro follows";
+    const QImage outroPicture(work(album::workfiles::OutroStillJpeg));
+    ASSERT_FALSE(outroPicture.isNull());
+    EXPECT_EQ(lyricInk(outroPicture), 0) << "the outro's picture carries no lyric";
+    main_->suiButton3->click();
+
+    // Stopped while song 2's line shows: the stopped movie shows none.
+    main_->suiButton1->click();
+    effects->Stop();
+    for (int frame = 0; frame <= 40; ++frame) stepTo(frame);
+    ASSERT_GT(lyricInk(picture()), 50);
+    main_->suiButton3->click();
+    EXPECT_EQ(lyricInk(picture()), 0);
+    EXPECT_EQ(lyricInk(effects->Grab()), 0);
 }
 
 TEST_F(ProductionWindowTest, TvStandardDialogSetsTheStandardOnlyWithOk) {

@@ -1,5 +1,6 @@
 #include "messagecatcher.h"
 #include "pm/message.h"
+#include "pm/workfolder.h"
 #include "shell/albumwindows.h"
 #include "shell/mainwindow.h"
 #include "tempdirs.h"
@@ -8,6 +9,7 @@
 
 #include <QDir>
 #include <QApplication>
+#include <QFile>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
@@ -53,6 +55,37 @@ TEST(MainWindow, NoWorkFolderTellsWhereItLookedAndCloses) {
     EXPECT_EQ(catcher.messages().first().button, QStringLiteral("确定"));
     EXPECT_TRUE(waitUntil([&] { return !window.isVisible(); }));
     EXPECT_FALSE(window.started());
+}
+
+// Starting the album maker again while one runs: the second start says why
+// it does not start and ends, and the first one's album stays as it was.
+TEST(MainWindow, ASecondStartLeavesTheRunningAlbumAlone) {
+    QTemporaryDir system;
+    ASSERT_TRUE(QDir().mkpath(system.filePath("qorvix_1/zpyjj")));
+    ScopedEnv env("ALBUMSTUDIO_SYSTEM_DIR", system.path());
+    AlbumWindows first;
+    first.mainWindow()->show();
+    ASSERT_TRUE(waitUntil([&] { return first.mainWindow()->started(); }));
+    // The first window's album: a photo in its work folder.
+    const QString photo = system.filePath("qorvix_1/zpyjj/zpyjj1.jpg");
+    {
+        QFile file(photo);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("the first window's photo");
+    }
+
+    MessageCatcher catcher;
+    AlbumWindows second;
+    second.mainWindow()->show();
+    ASSERT_TRUE(waitUntil([&] { return !catcher.messages().isEmpty(); }));
+    EXPECT_TRUE(catcher.messages().first().text.contains(QStringLiteral("已经在运行")))
+        << catcher.messages().first().text.toStdString();
+    EXPECT_EQ(catcher.messages().first().caption, QStringLiteral("《Pelmaro》2012 －V8.0"));
+    EXPECT_TRUE(waitUntil([&] { return !second.mainWindow()->isVisible(); }));
+    EXPECT_FALSE(second.mainWindow()->started());
+    EXPECT_TRUE(QFile::exists(photo));
+    EXPECT_TRUE(first.mainWindow()->isVisible());
+    EXPECT_TRUE(pm::isWorkFolderInUse(system.filePath("qorvix_1")));
 }
 
 TEST(MainWindow, NameDateSelectedSlotAndEmptyLists) {

@@ -3,12 +3,14 @@
 #include "shell/startup.h"
 #include "shell/workfiles.h"
 #include "shell/workfolder.h"
+#include "messagecatcher.h"
 #include "tempdirs.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 using namespace album;
@@ -122,6 +124,42 @@ TEST(PrepareWorkFolder, CleansAndSetsStartValues) {
     EXPECT_EQ(state.framePoll, "-1");
     EXPECT_EQ(state.lyricKey, "LRC_text");
     EXPECT_EQ(state.lyricStyle.y, "250");
+}
+
+// Another album maker holds the folder (here the system's flock tool holds
+// the same lock): start-up touches nothing and says so. Once the holder is
+// gone, even killed, the folder is free again.
+TEST(PrepareWorkFolder, AFolderHeldByAnotherAlbumMakerIsLeftAlone) {
+    QTemporaryDir system;
+    const QString work = system.path() + "/qorvix_1/";
+    writeFile(work + "zpyjj/zpyjj1.jpg", "the other album's photo");
+    ScopedEnv env("ALBUMSTUDIO_SYSTEM_DIR", system.path());
+    QProcess holder;
+    holder.start("flock", {"--nonblock", "--no-fork", work + pm::kWorkFolderLockFile, "sleep", "60"});
+    ASSERT_TRUE(holder.waitForStarted());
+    ASSERT_TRUE(testing_support::waitUntil([&] { return pm::isWorkFolderInUse(work); }, 10000));
+
+    AlbumState state;
+    StartupOutcome outcome = PrepareWorkFolder(state, {});
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_TRUE(outcome.inUse);
+    EXPECT_EQ(outcome.hold, nullptr);
+    EXPECT_TRUE(outcome.message.contains(QStringLiteral("已经在运行"))) << outcome.message.toStdString();
+    EXPECT_TRUE(outcome.message.contains(system.path() + "/qorvix_1")) << outcome.message.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(work + "zpyjj/zpyjj1.jpg"));
+
+    holder.kill();
+    ASSERT_TRUE(holder.waitForFinished());
+    outcome = PrepareWorkFolder(state, {});
+    ASSERT_TRUE(outcome.ok) << outcome.message.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(work + "zpyjj/zpyjj1.jpg"));
+    // While this start holds the folder, a second start in the same program
+    // is refused too; letting go frees it.
+    AlbumState second;
+    EXPECT_TRUE(PrepareWorkFolder(second, {}).inUse);
+    outcome.hold.reset();
+    EXPECT_FALSE(pm::isWorkFolderInUse(work));
+    EXPECT_TRUE(PrepareWorkFolder(second, {}).ok);
 }
 
 TEST(PrepareWorkFolder, NoUsableFolderSaysWhereItLooked) {

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QLocalServer;
@@ -23,11 +24,20 @@ public:
     ~InstanceMarker();
     bool listening() const;
 
+    // Runs `handler` on this thread whenever another program asks this one
+    // to show itself (askInstanceToShow).
+    void onShowRequest(std::function<void()> handler);
+
 private:
     std::unique_ptr<QLocalServer> server_;
+    std::function<void()> showRequest_;
 };
 
 // True when a program holding the marker `name` is running now.
 bool isInstanceRunning(const QString& name);
+
+// Asks the program holding the marker `name` to bring its window to the
+// front; false when none took the request.
+bool askInstanceToShow(const QString& name);
 
 }  // namespace pm
