@@ -5,7 +5,8 @@
 //
 // Tables are plain containers; the windows show them. Row i of `photos` and of
 // `crops` belongs to the work file "zpyjj/zpyjj" + (i + 1) + ".jpg"; row k of
-// `lyrics` belongs to row k of `music`.
+// `lyrics` belongs to row k of `music` (a row without a path: that song has no
+// lyrics, a later one has).
 
 #include <QList>
 #include <QString>
@@ -45,7 +46,7 @@ struct MusicRow {
 };
 
 // One row of the lyric list: the lyric name and the LRC file path for the song
-// of the same row.
+// of the same row; both empty for a song without lyrics before one with.
 struct LyricRow {
     QString name;
     QString path;

@@ -761,6 +761,43 @@ TEST(CommandLine, LyricsGoWithTheirSongs) {
     EXPECT_LT(lyricInk(frames[50], whiteInk).pixels, 5);
 }
 
+// Songs 1 and 2 with lyrics, song 3 without, and an outro: song 2's line is
+// gone while song 3 plays, and the outro's picture of the album's last frame
+// carries no line.
+TEST(CommandLine, ALyricLineEndsWithItsSong) {
+    QTemporaryDir out;
+    QStringList songs, lyrics;
+    for (const char* name : {"one", "two", "three"}) {
+        songs << out.filePath(QStringLiteral("%1.wav").arg(name));
+        mcltest::makeTone(songs.last(), 1.0);
+    }
+    for (const char* name : {"one", "two"}) {
+        lyrics << out.filePath(QStringLiteral("%1.lrc").arg(name));
+        testing_support::writeFile(lyrics.last(), "[00:00]" + QByteArray(name).toUpper() + "\n");
+    }
+    const QString outro = out.filePath(QStringLiteral("outro.mpg"));
+    QImage sampleBackground(352, 288, QImage::Format_RGB32);
+    sampleBackground.fill(Qt::gray);
+    ASSERT_TRUE(moviemaker::PackOutro(moviemaker::OutroDesign{QStringLiteral("outro"), 0, 30}, sampleBackground,
+                                      outro));
+    const QString file = out.filePath(QStringLiteral("album.mpg"));
+    const ToolResult r = make(QStringList{"--make", file, "--template", sample().templateFile, "--photos",
+                                          sample().redPhoto, sample().bluePhoto, "--sync", "music", "--outro", outro,
+                                          "--music"} +
+                              songs + QStringList{"--lyrics"} + lyrics);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const std::vector<QImage> frames = decodeRgb(file, 352, 288);
+    ASSERT_GT(frames.size(), 75u);
+    // Output frame n shows the lyric clock of n frames: song 1 from 0, song 2
+    // from 25, song 3 from 50.
+    EXPECT_GE(lyricInk(frames[10], whiteInk).pixels, 20) << "song 1's line";
+    EXPECT_GE(lyricInk(frames[40], whiteInk).pixels, 20) << "song 2's line";
+    for (int f : {52, 60, 70}) EXPECT_LT(lyricInk(frames[size_t(f)], whiteInk).pixels, 5) << "song 3: frame " << f;
+    const QImage still(sample().systemDir + QStringLiteral("/qorvix_1/") + album::workfiles::OutroStillJpeg);
+    ASSERT_FALSE(still.isNull());
+    EXPECT_LT(lyricInk(still.scaled(352, 288), whiteInk).pixels, 5) << "the outro's picture";
+}
+
 }  // namespace
 
 namespace {
