@@ -10,8 +10,13 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <thread>
+
+#include <signal.h>
+#include <sys/resource.h>
 
 using namespace mcltest;
 
@@ -346,6 +351,86 @@ TEST(MclConvert, BadInputsAreReportedAndTheConversionGoesOn)
         EXPECT_EQ(u.count(Event::Error), 1);
         EXPECT_EQ(MclGetError(), MCL_EOUTPUT);
     }
+}
+
+// An encoder that holds its pictures back (H.264 looks ahead) writes them all
+// while it is flushed at the end: a disk that fills up then (here a file size
+// limit the pictures pass) is an output failure, told as such.
+TEST(MclConvert, AFullDiskAtTheFinalFlushIsAnOutputFailure)
+{
+    QTemporaryDir dir;
+    const QString noise = dir.filePath("noise.bmp");
+    QImage picture(704, 576, QImage::Format_RGB32);
+    std::srand(7);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb(std::rand() % 256, std::rand() % 256, std::rand() % 256));
+    ASSERT_TRUE(picture.save(noise, "BMP"));
+    Session s;
+    s.addVideo(noise, 8);
+    int32_t frames = 0;
+    s.onFrame = [&](int32_t, int32_t) { ++frames; };
+
+    // Writes past 256 KiB fail as on a full disk, instead of ending the program.
+    struct rlimit saved = {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct sigaction ignore = {}, previous = {};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &previous), 0);
+    struct rlimit small = saved;
+    small.rlim_cur = 256 * 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const int32_t result = s.convert(dir.filePath("full.mp4"), MCL_PRESET_MP4);
+    const std::string error = MclGetErrorStr();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::sigaction(SIGXFSZ, &previous, nullptr);
+
+    EXPECT_EQ(result, MCL_EOUTPUT) << error;
+    EXPECT_EQ(frames, 8) << "every picture was taken before the end";
+}
+
+// Another thread aborts a running conversion and reads its clock while it
+// runs: the abort is honoured and never reaches the next conversion, and the
+// clock reads a time of this program's conversions.
+TEST(MclConvert, AbortAndClockFromAnotherThread)
+{
+    QTemporaryDir dir;
+    const QString frame = dir.filePath("frame.bmp");
+    ASSERT_TRUE(numberedPicture(1, QSize(64, 48)).save(frame, "BMP"));
+    Session s;
+    s.addVideo(frame, 6);
+    std::atomic<bool> quit{false}, abortWanted{false}, abortSent{false};
+    std::atomic<double> largest{0.0};
+    std::thread other([&] {
+        while (!quit) {
+            const double elapsed = MclGetElapsedTime(s.converter);
+            if (elapsed > largest) largest = elapsed;
+            if (abortWanted.exchange(false)) {
+                MclAbort(s.converter);
+                abortSent = true;
+            }
+        }
+    });
+    for (int run = 0; run < 40; ++run) {
+        SCOPED_TRACE(run);
+        const bool abort = run % 2 == 0;
+        largest = 0.0;
+        s.events.clear();
+        s.onFrame = [&](int32_t, int32_t number) {
+            if (!abort || number != 2)
+                return;
+            abortSent = false;
+            abortWanted = true;
+            while (!abortSent)
+                std::this_thread::yield();
+        };
+        const QString out = dir.filePath(QString("run%1.avi").arg(run));
+        EXPECT_EQ(s.convert(out), abort ? MCL_ABORTED : MCL_OK);
+        EXPECT_EQ(s.count(Event::Frame), abort ? 3 : 6);
+        EXPECT_LT(largest.load(), 30.0);
+    }
+    quit = true;
+    other.join();
 }
 
 TEST(MclConvert, FrameImageDrawsIntoAPaintDevice)

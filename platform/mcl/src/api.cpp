@@ -141,7 +141,7 @@ int32_t withIdleConverter(int32_t handle, F &&change)
     auto converter = converters.get(handle);
     if (!converter)
         return invalid("unknown converter");
-    if (converter->converting)
+    if (converter->converting())
         return recordError(MCL_EBUSY, "the converter is converting");
     std::lock_guard lock(converter->mutex);
     change(*converter);
@@ -193,7 +193,7 @@ int32_t MclFree(int32_t converter)
     auto object = converters.get(converter);
     if (!object)
         return invalid("unknown converter");
-    if (object->converting)
+    if (object->converting())
         return recordError(MCL_EBUSY, "the converter is converting");
     converters.take(converter);
     return MCL_OK;
@@ -366,11 +366,10 @@ int32_t MclConvert(int32_t handle)
     auto converter = converters.get(handle);
     if (!converter)
         return invalid("unknown converter");
-    bool idle = false;
-    if (!converter->converting.compare_exchange_strong(idle, true))
+    // An abort from another thread counts from here on.
+    if (!converter->tryStart())
         return recordError(MCL_EBUSY, "the converter is converting");
     clearError();
-    converter->abortRequested = false;
     // Encoders report their statistics at FFmpeg's default level; a program
     // that has not chosen a level of its own gets warnings and errors only.
     if (av_log_get_level() == AV_LOG_INFO)
@@ -381,7 +380,7 @@ int32_t MclConvert(int32_t handle)
     } catch (const std::bad_alloc &) {
         result = recordError(MCL_ENOMEM, "out of memory");
     }
-    converter->converting = false;
+    converter->end();
     return result;
 }
 
@@ -390,8 +389,7 @@ int32_t MclAbort(int32_t handle)
     auto converter = converters.get(handle);
     if (!converter)
         return invalid("unknown converter");
-    if (converter->converting)
-        converter->abortRequested = true;
+    converter->requestAbort();
     return MCL_OK;
 }
 
@@ -408,19 +406,15 @@ const char *MclGetErrorStr(void)
 double MclGetElapsedTime(int32_t handle)
 {
     auto converter = converters.get(handle);
-    if (!converter || !converter->everStarted)
-        return 0.0;
-    if (!converter->converting)
-        return converter->finishedElapsed;
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - converter->started).count();
+    return converter ? converter->elapsed() : 0.0;
 }
 
 double MclGetRemainingTime(int32_t handle, int32_t totalFrames, int32_t totalSamples)
 {
     auto converter = converters.get(handle);
-    if (!converter || !converter->converting)
+    if (!converter || !converter->converting())
         return 0.0;
-    const double elapsed = MclGetElapsedTime(handle);
+    const double elapsed = converter->elapsed();
     // Progress as the share of the frames made, or of the sound when there
     // are no frames to count.
     double done = 0;

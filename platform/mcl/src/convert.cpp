@@ -140,7 +140,7 @@ private:
     bool writeAudioUntil(int64_t samples, bool last);
     int64_t videoEndSamples() const;
     int32_t countedSamples() const;
-    bool stopping() const { return stop_ || converter_.abortRequested.load(); }
+    bool stopping() const { return stop_ || converter_.abortRequested(); }
 
     int32_t handle_;
     Converter &converter_;
@@ -439,31 +439,55 @@ int32_t Conversion::run()
         const int32_t status = output_.finish(error);
         if (status != MCL_OK)
             fatal(status, error);
-    } else if (failure_ == MCL_OK && !converter_.abortRequested) {
+    } else if (failure_ == MCL_OK && !converter_.abortRequested()) {
         fatal(MCL_ENOINPUT, "nothing to convert: no input could be read");
     }
 
     progress(MCL_STATUS_DONE);
     if (failure_ != MCL_OK)
         return failure_;
-    return converter_.abortRequested ? MCL_ABORTED : MCL_OK;
+    return converter_.abortRequested() ? MCL_ABORTED : MCL_OK;
 }
 
 }  // namespace
+
+void Converter::startClock()
+{
+    std::lock_guard lock(clockMutex_);
+    started_ = std::chrono::steady_clock::now();
+    clockRunning_ = true;
+    everStarted_ = true;
+}
+
+void Converter::stopClock()
+{
+    std::lock_guard lock(clockMutex_);
+    if (clockRunning_)
+        finishedElapsed_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+    clockRunning_ = false;
+}
+
+double Converter::elapsed() const
+{
+    std::lock_guard lock(clockMutex_);
+    if (!everStarted_)
+        return 0.0;
+    if (!clockRunning_)
+        return finishedElapsed_;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+}
 
 int32_t runConversion(int32_t handle, Converter &converter)
 {
     converter.framesDone = 0;
     converter.samplesDone = 0;
-    converter.started = std::chrono::steady_clock::now();
-    converter.everStarted = true;
+    converter.startClock();
     int32_t result;
     {
         Conversion conversion(handle, converter);
         result = conversion.run();
     }
-    converter.finishedElapsed =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - converter.started).count();
+    converter.stopClock();
     return result;
 }
 

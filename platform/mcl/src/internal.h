@@ -122,15 +122,47 @@ struct Converter {
     std::mutex mutex;  // guards callbacks and settings against changes from other threads
     Callbacks callbacks;
     Settings settings;
-    std::atomic<bool> converting{false};
-    std::atomic<bool> abortRequested{false};
+
+    // Whether a conversion runs and whether it was asked to stop, in one word,
+    // so that starting, aborting from another thread and ending cannot
+    // interleave: an abort counts exactly when it reaches a running
+    // conversion, and never outlives it.
+    static constexpr uint32_t kConverting = 1;
+    static constexpr uint32_t kAbortRequested = 2;
+    std::atomic<uint32_t> runState{0};
+    bool converting() const { return runState.load() & kConverting; }
+    bool abortRequested() const { return runState.load() & kAbortRequested; }
+    // Marks an idle converter as converting; false when a conversion runs.
+    bool tryStart()
+    {
+        uint32_t idle = 0;
+        return runState.compare_exchange_strong(idle, kConverting);
+    }
+    // Asks the running conversion to stop; nothing when none runs.
+    void requestAbort()
+    {
+        uint32_t state = runState.load();
+        while ((state & kConverting) && !runState.compare_exchange_weak(state, state | kAbortRequested)) {
+        }
+    }
+    void end() { runState.store(0); }
 
     // Work done, for the time estimates.
     std::atomic<int64_t> framesDone{0};
     std::atomic<int64_t> samplesDone{0};
-    std::chrono::steady_clock::time_point started{};
-    std::atomic<double> finishedElapsed{0.0};
-    std::atomic<bool> everStarted{false};
+
+    // The conversion's clock, read from any thread.
+    void startClock();
+    void stopClock();
+    // Seconds of the running conversion, or of the last one; 0 before any.
+    double elapsed() const;
+
+private:
+    mutable std::mutex clockMutex_;
+    bool clockRunning_ = false;
+    bool everStarted_ = false;
+    std::chrono::steady_clock::time_point started_{};
+    double finishedElapsed_ = 0.0;
 };
 
 extern HandleTable<Converter> converters;

@@ -299,13 +299,21 @@ int32_t OutputWriter::finish(std::string &error)
     finished_ = true;
     int32_t status = MCL_OK;
     std::string stepError;
-    if (videoEncoder_ && writeVideo(nullptr, stepError) != MCL_OK && status == MCL_OK) {
-        status = MCL_EENCODER;
-        error = stepError;
+    // Flushing the encoders also writes their last packets: a write that
+    // fails there (a full disk) is an output failure, not an encoder's.
+    if (videoEncoder_) {
+        const int32_t flushed = writeVideo(nullptr, stepError);
+        if (flushed != MCL_OK && status == MCL_OK) {
+            status = flushed;
+            error = stepError;
+        }
     }
-    if (audioEncoder_ && writeAudio(nullptr, stepError) != MCL_OK && status == MCL_OK) {
-        status = MCL_EENCODER;
-        error = stepError;
+    if (audioEncoder_) {
+        const int32_t flushed = writeAudio(nullptr, stepError);
+        if (flushed != MCL_OK && status == MCL_OK) {
+            status = flushed;
+            error = stepError;
+        }
     }
     for (AVFormatContext *muxer : {videoMuxer_, audioMuxer_ == videoMuxer_ ? nullptr : audioMuxer_}) {
         if (!muxer)
