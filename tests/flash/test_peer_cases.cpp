@@ -148,8 +148,13 @@ QString runCase(const QString& folder) {
 
 void judgeCase(int set, const std::string& caseName) {
     const QString name = QString::fromStdString(caseName);
-    if (name == QLatin1String("missing"))
+    if (name == QLatin1String("missing")) {
+        // A continuous-integration run must have the cases: there a missing
+        // folder is a failure, not a pass by default.
+        if (qEnvironmentVariable("CI") == QLatin1String("true"))
+            FAIL() << "no conformance cases found in " << casesFolder(set).toStdString();
         GTEST_SKIP() << "no conformance cases found in " << casesFolder(set).toStdString();
+    }
     const QString problems = runCase(QDir(casesFolder(set)).filePath(name));
     const auto accepted = acceptedFailures(set).find(name);
     if (accepted != acceptedFailures(set).end()) {

@@ -630,24 +630,34 @@ TEST(SwfHostile, DISABLED_WriteFuzzSeeds) {
 
 TEST(SwfHostile, TruncatedAndCorruptMoviesNeverCrash) {
     const QByteArray whole = richMovie();
+    // A movie that is refused says why; one that loads plays and draws.
     auto exercise = [](const QByteArray& bytes) {
         swf::Player player;
-        if (!player.loadBytes(bytes).ok()) return;
+        const pm::Status loaded = player.loadBytes(bytes);
+        if (!loaded.ok()) {
+            EXPECT_FALSE(loaded.error().isEmpty());
+            EXPECT_FALSE(player.isLoaded());
+            return false;
+        }
         for (int i = 0; i < 6; ++i) player.tick();
         player.gotoFrame(1);
         (void)player.renderImage(QSize(20, 20), swf::Quality::Low);
+        return true;
     };
-    for (qsizetype cut = 0; cut <= whole.size(); ++cut) exercise(whole.left(cut));
+    // Less than a header is refused; the whole movie loads.
+    for (qsizetype cut = 0; cut < 8; ++cut) EXPECT_FALSE(exercise(whole.left(cut))) << cut;
+    for (qsizetype cut = 8; cut < whole.size(); ++cut) exercise(whole.left(cut));
+    EXPECT_TRUE(exercise(whole));
     for (qsizetype at = 8; at < whole.size(); ++at) {
         QByteArray bent = whole;
         bent[at] = static_cast<char>(0xFF);
         exercise(bent);
     }
-    // A compressed header that promises 4 GB.
+    // A compressed header that promises 4 GB: the movie is read as far as
+    // its data goes, without reserving what the header promises.
     QByteArray huge = richMovie(true);
     huge[4] = huge[5] = huge[6] = huge[7] = static_cast<char>(0xFF);
-    exercise(huge);
-    SUCCEED();
+    EXPECT_TRUE(exercise(huge));
 }
 
 }  // namespace

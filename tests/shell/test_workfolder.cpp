@@ -94,10 +94,11 @@ TEST(CleanWorkFolder, DeletesExactlyTheWorkingFiles) {
 }
 
 TEST(CleanWorkFolder, EmptyOrMissingFoldersAreFine) {
+    // Nothing to clean: nothing is made either.
     QTemporaryDir temp;
     CleanWorkFolder(temp.path() + "/");  // no sub-folders at all
     CleanWorkFolder(temp.path() + "/missing/");
-    SUCCEED();
+    EXPECT_TRUE(QDir(temp.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
 }
 
 TEST(PrepareWorkFolder, CleansAndSetsStartValues) {
