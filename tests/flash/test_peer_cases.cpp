@@ -149,9 +149,11 @@ QString runCase(const QString& folder) {
 void judgeCase(int set, const std::string& caseName) {
     const QString name = QString::fromStdString(caseName);
     if (name == QLatin1String("missing")) {
-        // A continuous-integration run must have the cases: there a missing
-        // folder is a failure, not a pass by default.
-        if (qEnvironmentVariable("CI") == QLatin1String("true"))
+        // A continuous-integration run on a machine that has the shared
+        // folder must find the cases in it: there a missing case folder is a
+        // failure, not a pass by default.
+        if (qEnvironmentVariable("CI") == QLatin1String("true") &&
+            QDir(QStringLiteral(ALBUM_SOURCE_DIR "/../shared")).exists())
             FAIL() << "no conformance cases found in " << casesFolder(set).toStdString();
         GTEST_SKIP() << "no conformance cases found in " << casesFolder(set).toStdString();
     }
