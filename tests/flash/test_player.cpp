@@ -7,6 +7,7 @@
 #include "../../platform/flash/src/player/scriptbudget.h"
 
 #include "swf/hostfiles.h"
+#include "swf/movie.h"
 #include "swf/player.h"
 
 #include "pm/jpegcodec.h"
@@ -484,6 +485,21 @@ TEST(SwfDisplay, ScriptsDrawAndSetFiltersAndBlendModes) {
 }
 
 // ---- hostile input --------------------------------------------------------------
+
+// A tag that cannot be read is skipped with a warning that says where in the
+// file it starts.
+TEST(SwfHostile, AWarningNamesTheBytePositionOfItsTag) {
+    const QByteArray bad = tag(26, QByteArray(1, '\x02'));  // PlaceObject2 without its depth
+    const QByteArray tags = showFrame() + bad + showFrame() + end();
+    const QByteArray file = movie(tags);
+    const qsizetype at = file.indexOf(bad, 8);
+    ASSERT_GT(at, 8);
+    const auto parsed = swf::parseMovie(file);
+    ASSERT_TRUE(parsed.ok()) << parsed.error().toStdString();
+    const std::vector<QString>& warnings = parsed.value()->warnings;
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_TRUE(warnings[0].startsWith(QStringLiteral("tag at byte %1: ").arg(at))) << warnings[0].toStdString();
+}
 
 TEST(SwfHostile, EndlessLoopsAndRecursionAreStopped) {
     // frame 1: a jump to itself; frame 2 still runs.

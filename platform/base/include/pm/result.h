@@ -13,8 +13,10 @@ struct Error {
     QString message;
 };
 
+// Both are [[nodiscard]]: the compiler warns about a call whose outcome is
+// dropped; a caller that means to go on either way says so with (void).
 template <class T>
-class Result {
+class [[nodiscard]] Result {
 public:
     Result(T value) : value_(std::move(value)) {}
     Result(Error error) : error_(std::move(error.message)) {}
@@ -39,7 +41,7 @@ private:
 };
 
 // Result of an operation that has no value: ok, or an error message.
-class Status {
+class [[nodiscard]] Status {
 public:
     Status() = default;
     Status(Error error) : error_(std::move(error.message)), failed_(true) {}

@@ -239,7 +239,10 @@ bool parsePlace(int code, Reader r, int version, PlaceRecord& place) {
 
 class TimelineParser {
 public:
-    TimelineParser(Movie& movie, size_t& tagCount) : movie_(movie), tagCount_(tagCount) {}
+    // `body` is where the movie's body (the file after its 8-byte header,
+    // decompressed) starts, so that a warning names a tag's byte in the file.
+    TimelineParser(Movie& movie, size_t& tagCount, const uint8_t* body)
+        : movie_(movie), tagCount_(tagCount), body_(body) {}
 
     // Reads tags into `timeline`. `isRoot` allows definitions; a sprite's own
     // tag stream holds control tags only.
@@ -247,7 +250,9 @@ public:
         Frame current;
         bool currentHasTags = false;
         TagHeader header;
-        while (readTagHeader(r, header)) {
+        for (;;) {
+            tagOffset_ = kHeaderBytes + static_cast<size_t>(r.current() - body_);
+            if (!readTagHeader(r, header)) break;
             if (++tagCount_ > kMaxTags) {
                 warn(QStringLiteral("too many tags; the rest of the movie is ignored"));
                 break;
@@ -354,12 +359,17 @@ private:
         movie_.dictionary.characters[id] = std::move(sprite);
     }
 
+    // A warning about the tag being read, naming where it starts in the file.
     void warn(const QString& text) {
-        if (movie_.warnings.size() < 100) movie_.warnings.push_back(text);
+        if (movie_.warnings.size() < 100)
+            movie_.warnings.push_back(QStringLiteral("tag at byte %1: %2").arg(tagOffset_).arg(text));
     }
 
+    static constexpr size_t kHeaderBytes = 8;
     Movie& movie_;
     size_t& tagCount_;
+    const uint8_t* body_;
+    size_t tagOffset_ = 0;
 };
 
 }  // namespace
@@ -420,7 +430,7 @@ pm::Result<std::shared_ptr<Movie>> parseMovie(const QByteArray& bytes) {
     }
 
     size_t tagCount = 0;
-    TimelineParser(*movie, tagCount).parse(r, movie->root, true);
+    TimelineParser(*movie, tagCount, reinterpret_cast<const uint8_t*>(body.constData())).parse(r, movie->root, true);
     return movie;
 }
 
