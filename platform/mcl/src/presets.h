@@ -34,7 +34,7 @@ struct OutputFormat {
     int muxRate = 0;            // muxer rate in bit/s, 0 for the muxer's own
     int preloadMicroseconds = -1;  // -1: the muxer's own
     bool alwaysAudio = false;   // write a (silent) sound track also without sound inputs
-    std::vector<std::pair<std::string, std::string>> videoOptions;  // private encoder options
+    std::vector<std::pair<std::string, std::string>> videoOptions{};  // private encoder options
 };
 
 // The format of a preset and TV system; nullopt for numbers not defined.
