@@ -235,7 +235,7 @@ TEST_F(PlayWindowTest, SyncDialogAppliesEachModeAndRefusesMusicWithoutSongs) {
     ASSERT_TRUE(startUp());
     importTemplate(writeTemplate("t.avi", {{1, 50, 5}}, 100));
     TForm8* dialog = syncDialog();
-    EXPECT_EQ(dialog->suiRadioButton1->text(), "音乐随模板长度同步 (音乐长度与模反长度相同)");
+    EXPECT_EQ(dialog->suiRadioButton1->text(), "音乐随模板长度同步 (音乐长度与模板长度相同)");
     EXPECT_EQ(dialog->suiRadioButton2->text(), "音乐随照片效果同步 (音乐长度与照片效果长度相同)");
     EXPECT_EQ(dialog->suiRadioButton3->text(), "照片效果随音乐同步 (照片效果长度与音乐长度相同)");
     EXPECT_EQ(dialog->suiButton1->text(), "确定");
