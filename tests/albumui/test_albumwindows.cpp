@@ -3,6 +3,7 @@
 // browsing, deletion and the crop editor.
 
 #include "albumwindowfixture.h"
+#include "chinesetext.h"
 #include "media/mediaplayer.h"
 #include "photos/cropeditor.h"
 #include "photos/deletewindows.h"
@@ -862,6 +863,8 @@ TEST_F(CropEditorTest, AnUnreadablePhotoIsNamedAndNothingIsWrittenForIt) {
     ASSERT_EQ(catcher_.messages().size(), shownMessages + 1);
     EXPECT_EQ(catcher_.messages().last().caption, "照片剪辑");
     EXPECT_TRUE(catcher_.messages().last().text.contains("broken")) << catcher_.messages().last().text.toStdString();
+    EXPECT_EQ(testing_support::EnglishLeftover(catcher_.messages().last().text), QString())
+        << catcher_.messages().last().text.toStdString();
     // The list goes back to the photo still shown, which is the one saved.
     EXPECT_EQ(editor->CropPhotoIndex, 0);
     EXPECT_EQ(editor->suiListView1->currentItem(), editor->suiListView1->topLevelItem(0));
