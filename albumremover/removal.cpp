@@ -1,6 +1,7 @@
 #include "removal.h"
 
 #include "pm/inifile.h"
+#include "pm/systemerror.h"
 
 #include <QDir>
 #include <QFile>
@@ -199,10 +200,10 @@ pm::Result<QString> WriteSelfRemovalScript(const QString& programFile) {
     // Unlinking first replaces an earlier script or link instead of writing
     // through it; O_EXCL | O_NOFOLLOW refuses anything that appears meanwhile.
     if (unlink(name.constData()) != 0 && errno != ENOENT)
-        return pm::makeError(QStringLiteral("无法替换 %1: %2").arg(path, QString::fromLocal8Bit(strerror(errno))));
+        return pm::makeError(QStringLiteral("无法替换 %1: %2").arg(path, pm::systemErrorText(errno)));
     const int fd = open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0700);
     if (fd < 0)
-        return pm::makeError(QStringLiteral("无法写入 %1: %2").arg(path, QString::fromLocal8Bit(strerror(errno))));
+        return pm::makeError(QStringLiteral("无法写入 %1: %2").arg(path, pm::systemErrorText(errno)));
     const QByteArray script = SelfRemovalScript(programFile);
     bool ok = fchmod(fd, 0700) == 0;
     qsizetype written = 0;
@@ -217,7 +218,7 @@ pm::Result<QString> WriteSelfRemovalScript(const QString& programFile) {
     if (!ok) {
         unlink(name.constData());
         return pm::makeError(
-            QStringLiteral("无法写入 %1: %2").arg(path, QString::fromLocal8Bit(strerror(savedErrno))));
+            QStringLiteral("无法写入 %1: %2").arg(path, pm::systemErrorText(savedErrno)));
     }
     return path;
 }

@@ -1,6 +1,7 @@
 #include "introoutro/introoutro.h"
 
 #include "media/mediaprobe.h"
+#include "pm/systemerror.h"
 #include "shell/filenames.h"
 #include "shell/jpeghelpers.h"
 #include "shell/workfiles.h"
@@ -34,12 +35,13 @@ pm::Status writeAllOrNothing(const QList<std::pair<QString, QByteArray>>& files)
         QFile file(part);
         bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size() &&
                        file.flush();
-        const QString why = file.errorString();
+        QString why = pm::fileErrorText(file);
         file.close();
+        if (written && file.error() != QFileDevice::NoError) why = pm::fileErrorText(file);
         written = written && file.error() == QFileDevice::NoError;
         if (!written) {
             eraseParts();
-            return pm::makeError(QStringLiteral("无法写入 %1 (%2)").arg(target, why));
+            return pm::makeError(QStringLiteral("无法写入 %1: %2").arg(target, why));
         }
     }
     for (qsizetype i = 0; i < files.size(); ++i) {
@@ -47,8 +49,7 @@ pm::Status writeAllOrNothing(const QList<std::pair<QString, QByteArray>>& files)
         std::filesystem::rename(parts[i].toStdString(), files[i].first.toStdString(), error);
         if (error) {
             eraseParts();
-            return pm::makeError(
-                QStringLiteral("无法写入 %1 (%2)").arg(files[i].first, QString::fromStdString(error.message())));
+            return pm::makeError(QStringLiteral("无法写入 %1: %2").arg(files[i].first, pm::systemErrorText(error.value())));
         }
     }
     return pm::Status::success();
@@ -237,7 +238,7 @@ pm::Result<QString> ReadOutroText(const QString& workDir, int which) {
     const QString path = workDir + outroTextFile(which);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return pm::makeError(QStringLiteral("无法读取 %1: %2").arg(path, file.errorString()));
+        return pm::makeError(QStringLiteral("无法读取 %1: %2").arg(path, pm::fileErrorText(file)));
     QByteArray bytes = file.readAll();
     if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
     QString text = QString::fromUtf8(bytes);

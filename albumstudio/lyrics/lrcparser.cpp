@@ -1,6 +1,7 @@
 #include "lyrics/lrcparser.h"
 
 #include "pm/gbk.h"
+#include "pm/systemerror.h"
 
 #include <QFile>
 
@@ -115,7 +116,7 @@ QList<LyricLine> ParseLyricBytes(const QByteArray& bytes) {
 pm::Result<QList<LyricLine>> ReadLyricFile(const QString& path) {
     QFile file(path);
     const auto cannotRead = [&] {
-        return pm::makeError(QStringLiteral("无法读取歌词文件 %1：%2").arg(path, file.errorString()));
+        return pm::makeError(QStringLiteral("无法读取歌词文件 %1：%2").arg(path, pm::fileErrorText(file)));
     };
     const auto tooLarge = [&] {
         return pm::makeError(QStringLiteral("歌词文件 %1 太大（超过 %2 MB），不是 LRC 歌词文件")

@@ -10,14 +10,14 @@ struct ColorChoice {
     const char16_t* value;
 };
 constexpr std::array<ColorChoice, 8> kColors = {{
-    {u"black（黑色）", u"0x000000"},
-    {u"white（白色）", u"0xFFFFFF"},
-    {u"red（红色）", u"0xFF0000"},
-    {u"green（绿色）", u"0x00FF00"},
-    {u"blue（蓝色）", u"0x0000FF"},
-    {u"magenta（洋红色）", u"0xFF00FF"},
-    {u"yellow（黄色）", u"0xFFFF00"},
-    {u"cyan（青色）", u"0x00FFFF"},
+    {u"黑色", u"0x000000"},
+    {u"白色", u"0xFFFFFF"},
+    {u"红色", u"0xFF0000"},
+    {u"绿色", u"0x00FF00"},
+    {u"蓝色", u"0x0000FF"},
+    {u"洋红色", u"0xFF00FF"},
+    {u"黄色", u"0xFFFF00"},
+    {u"青色", u"0x00FFFF"},
 }};
 
 const std::array<QString, 3> kAlignments = {QStringLiteral("left"), QStringLiteral("center"),

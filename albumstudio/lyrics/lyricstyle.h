@@ -26,7 +26,7 @@ struct FlashVariable {
 inline constexpr int kLyricSizeMin = 3;
 inline constexpr int kLyricSizeMax = 80;
 
-// The colour box's items, in order: "black（黑色）" ... "cyan（青色）".
+// The colour box's items, in order: "黑色" ... "青色".
 QStringList LyricColorItems();
 // The size box's items: "3", "4", ..., "80".
 QStringList LyricSizeItems();

@@ -48,8 +48,8 @@ void TForm1::analyseMusic() {
     const album::MusicAnalysis analysis = windows_.Form4->AnalyseMusic(*WindowsMediaPlayer2);
     ShowAlbumTables();
     Label1->setText(analysis.musicLength);
-    const QString unreadable = album::UnreadableSongsMessage(analysis.unreadable);
-    if (!unreadable.isEmpty()) pm::showMessage(this, unreadable, album::MusicAnalysisCaption);
+    const QString told = album::MusicAnalysisMessage(analysis);
+    if (!told.isEmpty()) pm::showMessage(this, told, album::MusicAnalysisCaption);
 }
 
 void TForm1::suiButton10Click() {

@@ -38,7 +38,7 @@ void fallBackWithoutMusic(AlbumState& state, int totalFrames, const QString& fal
 pm::Result<SongLength> ProbeSongLength(const QString& path) {
     auto info = media::probeMedia(path);
     if (!info) return pm::makeError(info.error());
-    return SongLength{info->duration, media::formatMediaClock(info->duration)};
+    return SongLength{info->duration, media::formatMediaClock(info->duration), info->statedDuration};
 }
 
 void AddSongs(AlbumState& state, const QStringList& paths) {
@@ -59,6 +59,8 @@ MusicAnalysis AnalyseMusic(AlbumState& state, const SongMeasure& measure,
         if (length && length->seconds > 0) {
             state.musicSeconds += length->seconds;
             state.music[i].duration = length->clock;
+            if (length->statedSeconds > length->seconds)
+                analysis.cutOff.append({path, length->seconds, length->statedSeconds});
         } else {
             state.music[i].duration = UnreadableSongDuration;
             analysis.unreadable.append(path);
@@ -74,6 +76,25 @@ QString UnreadableSongsMessage(const QStringList& paths) {
     QStringList shown;
     for (const QString& path : paths) shown.append(QDir::toNativeSeparators(path));
     return QStringLiteral("以下音乐文件无法读取, 不计入音乐长度:\n%1").arg(shown.join(u'\n'));
+}
+
+QString CutOffSongsMessage(const QList<CutOffSong>& songs) {
+    if (songs.isEmpty()) return {};
+    QStringList shown;
+    for (const CutOffSong& song : songs)
+        shown.append(QStringLiteral("%1 (能播放 %2, 文件标明 %3)")
+                         .arg(QDir::toNativeSeparators(song.path), media::formatMediaClock(song.seconds),
+                              media::formatMediaClock(song.statedSeconds)));
+    return QStringLiteral("以下音乐文件不完整, 文件在中途被截断了; 音乐长度只计入能播放的部分:\n%1")
+        .arg(shown.join(u'\n'));
+}
+
+QString MusicAnalysisMessage(const MusicAnalysis& analysis) {
+    QStringList parts;
+    if (const QString unreadable = UnreadableSongsMessage(analysis.unreadable); !unreadable.isEmpty())
+        parts << unreadable;
+    if (const QString cutOff = CutOffSongsMessage(analysis.cutOff); !cutOff.isEmpty()) parts << cutOff;
+    return parts.join(QStringLiteral("\n\n"));
 }
 
 int ChooseSongToPlay(AlbumState& state, int selectedRow) {

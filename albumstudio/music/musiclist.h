@@ -19,10 +19,13 @@ namespace album {
 // The time column of a song that could not be measured.
 inline const QString UnreadableSongDuration = QStringLiteral("无法读取");
 
-// A song's measured length: seconds and the player's "MM:SS" text.
+// A song's measured length: seconds and the player's "MM:SS" text, both of
+// what really plays.
 struct SongLength {
     double seconds = 0;
     QString clock;
+    // A song cut short: the length its file's header claims; 0 otherwise.
+    double statedSeconds = 0;
 };
 
 // Measures one song. An error (a file the player cannot open, or no length
@@ -34,12 +37,22 @@ using SongMeasure = std::function<pm::Result<SongLength>(const QString& path)>;
 pm::Result<SongLength> ProbeSongLength(const QString& path);
 
 // Appends one row per file, in the given order: the file name without its
-// last four characters, the full path, and "00:00".
+// extension (NameWithoutExtension), the full path, and "00:00".
 void AddSongs(AlbumState& state, const QStringList& paths);
+
+// A song whose file ends before the length its header claims.
+struct CutOffSong {
+    QString path;
+    double seconds = 0;        // what plays
+    double statedSeconds = 0;  // what the header claims
+    bool operator==(const CutOffSong&) const = default;
+};
 
 struct MusicAnalysis {
     // Paths of the rows that could not be measured, in row order.
     QStringList unreadable;
+    // The rows cut short, in row order: listed and counted at what plays.
+    QList<CutOffSong> cutOff;
     // The music length "HH:MM:SS" for Label1.
     QString musicLength;
 };
@@ -54,6 +67,12 @@ MusicAnalysis AnalyseMusic(AlbumState& state, const SongMeasure& measure,
 // The one message naming every song that could not be measured; "" when
 // there is none.
 QString UnreadableSongsMessage(const QStringList& paths);
+// The message naming every song cut short, with what plays of it and what
+// its header claims; "" when there is none.
+QString CutOffSongsMessage(const QList<CutOffSong>& songs);
+// What the analysis tells the user at its end, in one message: the songs
+// that could not be measured, then those cut short; "" when all is well.
+QString MusicAnalysisMessage(const MusicAnalysis& analysis);
 inline const QString MusicAnalysisCaption = QStringLiteral("分析音乐");
 
 // --- playing -------------------------------------------------------------

@@ -56,7 +56,7 @@ TForm8::TForm8(album::AlbumHost& host) : QDialog(host.messageParent()), host_(ho
     suiPageControl1->setGeometry(8, 8, 404, 146);
     auto* page = new QWidget;
     suiRadioButton1 = album::makeNamed<QRadioButton>(page, "suiRadioButton1");
-    suiRadioButton1->setText(QStringLiteral("音乐随模板长度同步 (音乐长度与模反长度相同)"));
+    suiRadioButton1->setText(QStringLiteral("音乐随模板长度同步 (音乐长度与模板长度相同)"));
     suiRadioButton2 = album::makeNamed<QRadioButton>(page, "suiRadioButton2");
     suiRadioButton2->setText(QStringLiteral("音乐随照片效果同步 (音乐长度与照片效果长度相同)"));
     suiRadioButton3 = album::makeNamed<QRadioButton>(page, "suiRadioButton3");

@@ -14,7 +14,7 @@ SongMeasure MeasureWithPlayer(TWindowsMediaPlayer& player, std::function<void()>
     QPointer<TWindowsMediaPlayer> guarded(&player);
     return [guarded, pump = std::move(pump), timeoutMs](const QString& path) -> pm::Result<SongLength> {
         const QString name = QFileInfo(path).fileName();
-        if (!guarded) return pm::makeError(QStringLiteral("%1: the player is gone").arg(name));
+        if (!guarded) return pm::makeError(QStringLiteral("%1: 音乐播放器已经关闭, 无法测量.").arg(name));
         QString error;
         // The error may come inside setURL or later, while the wait pumps.
         const QMetaObject::Connection watch = QObject::connect(
@@ -28,7 +28,7 @@ SongMeasure MeasureWithPlayer(TWindowsMediaPlayer& player, std::function<void()>
         waited.start();
         double seconds = 0;
         for (;;) {
-            if (!guarded) return pm::makeError(QStringLiteral("%1: the player is gone").arg(name));
+            if (!guarded) return pm::makeError(QStringLiteral("%1: 音乐播放器已经关闭, 无法测量.").arg(name));
             seconds = guarded->currentMedia().duration;
             if (error.isEmpty()) error = guarded->errorString();
             if (seconds > 0 || !error.isEmpty() || waited.elapsed() >= timeoutMs) break;
@@ -36,12 +36,13 @@ SongMeasure MeasureWithPlayer(TWindowsMediaPlayer& player, std::function<void()>
         }
         QObject::disconnect(watch);
         if (!error.isEmpty()) return pm::makeError(error);
-        if (!(seconds > 0)) return pm::makeError(QStringLiteral("%1: no length within %2 s").arg(name).arg(timeoutMs / 1000));
+        if (!(seconds > 0))
+            return pm::makeError(QStringLiteral("%1: %2 秒内没有得到它的长度.").arg(name).arg(timeoutMs / 1000));
         // The player gives a length to anything it can open, a picture
         // named like a song included; a song must have sound.
         if (auto probed = media::probeMedia(path); probed && !probed->hasAudio)
-            return pm::makeError(QStringLiteral("%1: it has no sound").arg(name));
-        return SongLength{seconds, guarded->currentMedia().durationString};
+            return pm::makeError(QStringLiteral("%1: 文件里没有声音.").arg(name));
+        return SongLength{seconds, guarded->currentMedia().durationString, guarded->currentMedia().statedDuration};
     };
 }
 

@@ -97,14 +97,14 @@ void StorePlacement(AlbumState& state, int row, const CropPlacement& placement) 
 }
 
 pm::Result<QImage> LoadCropSource(const AlbumState& state, int row) {
-    if (row < 0 || row >= state.photos.size()) return pm::makeError(QStringLiteral("no photo %1").arg(row + 1));
+    if (row < 0 || row >= state.photos.size()) return pm::makeError(QStringLiteral("没有第 %1 张照片").arg(row + 1));
     auto photo = pm::renderPhoto(state.photos[row].sourcePath, kCropSourceBox);
     if (!photo) return pm::makeError(photo.error());
     return std::move(photo->image);
 }
 
 pm::Status WriteCropMoviePhoto(const QString& workDir, const QImage& upright, const QColor& background) {
-    if (upright.isNull()) return pm::makeError(QStringLiteral("no photo to show"));
+    if (upright.isNull()) return pm::makeError(QStringLiteral("没有可以显示的照片"));
     QImage stage(kCropMovieStage, QImage::Format_RGB32);
     stage.fill(background);
     QPainter painter(&stage);
@@ -154,8 +154,8 @@ CropPlacement PlacementOnStage(const QRect& frame, const QSize& photo, const QRe
 
 pm::Status SaveCrop(AlbumState& state, int row, const QImage& upright, const CropPlacement& placement,
                     const QColor& background) {
-    if (row < 0 || row >= state.crops.size()) return pm::makeError(QStringLiteral("no photo %1").arg(row + 1));
-    if (upright.isNull()) return pm::makeError(QStringLiteral("no photo to save"));
+    if (row < 0 || row >= state.crops.size()) return pm::makeError(QStringLiteral("没有第 %1 张照片").arg(row + 1));
+    if (upright.isNull()) return pm::makeError(QStringLiteral("没有可以保存的照片"));
     const QImage picture = ComposeAlbumPicture(upright, placement.box(), background);
     if (pm::Status saved = SaveBitmapAsJpeg(picture, state.workDir + workfiles::photoFile(row + 1)); !saved)
         return saved;

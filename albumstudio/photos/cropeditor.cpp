@@ -244,7 +244,7 @@ void TForm3::loadPhoto(int row) {
     const pm::Status shown = upright ? album::WriteCropMoviePhoto(state.workDir, *upright, pictureBackground())
                                      : pm::Status(pm::makeError(upright.error()));
     if (!shown) {
-        pm::showMessage(this, QStringLiteral("无法显示照片 %1: %2").arg(state.photos[row].name, shown.error()),
+        pm::showMessage(this, QStringLiteral("无法显示照片 \"%1\": %2").arg(state.photos[row].name, shown.error()),
                         kCaption);
         // The list goes back to the photo still on the stage, if any.
         CropPhotoIndex = loadedRow_;

@@ -22,6 +22,14 @@
 namespace {
 const QString kBrowseCaption = QStringLiteral("浏览照片");
 const QString kZeroClock = QStringLiteral("00:00:00");
+
+// With a template and no photos left, the background panel shows the
+// template's video playing, as after the template's import: a stopped player
+// shows nothing but black.
+void playTemplateVideo(PreviewArea& preview) {
+    preview.xiao_guo_Flash->Stop();
+    preview.WindowsMediaPlayer1->play();
+}
 }  // namespace
 
 // ---- the page strip -----------------------------------------------------------
@@ -166,6 +174,7 @@ void TForm1::suiButton29Click() {
     windows_.Form5->exec();
     ShowAlbumTables();
     ShowPreviewPanel();
+    if (hasValidTemplate() && state_.photos.isEmpty()) playTemplateVideo(*preview_);
     finishSingleDeletion();
 }
 
@@ -183,8 +192,7 @@ void TForm1::suiButton24Click() {
         if (!state_.photos.isEmpty()) {
             preview_->WindowsMediaPlayer1->stop();
         } else {
-            preview_->xiao_guo_Flash->Stop();
-            preview_->WindowsMediaPlayer1->play();
+            playTemplateVideo(*preview_);
         }
     }
     finishSingleDeletion();
@@ -204,10 +212,7 @@ void TForm1::deleteAllPhotos(bool fromStrip) {
     ShowAlbumTables();
     // With the photos gone: the welcome movie, or the template's video.
     ShowPreviewPanel();
-    if (hasValidTemplate() && fromStrip) {
-        preview_->xiao_guo_Flash->Stop();
-        preview_->WindowsMediaPlayer1->play();
-    }
+    if (hasValidTemplate()) playTemplateVideo(*preview_);
     for (TShockwaveFlash* movie : slotMovies()) movie->setMovie(state_.workDir + album::workfiles::EmptySlotMovie);
     showAlbumLength(kZeroClock);
 }

@@ -72,8 +72,9 @@ struct ImportProblems {
     QString message() const;
 };
 
-// The rows an imported photo gets: name = the file name without its last four
-// characters; the crop row records the image box (-120, -120, 708, 771).
+// The rows an imported photo gets: name = the file name without its
+// extension (NameWithoutExtension); the crop row records the image box
+// (-120, -120, 708, 771).
 PhotoRow PhotoRowFor(const QString& path);
 CropRow CropRowFor(const QString& path);
 

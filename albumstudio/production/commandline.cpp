@@ -4,12 +4,14 @@
 #include "lyrics/lyrictimeline.h"
 #include "introoutro/introoutro.h"
 #include "media/mediaprobe.h"
+#include "music/musiclist.h"
 #include "music/synclength.h"
 #include "photos/photoimport.h"
 #include "pm/instance.h"
 #include "production/launch.h"
 #include "production/production.h"
 #include "shell/albumstate.h"
+#include "shell/filenames.h"
 #include "shell/startup.h"
 #include "shell/workfiles.h"
 #include "swf/player.h"
@@ -89,7 +91,7 @@ bool looksLikeOption(const QString& argument) { return argument.startsWith(QLati
 
 QString usageLine() {
     return QStringLiteral(
-        "usage: %1 --make OUT --template T --photos P... [--music M... [--lyrics L...]] "
+        "用法: %1 --make OUT --template T --photos P... [--music M... [--lyrics L...]] "
         "[--sync template|photos|music] "
         "[--format avi|vcd|svcd|dvd|mp4] [--tv pal|ntsc] [--clarity 1|2|3] [--intro MOVIE] "
         "[--outro OUTRO.mpg [--outro-text1 TEXT] [--outro-text2 TEXT]]")
@@ -188,20 +190,20 @@ pm::Result<MakeOptions> ParseMakeOptions(const QStringList& arguments) {
         const QString& name = arguments[i];
         const OptionSpec* option = findOption(name);
         if (!option) {
-            if (looksLikeOption(name)) return pm::makeError(QStringLiteral("unknown option %1").arg(name));
-            return pm::makeError(QStringLiteral("unexpected argument \"%1\"").arg(name));
+            if (looksLikeOption(name)) return pm::makeError(QStringLiteral("没有 %1 这个选项").arg(name));
+            return pm::makeError(QStringLiteral("多余的参数 \"%1\"").arg(name));
         }
         if (!option->available)
             return pm::makeError(
-                QStringLiteral("%1 is not available yet in this version; make the album without it").arg(name));
-        if (seen.contains(name)) return pm::makeError(QStringLiteral("%1 is given twice").arg(name));
+                QStringLiteral("这个版本还不能用 %1, 请不用它制作影集").arg(name));
+        if (seen.contains(name)) return pm::makeError(QStringLiteral("%1 给了两次").arg(name));
         seen.append(name);
         QStringList values;
         while (i + 1 < arguments.size() && !looksLikeOption(arguments[i + 1])) {
             values.append(arguments[++i]);
             if (option->values == OptionSpec::One) break;
         }
-        if (values.isEmpty()) return pm::makeError(QStringLiteral("%1 needs a value").arg(name));
+        if (values.isEmpty()) return pm::makeError(QStringLiteral("%1 后面缺少它的值").arg(name));
 
         const QString value = values.first();
         if (name == QLatin1String("--make")) {
@@ -217,24 +219,26 @@ pm::Result<MakeOptions> ParseMakeOptions(const QStringList& arguments) {
         } else if (name == QLatin1String("--sync")) {
             if (value != QLatin1String("template") && value != QLatin1String("photos") &&
                 value != QLatin1String("music"))
-                return pm::makeError(QStringLiteral("--sync must be template, photos or music, not \"%1\"").arg(value));
+                return pm::makeError(
+                    QStringLiteral("--sync 只能是 \"template\", \"photos\" 或 \"music\", 不能是 \"%1\"").arg(value));
             options.sync = value;
         } else if (name == QLatin1String("--format")) {
             const QString format = value.toLower();
             if (!FormatCommandFor(format.toUpper()))
                 return pm::makeError(
-                    QStringLiteral("--format must be avi, vcd, svcd, dvd or mp4, not \"%1\"").arg(value));
+                    QStringLiteral("--format 只能是 \"avi\", \"vcd\", \"svcd\", \"dvd\" 或 \"mp4\", 不能是 \"%1\"")
+                        .arg(value));
             options.format = format;
         } else if (name == QLatin1String("--tv")) {
             const QString tv = value.toLower();
             if (tv != QLatin1String("pal") && tv != QLatin1String("ntsc"))
-                return pm::makeError(QStringLiteral("--tv must be pal or ntsc, not \"%1\"").arg(value));
+                return pm::makeError(QStringLiteral("--tv 只能是 \"pal\" 或 \"ntsc\", 不能是 \"%1\"").arg(value));
             options.tv = tv;
         } else if (name == QLatin1String("--clarity")) {
             bool ok = false;
             const int clarity = value.toInt(&ok);
             if (!ok || clarity < 1 || clarity > 3)
-                return pm::makeError(QStringLiteral("--clarity must be 1, 2 or 3, not \"%1\"").arg(value));
+                return pm::makeError(QStringLiteral("--clarity 只能是 1, 2 或 3, 不能是 \"%1\"").arg(value));
             options.clarity = clarity;
         } else if (name == QLatin1String("--intro")) {
             options.intro = value;
@@ -246,18 +250,18 @@ pm::Result<MakeOptions> ParseMakeOptions(const QStringList& arguments) {
             options.outroText2 = value;
         }
     }
-    if (options.output.isEmpty()) return pm::makeError(QStringLiteral("--make needs the output file"));
-    if (options.templateFile.isEmpty()) return pm::makeError(QStringLiteral("--template is required"));
-    if (options.photos.isEmpty()) return pm::makeError(QStringLiteral("--photos needs at least one photo"));
+    if (options.output.isEmpty()) return pm::makeError(QStringLiteral("--make 后面要给出输出文件"));
+    if (options.templateFile.isEmpty()) return pm::makeError(QStringLiteral("要用 --template 给出模板"));
+    if (options.photos.isEmpty()) return pm::makeError(QStringLiteral("要用 --photos 给出至少一张照片"));
     if (options.lyrics.size() > options.music.size())
-        return pm::makeError(QStringLiteral("--lyrics has %1 files but --music only %2 songs; lyric file k goes with song k")
+        return pm::makeError(QStringLiteral("--lyrics 给了 %1 个歌词文件, 但 --music 只有 %2 首歌; 第 k 个歌词文件配第 k 首歌")
                                  .arg(options.lyrics.size())
                                  .arg(options.music.size()));
     if (options.sync == QLatin1String("music") && options.music.isEmpty())
-        return pm::makeError(QStringLiteral("--sync music needs songs (--music)"));
+        return pm::makeError(QStringLiteral("--sync \"music\" 要用 --music 给出歌曲"));
     for (const char* text : {"--outro-text1", "--outro-text2"})
         if (seen.contains(QLatin1String(text)) && options.outro.isEmpty())
-            return pm::makeError(QStringLiteral("%1 needs an outro (--outro)").arg(QLatin1String(text)));
+            return pm::makeError(QStringLiteral("%1 要和 --outro (片尾模板) 一起用").arg(QLatin1String(text)));
     return options;
 }
 
@@ -279,7 +283,7 @@ int RunMakeCommand(const QStringList& arguments, ConversionLibrary& library, FIL
         return kExitMade;
     }
     auto parsed = ParseMakeOptions(arguments);
-    if (!parsed) return failWith(parsed.error() + QStringLiteral(" (see --help)"), kExitUsage);
+    if (!parsed) return failWith(parsed.error() + QStringLiteral(" (用法见 --help)"), kExitUsage);
     const MakeOptions& options = *parsed;
     SignalScope signalHandlers;
     const auto interrupted = [] { return interruptSignal != 0 || terminateSignal != 0; };
@@ -290,33 +294,38 @@ int RunMakeCommand(const QStringList& arguments, ConversionLibrary& library, FIL
     const QString outputPath = OutputPathWithExtension(absolute(options.output), command->extension);
     if (OutputNameTaken(outputPath)) return failWith(FileExistsMessage().text + u' ' + outputPath, kExitFailed);
     if (!QFileInfo(QFileInfo(outputPath).absolutePath()).isDir())
-        return failWith(QStringLiteral("the folder of %1 does not exist").arg(outputPath), kExitFailed);
+        return failWith(QStringLiteral("%1 所在的文件夹不存在").arg(outputPath), kExitFailed);
     auto loaded = LoadTemplate(absolute(options.templateFile));
-    if (!loaded) return failWith(QStringLiteral("template refused: %1").arg(loaded.error()), kExitFailed);
+    if (!loaded) return failWith(QStringLiteral("模板不能用: %1").arg(loaded.error()), kExitFailed);
     for (const QString& photo : options.photos) {
         const QFileInfo info(photo);
         if (!info.isFile() || !info.isReadable())
-            return failWith(QStringLiteral("photo not found: %1").arg(photo), kExitFailed);
+            return failWith(QStringLiteral("找不到照片: %1").arg(photo), kExitFailed);
     }
     QList<MusicRow> songs;
+    QList<CutOffSong> cutOff;
     double musicSeconds = 0;
     for (const QString& song : options.music) {
         auto probed = media::probeMedia(absolute(song));
         if (!probed || !probed->hasAudio)
-            return failWith(QStringLiteral("song cannot be used: %1 (%2)")
-                                .arg(song, probed ? QStringLiteral("it has no sound") : probed.error()),
+            return failWith(QStringLiteral("歌曲不能用: %1: %2")
+                                .arg(song, probed ? QStringLiteral("文件里没有声音") : probed.error()),
                             kExitFailed);
         MusicRow row;
         row.path = absolute(song);
-        row.name = QFileInfo(song).fileName().chopped(std::min<qsizetype>(4, QFileInfo(song).fileName().size()));
+        row.name = NameWithoutExtension(QFileInfo(song).fileName());
         row.duration = media::formatMediaClock(probed->duration);
         musicSeconds += probed->duration;
         songs.append(row);
+        if (probed->statedDuration > probed->duration)
+            cutOff.append({row.path, probed->duration, probed->statedDuration});
     }
+    // A song cut short is used for what plays of it; the user is told.
+    if (!cutOff.isEmpty()) printLine(errors, kProgram + QStringLiteral(": ") + oneLine(CutOffSongsMessage(cutOff)));
     QStringList lyrics;
     for (const QString& lyric : options.lyrics) {
         if (auto read = ReadLyricFile(absolute(lyric)); !read)
-            return failWith(QStringLiteral("lyric file cannot be used: %1").arg(read.error()), kExitFailed);
+            return failWith(QStringLiteral("歌词文件不能用: %1").arg(read.error()), kExitFailed);
         lyrics.append(absolute(lyric));
     }
     // The intro is measured as the intro dialog measures it; the outro's
@@ -326,13 +335,13 @@ int RunMakeCommand(const QStringList& arguments, ConversionLibrary& library, FIL
         // The conversion takes the intro's pictures: a sound file would leave
         // the album's start waiting for frames that never come.
         if (auto probed = media::probeMedia(absolute(options.intro)); probed && !probed->hasVideo)
-            return failWith(QStringLiteral("intro cannot be used: %1 has no pictures").arg(options.intro), kExitFailed);
+            return failWith(QStringLiteral("片头不能用: %1 里没有画面").arg(options.intro), kExitFailed);
         const IntroImport imported = ImportIntro(intro, absolute(options.intro), MediaFileProbe());
         if (!imported.imported)
-            return failWith(QStringLiteral("intro cannot be used: %1").arg(oneLine(imported.message)), kExitFailed);
+            return failWith(QStringLiteral("片头不能用: %1").arg(oneLine(imported.message)), kExitFailed);
     }
     if (!options.outro.isEmpty() && !QFileInfo(options.outro).isFile())
-        return failWith(QStringLiteral("outro not found: %1").arg(options.outro), kExitFailed);
+        return failWith(QStringLiteral("找不到片尾模板: %1").arg(options.outro), kExitFailed);
     // Marks the album maker as running for the uninstaller; the work folder
     // itself is held by PrepareWorkFolder, which refuses a folder in use.
     pm::InstanceMarker marker(kProgram);
@@ -347,12 +356,15 @@ int RunMakeCommand(const QStringList& arguments, ConversionLibrary& library, FIL
         return failWith(installed.error(), kExitFailed);
 
     for (qsizetype i = 0; i < options.photos.size(); ++i) {
-        if (interrupted()) return failWith(QStringLiteral("stopped; no album was made"), kExitStopped);
+        if (interrupted()) return failWith(QStringLiteral("制作已停止, 没有做成影集"), kExitStopped);
         const QString photo = absolute(options.photos[i]);
         const NormaliseOutcome normalised = NormalisePhoto(state.workDir, photo, int(i) + 1, QColor(Qt::white));
-        if (!normalised.decoded)
-            return failWith(QStringLiteral("photo cannot be read: %1 (%2)").arg(photo, normalised.decodeError),
+        if (!normalised.decoded) {
+            // The reason names the file as a rule.
+            const QString& why = normalised.decodeError;
+            return failWith(QStringLiteral("照片读不出来: %1").arg(why.contains(photo) ? why : photo + u' ' + why),
                             kExitFailed);
+        }
         if (!normalised.written) return failWith(normalised.written.error(), kExitFailed);
         state.photos.append(PhotoRowFor(photo));
         state.crops.append(CropRowFor(photo));
@@ -362,7 +374,7 @@ int RunMakeCommand(const QStringList& arguments, ConversionLibrary& library, FIL
     if (!options.outro.isEmpty()) {
         const OutroImport imported = ImportOutro(state, absolute(options.outro));
         if (imported.ending != OutroImport::Ending::Imported)
-            return failWith(QStringLiteral("outro refused: %1: %2").arg(options.outro, oneLine(imported.message)),
+            return failWith(QStringLiteral("片尾模板不能用: %1: %2").arg(options.outro, oneLine(imported.message)),
                             kExitFailed);
         const std::pair<int, const std::optional<QString>*> texts[] = {{1, &options.outroText1},
                                                                         {2, &options.outroText2}};
@@ -375,7 +387,7 @@ int RunMakeCommand(const QStringList& arguments, ConversionLibrary& library, FIL
     state.music = songs;
     state.musicSeconds = musicSeconds;
     if (pm::Status imported = ImportLyricFiles(state, lyrics); !imported)
-        return failWith(QStringLiteral("lyric file cannot be used: %1").arg(imported.error()), kExitFailed);
+        return failWith(QStringLiteral("歌词文件不能用: %1").arg(imported.error()), kExitFailed);
     state.syncMode = options.sync == QLatin1String("photos") ? SyncPhotoLength
                      : options.sync == QLatin1String("music") ? SyncMusicLength
                                                               : SyncTemplateLength;
@@ -385,7 +397,7 @@ int RunMakeCommand(const QStringList& arguments, ConversionLibrary& library, FIL
     // reports it.
     swf::Player preview;
     if (pm::Status opened = preview.loadFile(state.workDir + workfiles::effectsMovieCopy(1)); !opened)
-        return failWith(QStringLiteral("template refused: %1").arg(opened.error()), kExitFailed);
+        return failWith(QStringLiteral("模板不能用: 它的效果动画读不出来 (%1)").arg(opened.error()), kExitFailed);
     const int effectsFrames = preview.totalFrames();
     RefreshAlbumLength(state, effectsFrames);
 
@@ -396,7 +408,7 @@ int RunMakeCommand(const QStringList& arguments, ConversionLibrary& library, FIL
         swf::Player outro;
         const QString copy = state.workDir + workfiles::outroMovieCopy(1);
         if (pm::Status opened = outro.loadFile(copy); !opened)
-            return failWith(QStringLiteral("outro refused: %1").arg(opened.error()), kExitFailed);
+            return failWith(QStringLiteral("片尾模板不能用: 它的动画读不出来 (%1)").arg(opened.error()), kExitFailed);
         outroFrames = outro.totalFrames();
     }
     LaunchOutcome launch = PrepareLaunch(state, *command, outputPath, effectsFrames, outroFrames);
@@ -437,10 +449,10 @@ int RunMakeCommand(const QStringList& arguments, ConversionLibrary& library, FIL
 
     switch (production.ending()) {
     case Production::Ending::Completed:
-        printLine(output, QStringLiteral("made %1").arg(production.outputPath()));
+        printLine(output, QStringLiteral("视频文件已做成: %1").arg(production.outputPath()));
         return kExitMade;
     case Production::Ending::Stopped:
-        printLine(errors, kProgram + QStringLiteral(": stopped; the shorter album is in %1").arg(production.outputPath()));
+        printLine(errors, kProgram + QStringLiteral(": 制作已停止, 停止前做好的部分保存在 %1").arg(production.outputPath()));
         return kExitStopped;
     case Production::Ending::Failed:
     case Production::Ending::None:

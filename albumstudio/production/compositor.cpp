@@ -157,7 +157,7 @@ pm::Status FrameCompositor::PrepareProduction() {
     const QString effectsPath = state_.workDir + workfiles::effectsMovieCopy(state_.effectsMovieToggle);
     effects_ = std::make_unique<swf::Player>();
     if (const pm::Status loaded = effects_->loadFile(effectsPath); !loaded)
-        return pm::makeError(QStringLiteral("不能打开模板的效果动画 %1: %2").arg(effectsPath, loaded.error()));
+        return pm::makeError(QStringLiteral("不能打开模板的效果动画 %1 (%2)").arg(effectsPath, loaded.error()));
     effects_->stop();
     // The movie's scripts may ask for photos at any frame; their commands
     // are queued and answered between frames.
@@ -181,7 +181,7 @@ pm::Status FrameCompositor::PrepareProduction() {
         state_.outroMovieToggle = flipToggle(state_.outroMovieToggle);
         const QString outroPath = state_.workDir + workfiles::outroMovieCopy(state_.outroMovieToggle);
         if (const pm::Status loaded = outro_->loadFile(outroPath); !loaded)
-            return pm::makeError(QStringLiteral("不能打开片尾动画 %1: %2").arg(outroPath, loaded.error()));
+            return pm::makeError(QStringLiteral("不能打开片尾动画 %1 (%2)").arg(outroPath, loaded.error()));
         outro_->stop();
     }
 

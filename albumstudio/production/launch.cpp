@@ -1,5 +1,6 @@
 #include "production/launch.h"
 
+#include "pm/systemerror.h"
 #include "templates/dealphotos.h"
 #include "templates/templateformat.h"
 
@@ -8,7 +9,6 @@
 
 #include <cerrno>
 #include <cmath>
-#include <cstring>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -90,8 +90,7 @@ pm::Result<std::unique_ptr<OutputReservation>> OutputReservation::Reserve(const 
     const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) {
         const int error = errno;
-        return pm::makeError(QStringLiteral("不能在此保存文件: %1 (%2).")
-                                 .arg(outputPath, QString::fromLocal8Bit(std::strerror(error))));
+        return pm::makeError(QStringLiteral("不能在此保存文件 %1: %2.").arg(outputPath, pm::systemErrorText(error)));
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         // Another run is writing this file now.
@@ -109,8 +108,7 @@ pm::Result<std::unique_ptr<OutputReservation>> OutputReservation::Reserve(const 
         const int error = errno;
         ::unlink(native.constData());
         ::close(fd);
-        return pm::makeError(QStringLiteral("不能在此保存文件: %1 (%2).")
-                                 .arg(outputPath, QString::fromLocal8Bit(std::strerror(error))));
+        return pm::makeError(QStringLiteral("不能在此保存文件 %1: %2.").arg(outputPath, pm::systemErrorText(error)));
     }
     return std::unique_ptr<OutputReservation>(new OutputReservation(outputPath, unfinished, fd));
 }

@@ -2,6 +2,7 @@
 
 #include "lyrics/lyrictimeline.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -35,6 +36,25 @@ QString ConversionFailureMessage(int32_t code, const QString& libraryText, const
     QString message = QStringLiteral("视频文件 %1 没有做成: %2.").arg(outputPath, reason);
     if (!libraryText.isEmpty()) message += QStringLiteral(" (") + libraryText + u')';
     return message;
+}
+
+FinishedReport Production::Report() const {
+    const auto folderOf = [](const QString& path) { return QFileInfo(path).absolutePath(); };
+    const QString shown = QDir::toNativeSeparators(plan_.outputPath);
+    switch (ending_) {
+    case Ending::Completed:
+        return {QStringLiteral("制作完成"), QStringLiteral("制作完成. 视频文件保存为:\n%1").arg(shown),
+                folderOf(plan_.outputPath)};
+    case Ending::Stopped:
+        return {QStringLiteral("制作已停止"),
+                QStringLiteral("制作已停止. 停止前做好的部分已保存为:\n%1").arg(shown), folderOf(plan_.outputPath)};
+    case Ending::Failed:
+        if (!keptPath_.isEmpty()) return {QStringLiteral("制作完成"), message_, folderOf(keptPath_)};
+        return {userStopped_ ? QStringLiteral("制作已停止") : QStringLiteral("制作失败"), message_, QString()};
+    case Ending::None:
+        break;
+    }
+    return {QStringLiteral("制作已停止"), QStringLiteral("制作没有完成. 视频文件 %1 没有做成.").arg(shown), QString()};
 }
 
 Production::Production(AlbumState& state, ConversionLibrary& library, LaunchPlan plan, QString pictureClarity,
@@ -154,6 +174,7 @@ void Production::finish() {
         if (pm::Status committed = plan_.reservation->Commit(); !committed) {
             ending_ = Ending::Failed;
             message_ = committed.error();
+            keptPath_ = plan_.reservation->unfinishedPath();
             return;
         }
     }

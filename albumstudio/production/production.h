@@ -19,6 +19,15 @@ namespace album::production {
 // The user's words for a failed conversion, naming the output file.
 QString ConversionFailureMessage(int32_t code, const QString& libraryText, const QString& outputPath);
 
+// What the finished dialog says after a production: its caption, its text,
+// and the folder it offers to open (empty when no file was made).
+struct FinishedReport {
+    QString caption;
+    QString text;
+    QString folder;
+    bool operator==(const FinishedReport&) const = default;
+};
+
 class Production {
 public:
     enum class Ending {
@@ -69,6 +78,8 @@ public:
     const QString& outputPath() const { return plan_.outputPath; }
     long long progressMaximum() const { return plan_.progressMaximum; }
     bool stopRequested() const { return stopRequested_; }
+    // What the finished dialog tells the user about this production.
+    FinishedReport Report() const;
 
     FrameCompositor& compositor() { return compositor_; }
     ConversionRun& conversion() { return conversion_; }
@@ -93,6 +104,8 @@ private:
     QStringList audioInputs_;
     Ending ending_ = Ending::None;
     QString message_;
+    // A finished video that could not get its chosen name stays here.
+    QString keptPath_;
     bool stopRequested_ = false;
     bool userStopped_ = false;
     bool cancelled_ = false;

@@ -39,7 +39,7 @@ void TForm1::StartProduction(const QString& format) {
     TfrmMain* window = windows_.frmMain;
     window->Setup(std::move(launch.plan), windows_.Form17->pictureClarity());
     window->exec();
-    window->Finish();
+    windows_.Form10->ShowReport(window->Finish());
     windows_.Form10->exec();
 }
 

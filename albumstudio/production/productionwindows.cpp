@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +20,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTimer>
+#include <QUrl>
 
 #include <algorithm>
 #include <climits>
@@ -162,13 +164,16 @@ void TfrmMain::showLyricClock() {
     edit3->setText(host_.state().lyricClock);
 }
 
-void TfrmMain::Finish() {
+album::production::FinishedReport TfrmMain::Finish() {
     Timer1->stop();
     Timer2->stop();
     Timer3->stop();
+    album::production::FinishedReport report;
+    if (production_) report = production_->Report();
     // Destroying the production deletes an unfinished output that was not
     // given its chosen name.
     production_.reset();
+    return report;
 }
 
 void TfrmMain::showEvent(QShowEvent* event) {
@@ -232,18 +237,8 @@ void TfrmMain::Timer3Timer() {
 void TfrmMain::showOutcome() {
     Timer1->stop();
     suiButton1->setEnabled(true);
-    if (!production_) return;
-    switch (production_->ending()) {
-    case Production::Ending::Failed:
-        StatusLabel->setText(production_->message());
-        break;
-    case Production::Ending::Completed:
-    case Production::Ending::Stopped:
-        StatusLabel->setText(QStringLiteral("视频文件 %1 已经做好.").arg(production_->outputPath()));
-        break;
-    case Production::Ending::None:
-        break;
-    }
+    if (!production_ || production_->ending() == Production::Ending::None) return;
+    StatusLabel->setText(production_->Report().text);
 }
 
 void TfrmMain::requestClose() {
@@ -319,10 +314,30 @@ TForm10::TForm10(album::AlbumHost& host) : QDialog(host.messageParent()), host_(
     setModal(true);
     resize(488, 209);
     Label1 = album::makeNamed<QLabel>(this, "Label1");
-    Label1->setText(QStringLiteral("制作完成,点[确定]按钮返回."));
-    Label1->setGeometry(40, 60, 420, 30);
+    Label1->setGeometry(24, 20, 440, 120);
+    Label1->setWordWrap(true);
+    Label1->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    Label1->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    OpenFolderButton = makeButton(this, "OpenFolderButton", QStringLiteral("打开所在文件夹"), {60, 150, 120, 28});
+    OpenFolderButton->hide();
     suiButton1 = makeButton(this, "suiButton1", QStringLiteral("确定"), {200, 150, 88, 28});
     connect(suiButton1, &QPushButton::clicked, this, &QDialog::accept);
+    connect(OpenFolderButton, &QPushButton::clicked, this, &TForm10::OpenFolderButtonClick);
+}
+
+void TForm10::ShowReport(const album::production::FinishedReport& report) {
+    setWindowTitle(report.caption);
+    Label1->setText(report.text);
+    folder_ = report.folder;
+    OpenFolderButton->setVisible(!folder_.isEmpty());
+    suiButton1->setFocus();
+}
+
+void TForm10::OpenFolderButtonClick() {
+    if (folder_.isEmpty()) return;
+    // The folder as a file URL: the desktop opens it in its file manager; no
+    // command line is built from the path.
+    QDesktopServices::openUrl(QUrl::fromLocalFile(folder_));
 }
 
 // ---- the picture clarity dialog ---------------------------------------------

@@ -10,6 +10,7 @@
 // process events, so the window repaints and its stop button works).
 
 #include "production/launch.h"
+#include "production/production.h"
 
 #include <QDialog>
 #include <QImage>
@@ -31,7 +32,6 @@ class AlbumHost;
 }
 namespace album::production {
 class ConversionLibrary;
-class Production;
 }  // namespace album::production
 
 class TfrmMain : public QDialog {
@@ -49,8 +49,8 @@ public:
     // The caller then shows the window modally.
     void Setup(album::production::LaunchPlan plan, const QString& pictureClarity);
     // After the modal window has closed: the production's outcome is settled
-    // and its objects released.
-    void Finish();
+    // and its objects released. Returns what the finished dialog says.
+    album::production::FinishedReport Finish();
 
     // The production of the current use, or nullptr.
     album::production::Production* production() const { return production_.get(); }
@@ -136,16 +136,28 @@ private:
     album::AlbumHost& host_;
 };
 
+// The finished dialog: says how the production ended (made, stopped with
+// the shorter video kept, or failed and why), names the file and offers to
+// open its folder when there is one.
 class TForm10 : public QDialog {
     Q_OBJECT
 public:
     explicit TForm10(album::AlbumHost& host);
 
+    // Sets the caption, the text and the folder button for one production.
+    void ShowReport(const album::production::FinishedReport& report);
+
     QLabel* Label1 = nullptr;
-    QPushButton* suiButton1 = nullptr;  // 确定
+    QPushButton* suiButton1 = nullptr;        // 确定
+    QPushButton* OpenFolderButton = nullptr;  // 打开所在文件夹
+
+public slots:
+    // Opens the output's folder in the desktop's file manager.
+    void OpenFolderButtonClick();
 
 private:
     album::AlbumHost& host_;
+    QString folder_;
 };
 
 class TForm17 : public QDialog {

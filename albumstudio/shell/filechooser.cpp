@@ -14,6 +14,9 @@ public:
         dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         dialog.setFileMode(request.save ? QFileDialog::AnyFile
                                         : (request.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile));
+        // An existing file is never replaced: the save chooser does not offer
+        // to replace one, the command that asked refuses a taken name once.
+        if (request.save) dialog.setOption(QFileDialog::DontConfirmOverwrite);
         if (!request.fileName.isEmpty()) {
             const QFileInfo preset(request.fileName);
             if (preset.isAbsolute()) dialog.setDirectory(preset.absolutePath());

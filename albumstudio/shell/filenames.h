@@ -5,10 +5,10 @@
 
 namespace album {
 
-// A file's display name: its file name without the last four characters (the
-// ".jpg", ".mp3" ... extension). Characters are counted as characters, so a
-// Chinese name loses exactly four characters, never half of one. Names of four
-// characters or fewer become empty.
+// A file's display name: its file name without its extension, whatever the
+// extension (".jpg", ".jpeg", ".heic", ".webp", ".mp3" ...): the part before
+// the last ".". A name without a "." (or whose only "." is its first
+// character, as in ".hidden") is kept whole.
 QString NameWithoutExtension(const QString& fileName);
 
 }  // namespace album

@@ -16,7 +16,7 @@ pm::Status ConvertBmpFileToJpeg(const QString& bmpPath, const QString& jpegPath,
     QImageReader reader(bmpPath, "bmp");
     const QImage bitmap = reader.read();
     if (bitmap.isNull())
-        return pm::makeError(QStringLiteral("cannot read the bitmap %1: %2").arg(bmpPath, reader.errorString()));
+        return pm::makeError(QStringLiteral("无法读取图片 %1 (%2)").arg(bmpPath, reader.errorString()));
     return SaveBitmapAsJpeg(bitmap, jpegPath);
 }
 

@@ -2,6 +2,7 @@
 
 #include "pm/gbk.h"
 #include "pm/inifile.h"
+#include "pm/systemerror.h"
 
 #include <QFile>
 
@@ -49,9 +50,9 @@ constexpr int kMaxDigits = 18;
 pm::Result<qint64> decodeNumber(const QString& value, const QString& what) {
     const QString digits = DecodeTemplateNumber(value);
     if (digits.isEmpty())
-        return pm::makeError(QStringLiteral("the template's %1 is not a number (\"%2\")").arg(what, value));
+        return pm::makeError(QStringLiteral("模板中的%1不是数字 (\"%2\")").arg(what, value));
     if (digits.size() > kMaxDigits)
-        return pm::makeError(QStringLiteral("the template's %1 is too large").arg(what));
+        return pm::makeError(QStringLiteral("模板中的%1太大").arg(what));
     return digits.toLongLong();
 }
 
@@ -70,28 +71,28 @@ pm::Result<QByteArray> padTrailer(QByteArray ini, qint64 size, const char* what)
 pm::Result<QByteArray> readTail(const QString& path, qint64 bytes, qint64* fileSize) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return pm::makeError(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+        return pm::makeError(QStringLiteral("无法读取文件 %1: %2").arg(path, pm::fileErrorText(file)));
     *fileSize = file.size();
     if (*fileSize < bytes) return QByteArray();  // the parser reports the short file
     if (!file.seek(*fileSize - bytes))
-        return pm::makeError(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+        return pm::makeError(QStringLiteral("无法读取文件 %1: %2").arg(path, pm::fileErrorText(file)));
     QByteArray tail = file.read(bytes);
     if (tail.size() != bytes)
-        return pm::makeError(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+        return pm::makeError(QStringLiteral("无法读取文件 %1: %2").arg(path, pm::fileErrorText(file)));
     return tail;
 }
 
 pm::Result<QByteArray> readRange(const QString& path, qint64 offset, qint64 length) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return pm::makeError(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+        return pm::makeError(QStringLiteral("无法读取文件 %1: %2").arg(path, pm::fileErrorText(file)));
     if (offset < 0 || length < 0 || offset > file.size() || length > file.size() - offset)
-        return pm::makeError(QStringLiteral("the movie range lies outside %1").arg(path));
+        return pm::makeError(QStringLiteral("模板中的影片超出了文件 %1 的范围").arg(path));
     if (!file.seek(offset))
-        return pm::makeError(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+        return pm::makeError(QStringLiteral("无法读取文件 %1: %2").arg(path, pm::fileErrorText(file)));
     QByteArray bytes = file.read(length);
     if (bytes.size() != length)
-        return pm::makeError(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+        return pm::makeError(QStringLiteral("无法读取文件 %1: %2").arg(path, pm::fileErrorText(file)));
     return bytes;
 }
 
@@ -142,23 +143,22 @@ QString EncodeTemplateNumber(qint64 number) {
 
 pm::Result<TemplateInfo> ParseTemplateTrailer(const QByteArray& trailer, qint64 fileSize) {
     if (fileSize < TrailerBytes || trailer.size() != TrailerBytes)
-        return pm::makeError(QStringLiteral("the file is shorter than a template's %1-byte settings block")
-                                 .arg(TrailerBytes));
+        return pm::makeError(QStringLiteral("文件比模板的 %1 字节设置块还短, 不是模板文件").arg(TrailerBytes));
     const pm::IniFile ini = pm::IniFile::fromBytes(trailer);
     const TrailerNames& names = Names();
     TemplateInfo info;
     info.fileSize = fileSize;
     info.signature = ini.readRawString(names.signatureSection, names.signatureKey);
     if (info.signature != ExpectedSignature())
-        return pm::makeError(QStringLiteral("the template's signature is missing or not ours"));
+        return pm::makeError(QStringLiteral("文件里没有本软件模板的标记, 不是本软件的模板"));
 
-    auto offset = decodeNumber(ini.readString(names.movieSection, names.movieOffsetKey), QStringLiteral("movie offset"));
+    auto offset = decodeNumber(ini.readString(names.movieSection, names.movieOffsetKey), QStringLiteral("影片位置"));
     if (!offset) return pm::makeError(offset.error());
-    auto length = decodeNumber(ini.readString(names.movieSection, names.movieLengthKey), QStringLiteral("movie length"));
+    auto length = decodeNumber(ini.readString(names.movieSection, names.movieLengthKey), QStringLiteral("影片长度"));
     if (!length) return pm::makeError(length.error());
-    auto count = decodeNumber(ini.readString(names.countSection, names.countSection), QStringLiteral("group count"));
+    auto count = decodeNumber(ini.readString(names.countSection, names.countSection), QStringLiteral("照片组数"));
     if (!count) return pm::makeError(count.error());
-    if (*count < 1) return pm::makeError(QStringLiteral("the template has no photo groups"));
+    if (*count < 1) return pm::makeError(QStringLiteral("模板里没有照片组"));
 
     for (qint64 i = 1; i <= *count; ++i) {
         const QString index = QString::number(i);
@@ -167,10 +167,10 @@ pm::Result<TemplateInfo> ParseTemplateTrailer(const QByteArray& trailer, qint64 
         const QString prefixes[3] = {names.groupFirstPrefix, names.groupEndPrefix, names.groupPhotoPrefix};
         for (int f = 0; f < 3; ++f) {
             auto value = decodeNumber(ini.readString(names.groupSection, prefixes[f] + index),
-                                      QStringLiteral("group %1 entry %2").arg(i).arg(f + 1));
+                                      QStringLiteral("第 %1 组的第 %2 项").arg(i).arg(f + 1));
             if (!value) return pm::makeError(value.error());
             if (*value > std::numeric_limits<int>::max())
-                return pm::makeError(QStringLiteral("the template's group %1 holds a number too large").arg(i));
+                return pm::makeError(QStringLiteral("模板第 %1 组中的数字太大").arg(i));
             values[f] = *value;
         }
         row.first = static_cast<int>(values[0]);
@@ -182,7 +182,7 @@ pm::Result<TemplateInfo> ParseTemplateTrailer(const QByteArray& trailer, qint64 
     info.movieOffset = *offset;
     info.movieLength = *length;
     if (info.movieLength < 1 || info.movieOffset > fileSize || info.movieLength > fileSize - info.movieOffset)
-        return pm::makeError(QStringLiteral("the template's movie (bytes %1 to %2) lies outside the file of %3 bytes")
+        return pm::makeError(QStringLiteral("模板中的影片 (第 %1 到 %2 字节) 超出了文件的 %3 字节")
                                  .arg(info.movieOffset)
                                  .arg(info.movieOffset + info.movieLength)
                                  .arg(fileSize));
@@ -227,8 +227,8 @@ pm::Result<QByteArray> BuildTemplateTrailer(qint64 movieOffset, qint64 movieLeng
 
 pm::Result<OutroInfo> ParseOutroTrailer(const QByteArray& trailer, qint64 fileSize) {
     if (fileSize < OutroTrailerBytes || trailer.size() != OutroTrailerBytes)
-        return pm::makeError(QStringLiteral("the file is shorter than an outro template's %1-byte settings block")
-                                 .arg(OutroTrailerBytes));
+        return pm::makeError(
+            QStringLiteral("文件比片尾模板的 %1 字节设置块还短, 不是片尾模板文件").arg(OutroTrailerBytes));
     const pm::IniFile ini = pm::IniFile::fromBytes(trailer);
     OutroInfo info;
     info.fileSize = fileSize;
@@ -240,7 +240,7 @@ pm::Result<OutroInfo> ParseOutroTrailer(const QByteArray& trailer, qint64 fileSi
         bool ok = false;
         const qint64 value = text.toLongLong(&ok);
         if (!ok || value < 0 || value > limit)
-            return pm::makeError(QStringLiteral("the outro template's \"%1\" is not a usable number (\"%2\")").arg(key, text));
+            return pm::makeError(QStringLiteral("片尾模板中的 \"%1\" 不是可用的数字 (\"%2\")").arg(key, text));
         return value;
     };
     auto start = number(OutroFramesSection, OutroStartFrameKey, std::numeric_limits<int>::max());
@@ -252,7 +252,7 @@ pm::Result<OutroInfo> ParseOutroTrailer(const QByteArray& trailer, qint64 fileSi
     auto length = number(OutroMovieSection, OutroMovieLengthKey, std::numeric_limits<qint64>::max());
     if (!length) return pm::makeError(length.error());
     if (*offset >= fileSize)
-        return pm::makeError(QStringLiteral("the outro movie's offset %1 lies outside the file of %2 bytes")
+        return pm::makeError(QStringLiteral("片尾影片的位置 %1 超出了文件的 %2 字节")
                                  .arg(*offset)
                                  .arg(fileSize));
     info.startFrame = static_cast<int>(*start);

@@ -1,5 +1,6 @@
 #include "templates/templateimport.h"
 
+#include "pm/systemerror.h"
 #include "shell/workfiles.h"
 #include "templates/dealphotos.h"
 
@@ -12,7 +13,7 @@ namespace {
 pm::Status writeWhole(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return pm::makeError(QStringLiteral("无法写入 %1: %2").arg(path, file.errorString()));
+        return pm::makeError(QStringLiteral("无法写入 %1: %2").arg(path, pm::fileErrorText(file)));
     return pm::Status::success();
 }
 

@@ -1,5 +1,7 @@
 #include "pm/jpegcodec.h"
 
+#include "pm/systemerror.h"
+
 #include <QFile>
 #include <QSaveFile>
 
@@ -170,10 +172,18 @@ bool decompress(DecompressState& s, const QByteArray& data, const DecodeOptions&
     return true;
 }
 
+// The decoder's complaint in the user's words, its own text in brackets.
+QString decodeErrorText(const char* message) {
+    const QString detail = QString::fromLocal8Bit(message);
+    if (detail == QLatin1String("picture too large"))
+        return QStringLiteral("图片太大, 无法读取 (%1)").arg(detail);
+    return QStringLiteral("JPEG 图片已损坏, 无法读取 (%1)").arg(detail);
+}
+
 }  // namespace
 
 Result<QByteArray> encodeJpeg(const QImage& image, int quality) {
-    if (image.isNull()) return makeError(QStringLiteral("no picture to write"));
+    if (image.isNull()) return makeError(QStringLiteral("没有可以保存的图片"));
     QImage rgb = image.hasAlphaChannel()
                      ? image.convertToFormat(QImage::Format_RGB32).convertToFormat(QImage::Format_RGB888)
                      : image.convertToFormat(QImage::Format_RGB888);
@@ -182,7 +192,8 @@ Result<QByteArray> encodeJpeg(const QImage& image, int quality) {
     QByteArray bytes;
     if (ok) bytes = QByteArray(reinterpret_cast<const char*>(state->buffer), static_cast<qsizetype>(state->size));
     std::free(state->buffer);
-    if (!ok) return makeError(QStringLiteral("JPEG error: %1").arg(QString::fromLocal8Bit(state->err.message)));
+    if (!ok)
+        return makeError(QStringLiteral("无法压缩成 JPEG 图片 (%1)").arg(QString::fromLocal8Bit(state->err.message)));
     return bytes;
 }
 
@@ -191,18 +202,18 @@ Status writeJpegFile(const QImage& image, const QString& path, int quality) {
     if (!bytes) return makeError(bytes.error());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return makeError(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+        return makeError(QStringLiteral("无法写入文件 %1: %2").arg(path, fileErrorText(file)));
     if (file.write(*bytes) != bytes->size() || !file.commit())
-        return makeError(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+        return makeError(QStringLiteral("无法写入文件 %1: %2").arg(path, fileErrorText(file)));
     return Status::success();
 }
 
 Result<QImage> decodeJpeg(const QByteArray& data, const DecodeOptions& options, DecodeNotes* notes) {
-    if (data.size() < 4) return makeError(QStringLiteral("not a JPEG file"));
+    if (data.size() < 4) return makeError(QStringLiteral("不是 JPEG 图片"));
     auto state = std::make_unique<DecompressState>();
     QImage image;
     if (!decompress(*state, data, options, &image, false))
-        return makeError(QStringLiteral("JPEG error: %1").arg(QString::fromLocal8Bit(state->err.message)));
+        return makeError(decodeErrorText(state->err.message));
     if (notes) notes->endedEarly = state->err.endedEarly;
     return image;
 }
@@ -210,18 +221,18 @@ Result<QImage> decodeJpeg(const QByteArray& data, const DecodeOptions& options, 
 Result<QImage> decodeJpegFile(const QString& path, const DecodeOptions& options) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return makeError(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+        return makeError(QStringLiteral("无法读取文件 %1: %2").arg(path, fileErrorText(file)));
     auto image = decodeJpeg(file.readAll(), options);
     if (!image) return makeError(QStringLiteral("%1: %2").arg(path, image.error()));
     return image;
 }
 
 Result<QSize> jpegSize(const QByteArray& data) {
-    if (data.size() < 4) return makeError(QStringLiteral("not a JPEG file"));
+    if (data.size() < 4) return makeError(QStringLiteral("不是 JPEG 图片"));
     auto state = std::make_unique<DecompressState>();
     QImage unused;
     if (!decompress(*state, data, {}, &unused, true))
-        return makeError(QStringLiteral("JPEG error: %1").arg(QString::fromLocal8Bit(state->err.message)));
+        return makeError(decodeErrorText(state->err.message));
     return QSize(state->width, state->height);
 }
 

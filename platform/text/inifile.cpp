@@ -1,6 +1,7 @@
 #include "pm/inifile.h"
 
 #include "pm/gbk.h"
+#include "pm/systemerror.h"
 
 #include <QFile>
 
@@ -35,7 +36,7 @@ IniFile IniFile::fromBytes(const QByteArray& gbkBytes) {
 Result<IniFile> IniFile::fromFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return makeError(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+        return makeError(QStringLiteral("无法读取文件 %1: %2").arg(path, fileErrorText(file)));
     return fromBytes(file.readAll());
 }
 

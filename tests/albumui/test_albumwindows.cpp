@@ -3,6 +3,7 @@
 // browsing, deletion and the crop editor.
 
 #include "albumwindowfixture.h"
+#include "chinesetext.h"
 #include "media/mediaplayer.h"
 #include "photos/cropeditor.h"
 #include "photos/deletewindows.h"
@@ -17,6 +18,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -61,6 +63,13 @@ bool allEnabled(const QList<QWidget*>& controls) {
     for (const QWidget* control : controls)
         if (!control->isEnabled()) return false;
     return true;
+}
+
+// The preview area as drawn shows black in its middle.
+bool previewIsBlack(const PreviewArea& area) {
+    const QImage shot = area.suiGroupBox2->grab().toImage();
+    const QColor middle = shot.pixelColor(shot.rect().center());
+    return middle.red() < 24 && middle.green() < 24 && middle.blue() < 24;
 }
 
 // ---- start-up and the main window ---------------------------------------
@@ -445,6 +454,37 @@ TEST_F(AlbumWindowTest, ChineseNameSidewaysPhotoAndCorruptFile) {
     EXPECT_EQ(catcher_.messages()[0].caption, "导入照片");
 }
 
+// A photo is listed by its file name without its extension, whatever the
+// extension's length.
+TEST_F(AlbumWindowTest, PhotosAreListedWithoutTheirExtensionWhateverItIs) {
+    ASSERT_TRUE(startUp());
+    const QString fixtures = QString::fromUtf8(ALBUM_SOURCE_DIR) + QStringLiteral("/tests/photo/fixtures/");
+    struct Named {
+        const char* fixture;
+        QString file;
+        QString name;
+    } photos[] = {
+        {"photo.heic", QStringLiteral("fossa.heic"), QStringLiteral("fossa")},
+        {"photo.webp", QStringLiteral("otter.webp"), QStringLiteral("otter")},
+        {"photo.png", QStringLiteral("春天.png"), QStringLiteral("春天")},
+        {"photo.tif", QStringLiteral("scan.2024.tiff"), QStringLiteral("scan.2024")},
+        {"photo.bmp", QStringLiteral("海.jpeg"), QStringLiteral("海")},
+        {"photo.gif", QStringLiteral("cat.gif"), QStringLiteral("cat")},
+    };
+    QStringList paths;
+    for (const Named& photo : photos) {
+        paths << sources_.filePath(photo.file);
+        writeFile(paths.last(), readFile(fixtures + QString::fromLatin1(photo.fixture)));
+    }
+    importPhotos(paths);
+    ASSERT_EQ(state().photos.size(), std::size(photos));
+    for (int i = 0; i < int(std::size(photos)); ++i) {
+        EXPECT_EQ(main_->suiListView1->topLevelItem(i)->text(0), photos[i].name) << photos[i].file.toStdString();
+        EXPECT_EQ(state().crops[i].name, photos[i].name) << photos[i].file.toStdString();
+    }
+    EXPECT_TRUE(catcher_.messages().isEmpty()) << catcher_.texts().join(u'|').toStdString();
+}
+
 // ---- pages and browsing -------------------------------------------------
 
 TEST_F(AlbumWindowTest, PagesBrowsingAndPictureRequests) {
@@ -544,6 +584,8 @@ TEST_F(AlbumWindowTest, DeletingTheLastPhotosShowsTheBackgroundVideo) {
     main_->suiButton29->click();
     EXPECT_TRUE(state().photos.isEmpty());
     EXPECT_TRUE(main_->previewArea().ScrollBox9->isVisible());
+    EXPECT_EQ(main_->previewArea().WindowsMediaPlayer1->playState(), TWindowsMediaPlayer::Playing)
+        << "the template shows again, not a stopped (black) player";
     EXPECT_FALSE(main_->previewArea().ScrollBox10->isVisible());
     EXPECT_EQ(main_->Label2->text(), "00:00:00");
     EXPECT_FALSE(QFileInfo::exists(work("zpyjj/zpyjj1.jpg")));
@@ -553,10 +595,11 @@ TEST_F(AlbumWindowTest, DeletingTheLastPhotosShowsTheBackgroundVideo) {
         EXPECT_TRUE(main_->previewArea().ScrollBox10->isVisible());
         EXPECT_NE(main_->previewArea().WindowsMediaPlayer1->playState(), TWindowsMediaPlayer::Playing);
         deleteAll->click();
-        // "全部删除" starts the template playing again; "删除全部照片" shows it stopped.
-        EXPECT_EQ(main_->previewArea().WindowsMediaPlayer1->playState() == TWindowsMediaPlayer::Playing,
-                  deleteAll == main_->suiButton23)
+        // Both start the template playing again: a stopped player shows black.
+        EXPECT_EQ(main_->previewArea().WindowsMediaPlayer1->playState(), TWindowsMediaPlayer::Playing)
             << deleteAll->objectName().toStdString();
+        EXPECT_TRUE(waitUntil([&] { return !previewIsBlack(main_->previewArea()); }))
+            << deleteAll->objectName().toStdString() << ": the preview stays black";
         EXPECT_TRUE(state().photos.isEmpty()) << deleteAll->objectName().toStdString();
         EXPECT_EQ(main_->suiListView3->topLevelItemCount(), 0);
         EXPECT_FALSE(QFileInfo::exists(work("zpyjj/zpyjj1.jpg")));
@@ -820,6 +863,8 @@ TEST_F(CropEditorTest, AnUnreadablePhotoIsNamedAndNothingIsWrittenForIt) {
     ASSERT_EQ(catcher_.messages().size(), shownMessages + 1);
     EXPECT_EQ(catcher_.messages().last().caption, "照片剪辑");
     EXPECT_TRUE(catcher_.messages().last().text.contains("broken")) << catcher_.messages().last().text.toStdString();
+    EXPECT_EQ(testing_support::EnglishLeftover(catcher_.messages().last().text), QString())
+        << catcher_.messages().last().text.toStdString();
     // The list goes back to the photo still shown, which is the one saved.
     EXPECT_EQ(editor->CropPhotoIndex, 0);
     EXPECT_EQ(editor->suiListView1->currentItem(), editor->suiListView1->topLevelItem(0));

@@ -3,6 +3,7 @@
 // preview driven frame by frame through the main window's timer handlers.
 
 #include "albumwindowfixture.h"
+#include "chinesetext.h"
 #include "media/mediaplayer.h"
 #include "music/musicwindows.h"
 #include "preview/previewsound.h"
@@ -131,6 +132,33 @@ TEST_F(PlayWindowTest, MusicImportMeasuresEverySongAndNamesTheUnreadableOnce) {
     EXPECT_EQ(catcher_.messages().size(), 2);
 }
 
+// An MP3 cut short (its header still claims 33 s, 1.2 s of it decodes) is
+// listed at what plays, and the user is told it is cut off.
+TEST_F(PlayWindowTest, ACutOffMp3IsListedAtWhatDecodesAndNamed) {
+    ASSERT_TRUE(startUp());
+    importTemplate(writeTemplate("t.avi", {{1, 50, 5}}, 100));
+    const QString whole = makeSong("whole.mp3", {"-f", "lavfi", "-i", "sine=frequency=440:duration=33", "-c:a",
+                                                 "libmp3lame", "-b:a", "128k"});
+    const QString cut = sources_.filePath("cut.mp3");
+    // 128 kbit/s is 16000 bytes a second: about 1.2 s after the tag and the
+    // header frame.
+    writeFile(cut, readFile(whole).left(20000));
+    const QString wav = makeWav("a.wav", 6.0);
+
+    importSongs({whole, cut, wav});
+    EXPECT_EQ(column(main_->suiListView2, 2), QStringList({"00:33", "00:01", "00:06"}));
+    EXPECT_NEAR(state().musicSeconds, 33.05 + 1.2 + 6.0, 0.2);
+    EXPECT_EQ(main_->Label1->text(), "00:00:40");
+    ASSERT_EQ(catcher_.messages().size(), 1) << catcher_.texts().join(u'|').toStdString();
+    const testing_support::ShownMessage& told = catcher_.messages()[0];
+    EXPECT_EQ(told.caption, "分析音乐");
+    EXPECT_TRUE(told.text.contains(cut)) << told.text.toStdString();
+    EXPECT_FALSE(told.text.contains(whole)) << told.text.toStdString();
+    EXPECT_FALSE(told.text.contains(wav)) << told.text.toStdString();
+    EXPECT_TRUE(told.text.contains(QStringLiteral("不完整"))) << told.text.toStdString();
+    EXPECT_EQ(testing_support::EnglishLeftover(told.text), QString()) << told.text.toStdString();
+}
+
 TEST_F(PlayWindowTest, PlayLoopsFromTheLastSongToTheFirstFromTheTimerTick) {
     ASSERT_TRUE(startUp());
     main_->suiButton5->click();  // an empty list: nothing plays
@@ -236,7 +264,7 @@ TEST_F(PlayWindowTest, SyncDialogAppliesEachModeAndRefusesMusicWithoutSongs) {
     ASSERT_TRUE(startUp());
     importTemplate(writeTemplate("t.avi", {{1, 50, 5}}, 100));
     TForm8* dialog = syncDialog();
-    EXPECT_EQ(dialog->suiRadioButton1->text(), "音乐随模板长度同步 (音乐长度与模反长度相同)");
+    EXPECT_EQ(dialog->suiRadioButton1->text(), "音乐随模板长度同步 (音乐长度与模板长度相同)");
     EXPECT_EQ(dialog->suiRadioButton2->text(), "音乐随照片效果同步 (音乐长度与照片效果长度相同)");
     EXPECT_EQ(dialog->suiRadioButton3->text(), "照片效果随音乐同步 (照片效果长度与音乐长度相同)");
     EXPECT_EQ(dialog->suiButton1->text(), "确定");

@@ -5,6 +5,7 @@
 // chosen output name nothing but a playable video (and no part file).
 
 #include "badfiles.h"
+#include "chinesetext.h"
 #include "photofixtures.h"
 #include "shell/workfiles.h"
 #include "tempdirs.h"
@@ -169,6 +170,10 @@ TEST_P(BadInputCommandLine, EndWithAOneLineReasonKeepTheInputsAndLeaveOnlyPlayab
             EXPECT_TRUE(last.startsWith(QStringLiteral("Pelmaro2012: "))) << err.toStdString();
             EXPECT_EQ(err.count(QStringLiteral("Pelmaro2012: ")), 1) << err.toStdString();
         }
+        // In Chinese; a system's own words only in brackets.
+        if (row.exitCode != 0) {
+            EXPECT_EQ(testing_support::EnglishLeftover(last), QString()) << err.toStdString();
+        }
         for (const QString& word : row.words) {
             EXPECT_TRUE(last.contains(word)) << err.toStdString();
             // The output's name once, not once more after a reason that gave it.
@@ -211,28 +216,28 @@ TEST_P(BadInputCommandLine, EndWithAOneLineReasonKeepTheInputsAndLeaveOnlyPlayab
 INSTANTIATE_TEST_SUITE_P(
     Rows, BadInputCommandLine,
     ::testing::Values(
-        CommandRow{"CorruptJpeg", "--photos", "broken.jpg", corruptJpeg, 1, {"photo cannot be read", "broken.jpg"}},
-        CommandRow{"EmptyJpeg", "--photos", "empty.jpg", empty, 1, {"photo cannot be read", "empty.jpg"}},
-        CommandRow{"RenamedJpeg", "--photos", "song.jpg", wavBytes, 1, {"photo cannot be read", "song.jpg"}},
+        CommandRow{"CorruptJpeg", "--photos", "broken.jpg", corruptJpeg, 1, {"照片读不出来", "broken.jpg"}},
+        CommandRow{"EmptyJpeg", "--photos", "empty.jpg", empty, 1, {"照片读不出来", "empty.jpg"}},
+        CommandRow{"RenamedJpeg", "--photos", "song.jpg", wavBytes, 1, {"照片读不出来", "song.jpg"}},
         CommandRow{"TruncatedTemplate", "--template", "cut.avi", truncatedTemplate, 1,
-                   {"template refused", "signature"}},
+                   {"模板不能用", "标记"}},
         CommandRow{"TemplateNumbersInPlainDigits", "--template", "plain.avi", plainNumbers, 1,
-                   {"template refused", "not a number"}},
+                   {"模板不能用", "不是数字"}},
         CommandRow{"TemplateMovieOutsideTheFile", "--template", "outside.avi", movieOutside, 1,
-                   {"template refused", "outside the file"}},
-        CommandRow{"CorruptMp3", "--music", "broken.mp3", corruptMp3, 1, {"song cannot be used", "broken.mp3"}},
-        CommandRow{"EmptyMp3", "--music", "empty.mp3", empty, 1, {"song cannot be used", "empty.mp3"}},
-        CommandRow{"RenamedMp3", "--music", "photo.mp3", goodJpeg, 1, {"song cannot be used", "photo.mp3"}},
-        CommandRow{"CorruptWav", "--music", "broken.wav", corruptWav, 1, {"song cannot be used", "broken.wav"}},
-        CommandRow{"EmptyWav", "--music", "empty.wav", empty, 1, {"song cannot be used", "empty.wav"}},
-        CommandRow{"RenamedWav", "--music", "photo.wav", goodJpeg, 1, {"song cannot be used", "photo.wav"}},
+                   {"模板不能用", "超出了文件"}},
+        CommandRow{"CorruptMp3", "--music", "broken.mp3", corruptMp3, 1, {"歌曲不能用", "broken.mp3"}},
+        CommandRow{"EmptyMp3", "--music", "empty.mp3", empty, 1, {"歌曲不能用", "empty.mp3"}},
+        CommandRow{"RenamedMp3", "--music", "photo.mp3", goodJpeg, 1, {"歌曲不能用", "photo.mp3"}},
+        CommandRow{"CorruptWav", "--music", "broken.wav", corruptWav, 1, {"歌曲不能用", "broken.wav"}},
+        CommandRow{"EmptyWav", "--music", "empty.wav", empty, 1, {"歌曲不能用", "empty.wav"}},
+        CommandRow{"RenamedWav", "--music", "photo.wav", goodJpeg, 1, {"歌曲不能用", "photo.wav"}},
         CommandRow{"LyricWithOddBrackets", "--lyrics", "odd.lrc", oddBrackets, 0, {}},
         CommandRow{"LyricWithInvalidBytes", "--lyrics", "bytes.lrc", invalidBytes, 0, {}},
-        CommandRow{"OutroShorterThanItsTrailer", "--outro", "short.mpg", shortOutro, 1, {"outro refused", "short.mpg"}},
+        CommandRow{"OutroShorterThanItsTrailer", "--outro", "short.mpg", shortOutro, 1, {"片尾模板不能用", "short.mpg"}},
         CommandRow{"OutputFileExists", "", nullptr, nullptr, 1, {"文件已存在", "album.mpg"}, Place::ExistingFile},
-        CommandRow{"OutputFolderNotWritable", "", nullptr, nullptr, 1, {"album.mpg"}, Place::ReadOnlyFolder},
+        CommandRow{"OutputFolderNotWritable", "", nullptr, nullptr, 1, {"album.mpg", "只读"}, Place::ReadOnlyFolder},
         CommandRow{"DiskFillsDuringProduction", "", nullptr, nullptr, 1, {"album.mpg"}, Place::FullDisk},
-        CommandRow{"StopInTheMiddle", "", nullptr, nullptr, 130, {"stopped", "album.mpg"}, Place::Plain,
+        CommandRow{"StopInTheMiddle", "", nullptr, nullptr, 130, {"制作已停止", "album.mpg"}, Place::Plain,
                    Interrupt::CtrlC},
         CommandRow{"KilledInTheMiddle", "", nullptr, nullptr, -1, {}, Place::Plain, Interrupt::Kill}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -6,6 +6,7 @@
 
 #include "albumwindowfixture.h"
 #include "badfiles.h"
+#include "chinesetext.h"
 #include "lyrics/lyricwindows.h"
 #include "introoutro/introoutrowindows.h"
 #include "production/productionwindows.h"
@@ -212,6 +213,9 @@ TEST_P(BadInputWindows, ShowAClearMessageKeepTheAlbumAndLeaveOnlyPlayableOutput)
         EXPECT_FALSE(shown.isEmpty()) << "no message";
     }
     for (const QString& word : row.words) EXPECT_TRUE(all.contains(word)) << all.toStdString();
+    // Said in Chinese; a system's own words only in brackets.
+    for (const QString& message : shown)
+        EXPECT_EQ(testing_support::EnglishLeftover(message), QString()) << message.toStdString();
 
     // The album's rows: the earlier ones as they were, new ones only by design.
     const Rows after = rows();
@@ -290,7 +294,7 @@ INSTANTIATE_TEST_SUITE_P(
         WindowRow{"LyricWithInvalidBytes", Action::Lyric, "bytes.lrc", invalidBytes, {}, 0, 0, 1},
         WindowRow{"OutroShorterThanItsTrailer", Action::Outro, "short.mpg", shortOutro, {"片尾模板"}},
         WindowRow{"OutputFileExists", Action::Produce, nullptr, nullptr, {"文件已存在"}, 0, 0, 0, Place::ExistingFile},
-        WindowRow{"OutputFolderNotWritable", Action::Produce, nullptr, nullptr, {"album.mpg"}, 0, 0, 0,
+        WindowRow{"OutputFolderNotWritable", Action::Produce, nullptr, nullptr, {"album.mpg", "只读"}, 0, 0, 0,
                   Place::ReadOnlyFolder},
         WindowRow{"DiskFillsDuringProduction", Action::Produce, nullptr, nullptr, {"album.mpg"}, 0, 0, 0,
                   Place::FullDisk},

@@ -3,6 +3,7 @@
 // editor and what closing the dialog hands to the preview.
 
 #include "albumwindowfixture.h"
+#include "chinesetext.h"
 #include "introoutrofixtures.h"
 
 #include "introoutro/introoutro.h"
@@ -126,6 +127,8 @@ TEST_F(IntroOutroWindows, AnIntroThePlayerCannotOpenIsRefusedByName) {
     chooseIntro(broken);
     ASSERT_EQ(catcher_.messages().size(), 1);
     EXPECT_TRUE(catcher_.messages()[0].text.contains(QStringLiteral("坏片头.mpg")));
+    EXPECT_EQ(testing_support::EnglishLeftover(catcher_.messages()[0].text), QString())
+        << catcher_.messages()[0].text.toStdString();
     EXPECT_EQ(catcher_.messages()[0].caption, kIntroCaption);
     EXPECT_EQ(state().introMovie, intro);
     EXPECT_EQ(state().introFrames, frames);

@@ -243,7 +243,7 @@ TEST_F(LyricWindows, StyleDialogShowsTheStyleAndMovePageIsDisabled) {
     });
     form15_->suiButton4->click();
     EXPECT_EQ(title, QStringLiteral("调整歌词"));
-    EXPECT_EQ(colour, QStringLiteral("magenta（洋红色）"));
+    EXPECT_EQ(colour, QStringLiteral("洋红色"));
     EXPECT_EQ(size, QStringLiteral("12"));
     EXPECT_TRUE(centred);
     EXPECT_TRUE(standard);

@@ -40,6 +40,11 @@ protected:
         QByteArray garbage;
         for (int i = 0; i < 20000; ++i) garbage.append(char((i * 7919 + 13) % 251));
         testing_support::writeFile(path("garbage.mp3"), garbage);
+        // 33 s with a Xing header, cut to its first 20000 bytes: the header
+        // still claims 33 s, about 1.2 s decodes.
+        make("whole.mp3", {"-f", "lavfi", "-i", "sine=frequency=440:duration=33", "-c:a", "libmp3lame", "-b:a",
+                           "128k"});
+        testing_support::writeFile(path("cut.mp3"), testing_support::readFile(path("whole.mp3")).left(20000));
     }
     static void TearDownTestSuite() {
         delete dir_;
@@ -124,6 +129,31 @@ TEST_F(Songs, ThePlayerMeasuresAsTheProbeDoesAndGivesUpOnErrors) {
     // The bound never cuts off a length the player already knows.
     const SongMeasure impatient = MeasureWithPlayer(player, {}, 0);
     EXPECT_TRUE(impatient(path("tone.mp3")));
+}
+
+// A song cut short is measured at what decodes, to the frame, by the probe
+// and by the player alike, and named in the analysis' message; a whole song
+// with a header keeps the header's length.
+TEST_F(Songs, ACutOffSongCountsWhatDecodesAndIsNamed) {
+    TWindowsMediaPlayer player;
+    const SongMeasure measures[] = {ProbeSongLength, MeasureWithPlayer(player, [] { QCoreApplication::processEvents(); })};
+    for (const SongMeasure& measure : measures) {
+        AlbumState state;
+        AddSongs(state, {path("whole.mp3"), path("cut.mp3"), path("tone.mp3")});
+        const MusicAnalysis analysis = AnalyseMusic(state, measure);
+        EXPECT_EQ(durations(state), QStringList({"00:33", "00:01", "00:02"}));
+        ASSERT_EQ(analysis.cutOff.size(), 1);
+        EXPECT_EQ(analysis.cutOff[0].path, path("cut.mp3"));
+        // 46 or 47 whole frames of 1152 samples at 44.1 kHz.
+        EXPECT_NEAR(analysis.cutOff[0].seconds, 1.22, 0.04);
+        EXPECT_NEAR(analysis.cutOff[0].statedSeconds, 33.0, 0.1);
+        EXPECT_NEAR(state.musicSeconds, 33.05 + 1.22 + 2.0, 0.15);
+        EXPECT_TRUE(analysis.unreadable.isEmpty());
+        const QString message = MusicAnalysisMessage(analysis);
+        EXPECT_TRUE(message.contains(path("cut.mp3"))) << message.toStdString();
+        EXPECT_TRUE(message.contains("00:01") && message.contains("00:33")) << message.toStdString();
+        EXPECT_FALSE(message.contains("whole.mp3")) << message.toStdString();
+    }
 }
 
 TEST(MusicPlayOrder, ChoosingAndAdvancing) {

@@ -113,7 +113,7 @@ TEST(PhotoRender, UndecodableFilesAreErrors) {
         {"HEIC with its picture data zeroed", heic.left(heic.size() - 200) + QByteArray(200, '\0')},
         {"WebP header only", webp.left(20)},
         // Declares 64 x 48 pixels; its picture data decodes to 16384 x 12288.
-        {"HEIC larger than it declares", readFile(fixture("lying_size.heic")), "picture too large"},
+        {"HEIC larger than it declares", readFile(fixture("lying_size.heic")), "图片太大, 无法读取"},
     };
     for (const Case& c : cases) {
         auto photo = pm::renderPhotoBytes(c.bytes, {708, 771});
@@ -121,7 +121,7 @@ TEST(PhotoRender, UndecodableFilesAreErrors) {
         if (!photo.ok()) {
             EXPECT_FALSE(photo.error().isEmpty()) << c.name;
             if (c.says) {
-                EXPECT_EQ(photo.error(), QLatin1String(c.says)) << c.name;
+                EXPECT_EQ(photo.error(), QString::fromUtf8(c.says)) << c.name;
             }
         }
     }

@@ -20,6 +20,7 @@
 #include "templatepack.h"
 #include "templates/templateformat.h"
 #include "tempdirs.h"
+#include "chinesetext.h"
 
 #include <gtest/gtest.h>
 
@@ -188,7 +189,7 @@ TEST_P(AlbumFormats, MakesAPlayableFileThatShowsThePhotos) {
                                sample().bluePhoto, "--music", sample().song, "--format", c.format, "--tv", c.tv});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QString file = chosen + QString::fromLatin1(c.extension);
-    EXPECT_EQ(r.out.trimmed(), ("made " + file).toUtf8());
+    EXPECT_EQ(QString::fromLocal8Bit(r.out.trimmed()), QStringLiteral("视频文件已做成: ") + file);
     // A made album ends on a full progress bar.
     const QList<QByteArray> lines = r.err.trimmed().split('\n');
     EXPECT_TRUE(lines.last().contains("100%  frame ") && lines.last().endsWith("time left 00:00:00"))
@@ -351,7 +352,7 @@ TEST_P(FramedAlbums, AnIntroAndAnOutroFrameThePhotoPart) {
                                sample().bluePhoto, "--music", sample().song, "--format", c.format, "--tv", "pal",
                                "--intro", intro, "--outro", outro, "--outro-text1", text1, "--outro-text2", text2});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_EQ(r.out.trimmed(), ("made " + file).toUtf8());
+    EXPECT_EQ(QString::fromLocal8Bit(r.out.trimmed()), QStringLiteral("视频文件已做成: ") + file);
     expectDiscAccepted(file, c.authoring, "pal", out);
     EXPECT_EQ(mcltest::decodeErrors(file).toStdString(), "");
     // The progress counts the captures: the photo part's and the outro's.
@@ -469,6 +470,8 @@ TEST_P(CommandRefusals, GiveAOneLineReasonAndMakeNothing) {
     EXPECT_EQ(err.count(u'\n'), 1) << r.err.toStdString();
     EXPECT_TRUE(err.startsWith(QStringLiteral("Pelmaro2012: "))) << r.err.toStdString();
     EXPECT_TRUE(err.contains(QString::fromUtf8(c.reason))) << r.err.toStdString();
+    // In Chinese; a system's own words only in brackets.
+    EXPECT_EQ(testing_support::EnglishLeftover(err), QString()) << r.err.toStdString();
     EXPECT_FALSE(QFile::exists(output));
     EXPECT_FALSE(QFile::exists(output + ".part"));
     EXPECT_EQ(testing_support::readFile(out.filePath(QStringLiteral("taken.mp4"))), QByteArray("an earlier album"));
@@ -478,37 +481,37 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, CommandRefusals,
     ::testing::Values(
         RefusalCase{"BadOption", {"--make", "OUT", "--template", "TEMPLATE", "--photos", "RED", "--colour", "red"}, 2,
-                    "unknown option --colour"},
+                    "没有 --colour 这个选项"},
         RefusalCase{"BadValue", {"--make", "OUT", "--template", "TEMPLATE", "--photos", "RED", "--tv", "secam"}, 2,
-                    "--tv must be pal or ntsc"},
+                    "--tv 只能是 \"pal\" 或 \"ntsc\""},
         RefusalCase{"NoPhotos", {"--make", "OUT", "--template", "TEMPLATE"}, 2, "--photos"},
         RefusalCase{"LyricsWithoutSongs", {"--make", "OUT", "--template", "TEMPLATE", "--photos", "RED", "--lyrics", "a.lrc"},
-                    2, "--lyrics has 1 files but --music only 0 songs"},
+                    2, "--lyrics 给了 1 个歌词文件, 但 --music 只有 0 首歌"},
         RefusalCase{"MissingLyricFile",
                     {"--make", "OUT", "--template", "TEMPLATE", "--photos", "RED", "--music", "SONG", "--lyrics",
                      "/nowhere/a.lrc"},
-                    1, "lyric file cannot be used"},
+                    1, "歌词文件不能用"},
         RefusalCase{"OutroTextWithoutOutro",
                     {"--make", "OUT", "--template", "TEMPLATE", "--photos", "RED", "--outro-text2", "bye"}, 2,
-                    "--outro-text2 needs an outro (--outro)"},
+                    "--outro-text2 要和 --outro"},
         RefusalCase{"IntroThatCannotBeOpened",
                     {"--make", "OUT", "--template", "TEMPLATE", "--photos", "RED", "--intro", "BROKENINTRO"}, 1,
-                    "intro cannot be used"},
+                    "片头不能用"},
         RefusalCase{"IntroWithoutPictures",
                     {"--make", "OUT", "--template", "TEMPLATE", "--photos", "RED", "--intro", "SONG"}, 1,
-                    "has no pictures"},
+                    "里没有画面"},
         RefusalCase{"OutroShorterThanItsTrailer",
                     {"--make", "OUT", "--template", "TEMPLATE", "--photos", "RED", "--outro", "SHORTOUTRO"}, 1,
-                    "outro refused"},
+                    "片尾模板不能用"},
         RefusalCase{"OutroWithAWrongTrailer",
                     {"--make", "OUT", "--template", "TEMPLATE", "--photos", "RED", "--outro", "FOREIGNOUTRO"}, 1,
                     "导入的片尾模板不是有效的,请导入本软件支持的片尾模板!"},
         RefusalCase{"MissingPhoto", {"--make", "OUT", "--template", "TEMPLATE", "--photos", "RED", "/nowhere/p.jpg"}, 1,
-                    "photo not found: /nowhere/p.jpg"},
+                    "找不到照片: /nowhere/p.jpg"},
         RefusalCase{"ExistingOutput", {"--make", "TAKEN", "--template", "TEMPLATE", "--photos", "RED", "--format", "mp4"},
                     1, "文件已存在! 不能完成操作."},
         RefusalCase{"RefusedTemplate", {"--make", "OUT", "--template", "BADTEMPLATE", "--photos", "RED"}, 1,
-                    "template refused"}),
+                    "模板不能用"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Starts the album maker on a 30-second album of twenty photos shown in turn
@@ -549,7 +552,8 @@ TEST(CommandLine, CtrlCKeepsAShorterPlayableAlbumUnderTheChosenName) {
     err += process.readAllStandardError();
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 130) << err.toStdString();
-    EXPECT_TRUE(err.contains("stopped")) << err.toStdString();
+    EXPECT_TRUE(QString::fromLocal8Bit(err).contains(QStringLiteral("制作已停止"))) << err.toStdString();
+    EXPECT_TRUE(QString::fromLocal8Bit(err).contains(file)) << err.toStdString();
 
     ASSERT_TRUE(QFile::exists(file));
     EXPECT_FALSE(QFile::exists(file + ".part"));

@@ -5,9 +5,11 @@
 // draws it.
 
 #include "albumwindowfixture.h"
+#include "chinesetext.h"
 #include "movies.h"
 #include "lyrics/lyricstyle.h"
 #include "media/mediaplayer.h"
+#include "pm/message.h"
 #include "preview/previewarea.h"
 #include "preview/previewsteps.h"
 #include "production/compositor.h"
@@ -19,23 +21,42 @@
 #include "swf/player.h"
 #include "templates/templateformat.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
+#include <QDesktopServices>
 #include <QDir>
+#include <QFileDialog>
 #include <QImage>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <QUrl>
 
 #include <cmath>
 #include <functional>
 #include <map>
 
 using testing_support::waitUntil;
+
+// Stands in for the desktop's handler of file URLs while it lives: records
+// what the program asks to open instead of starting a file manager.
+class FolderOpener : public QObject {
+    Q_OBJECT
+public:
+    FolderOpener() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
+    ~FolderOpener() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    QList<QUrl> opened;
+
+public slots:
+    void open(const QUrl& url) { opened << url; }
+};
 
 namespace {
 
@@ -156,14 +177,29 @@ protected:
         auto* finished = window<TForm10>();
         if (finished && finished->isVisible()) {
             ++finishedShown_;
+            auto* openFolder = finished->findChild<QPushButton*>(QStringLiteral("OpenFolderButton"));
+            const bool offered = openFolder && openFolder->isVisible();
+            finished_.append({finished->windowTitle(), finished->Label1->text(), offered});
+            if (offered) openFolder->click();
             finished->suiButton1->click();
         }
     }
+
+    // What a finished dialog showed: caption, text, and whether it offered
+    // to open the output's folder (the test then pressed that button).
+    struct Finished {
+        QString caption;
+        QString text;
+        bool offersFolder = false;
+    };
 
     QTemporaryDir output_;
     QTimer watcher_;
     bool productionShown_ = false;
     int finishedShown_ = 0;
+    QList<Finished> finished_;
+    // The folders the finished dialog asked the desktop to open.
+    FolderOpener opener_;
     // Run by the watcher while the production window is on screen.
     std::function<void(TfrmMain&)> duringProduction;
 };
@@ -216,6 +252,50 @@ TEST_F(ProductionWindowTest, AnExistingOutputIsRefusedOnceItsExtensionIsAdded) {
               testing_support::readFile(work(album::workfiles::photoFile(1))));
 }
 
+// The desktop's own save chooser: choosing a file that exists is not met by
+// an offer to replace it (the program never replaces a file); the refusal
+// comes once, from the output command.
+TEST_F(ProductionWindowTest, TheSaveChooserDoesNotOfferToReplaceWhatIsThenRefused) {
+    startAlbum();
+    testing_support::writeFile(out("taken.mpg"), "mine");
+    album::setFileChooserBackend(nullptr);
+    QStringList questions;  // boxes other than the program's messages
+    bool chosen = false;
+    QTimer person;
+    person.setInterval(10);
+    QObject::connect(&person, &QTimer::timeout, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(widget);
+            if (box && box->isVisible() && box->objectName() != QLatin1String(pm::kMessageBoxName)) {
+                // Asked to replace: the user says yes, as in the fault report.
+                questions << box->text();
+                if (QAbstractButton* yes = box->button(QMessageBox::Yes)) yes->click();
+                else box->accept();
+            }
+            auto* dialog = qobject_cast<QFileDialog*>(widget);
+            if (dialog && dialog->isVisible() && !chosen) {
+                chosen = true;
+                dialog->selectFile(out("taken.mpg"));
+                // After this tick, so that a question it asks is answered here.
+                QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+            }
+        }
+    });
+    person.start();
+    main_->suiButton12->setEnabled(true);
+    main_->suiButton12->click();
+    person.stop();
+    album::setFileChooserBackend(&chooser_);
+
+    EXPECT_TRUE(chosen);
+    EXPECT_TRUE(questions.isEmpty()) << questions.join(u'|').toStdString();
+    EXPECT_EQ(catcher_.texts().count(QStringLiteral("文件已存在! 不能完成操作.")), 1)
+        << catcher_.texts().join(u'|').toStdString();
+    EXPECT_FALSE(productionShown_);
+    EXPECT_EQ(finishedShown_, 0);
+    EXPECT_EQ(testing_support::readFile(out("taken.mpg")), QByteArray("mine"));
+}
+
 TEST_F(ProductionWindowTest, AVcdAlbumIsMadeFromTheWindow) {
     startAlbum();
     long long maximum = -1;
@@ -227,6 +307,13 @@ TEST_F(ProductionWindowTest, AVcdAlbumIsMadeFromTheWindow) {
     EXPECT_EQ(maximum, 74);  // Te - 1
     EXPECT_FALSE(productionWindow()->isVisible());
     const QString made = out("album.mpg");
+    // The finished dialog names the file and opens its folder.
+    ASSERT_EQ(finished_.size(), 1);
+    EXPECT_EQ(finished_[0].caption, QStringLiteral("制作完成")) << finished_[0].caption.toStdString();
+    EXPECT_TRUE(finished_[0].text.contains(made)) << finished_[0].text.toStdString();
+    EXPECT_EQ(testing_support::EnglishLeftover(finished_[0].text), QString()) << finished_[0].text.toStdString();
+    EXPECT_TRUE(finished_[0].offersFolder);
+    EXPECT_EQ(opener_.opened, QList<QUrl>{QUrl::fromLocalFile(QFileInfo(made).absolutePath())});
     ASSERT_TRUE(QFileInfo::exists(made));
     EXPECT_FALSE(QFileInfo::exists(made + ".part"));
     const Decoded decoded = decode(made);
@@ -248,6 +335,14 @@ TEST_F(ProductionWindowTest, StopInTheMiddleKeepsAShorterPlayableAlbumUnderTheCh
     EXPECT_TRUE(stopped);
     EXPECT_EQ(finishedShown_, 1);
     const QString made = out("short.mp4");
+    // Said as it is: stopped, the shorter album kept under its name.
+    ASSERT_EQ(finished_.size(), 1);
+    EXPECT_EQ(finished_[0].caption, QStringLiteral("制作已停止")) << finished_[0].caption.toStdString();
+    EXPECT_TRUE(finished_[0].text.contains(QStringLiteral("停止"))) << finished_[0].text.toStdString();
+    EXPECT_TRUE(finished_[0].text.contains(made)) << finished_[0].text.toStdString();
+    EXPECT_EQ(testing_support::EnglishLeftover(finished_[0].text), QString()) << finished_[0].text.toStdString();
+    EXPECT_TRUE(finished_[0].offersFolder);
+    EXPECT_EQ(opener_.opened, QList<QUrl>{QUrl::fromLocalFile(output_.path())});
     ASSERT_TRUE(QFileInfo::exists(made));
     EXPECT_FALSE(QFileInfo::exists(made + ".part"));
     EXPECT_FALSE(QFileInfo::exists(work(album::workfiles::CaptureBitmap)));
@@ -288,6 +383,14 @@ TEST_F(ProductionWindowTest, ALibraryFailureIsShownInTheWindowAndClosingCallsNot
     EXPECT_TRUE(shown.contains(out("broken.avi"))) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("写不进去"))) << shown.toStdString();
     EXPECT_EQ(finishedShown_, 1);
+    // The finished dialog says it failed and why; there is no folder to open.
+    ASSERT_EQ(finished_.size(), 1);
+    EXPECT_EQ(finished_[0].caption, QStringLiteral("制作失败")) << finished_[0].caption.toStdString();
+    EXPECT_TRUE(finished_[0].text.contains(out("broken.avi"))) << finished_[0].text.toStdString();
+    EXPECT_TRUE(finished_[0].text.contains(QStringLiteral("写不进去"))) << finished_[0].text.toStdString();
+    EXPECT_EQ(testing_support::EnglishLeftover(finished_[0].text), QString()) << finished_[0].text.toStdString();
+    EXPECT_FALSE(finished_[0].offersFolder);
+    EXPECT_TRUE(opener_.opened.isEmpty());
     EXPECT_EQ(library.callsOnFreedConverter, 0);
     EXPECT_EQ(library.count("Free"), 1);
     EXPECT_FALSE(QFileInfo::exists(out("broken.avi")));
@@ -446,3 +549,5 @@ TEST_F(ProductionWindowTest, TvStandardDialogSetsTheStandardOnlyWithOk) {
 }
 
 }  // namespace
+
+#include "test_productionwindows.moc"

@@ -56,7 +56,7 @@ TEST(IniFile, FileErrorsAndWriting) {
     EXPECT_TRUE(testing_support::readFile(path).contains(pm::toGbk(QStringLiteral("照片"))));
 }
 
-TEST(NameWithoutExtension, CountsCharactersNotBytes) {
+TEST(NameWithoutExtension, DropsTheExtensionWhateverItsLength) {
     const struct {
         QString in;
         QString out;
@@ -64,11 +64,15 @@ TEST(NameWithoutExtension, CountsCharactersNotBytes) {
         {"photo.jpg", "photo"},
         {QStringLiteral("春天.jpg"), QStringLiteral("春天")},
         {QStringLiteral("我的歌曲.mp3"), QStringLiteral("我的歌曲")},
-        {QStringLiteral("风景.jpeg"), QStringLiteral("风景.")},
-        {QStringLiteral("照片照片"), QString()},
-        {"a.b", QString()},
+        {QStringLiteral("风景.jpeg"), QStringLiteral("风景")},
+        {"fossa.heic", "fossa"},
+        {"otter.webp", "otter"},
+        {"scan.2024.tiff", "scan.2024"},
+        {QStringLiteral("照片照片"), QStringLiteral("照片照片")},
+        {"a.b", "a"},
+        {".hidden", ".hidden"},
         {QStringLiteral("a😀.jpg"), QStringLiteral("a😀")},
-        {QStringLiteral("x😀jpg"), QStringLiteral("x")},
+        {QStringLiteral("x😀jpg"), QStringLiteral("x😀jpg")},
     };
     for (const auto& c : cases) EXPECT_EQ(album::NameWithoutExtension(c.in), c.out) << c.in.toStdString();
 }

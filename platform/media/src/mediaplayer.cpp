@@ -423,6 +423,7 @@ TWindowsMediaPlayer::Media TWindowsMediaPlayer::currentMedia() const {
     if (impl_->opened) {
         m.duration = impl_->info.duration;
         m.durationString = media::formatMediaClock(impl_->info.duration);
+        m.statedDuration = impl_->info.statedDuration;
     }
     return m;
 }

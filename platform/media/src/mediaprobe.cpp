@@ -13,7 +13,7 @@ namespace detail {
 FormatPtr openInput(const QString& path, Interrupter* interrupter, QString* error) {
     AVFormatContext* raw = avformat_alloc_context();
     if (!raw) {
-        *error = QStringLiteral("out of memory");
+        *error = QStringLiteral("内存不足");
         return nullptr;
     }
     raw->interrupt_callback.callback = &Interrupter::callback;
@@ -27,14 +27,15 @@ FormatPtr openInput(const QString& path, Interrupter* interrupter, QString* erro
     int rc = avformat_open_input(&raw, url.constData(), nullptr, &options);
     av_dict_free(&options);
     if (rc < 0) {  // avformat_open_input frees the context on failure
-        *error = interrupter->expired() ? QStringLiteral("opening timed out") : avErrorText(rc);
+        *error = interrupter->expired() ? QStringLiteral("打开文件超时")
+                                        : QStringLiteral("不是能播放的音乐或影片文件 (%1)").arg(avErrorText(rc));
         return nullptr;
     }
     FormatPtr ctx(raw);
     rc = avformat_find_stream_info(ctx.get(), nullptr);
     if (rc < 0) {
-        *error = interrupter->expired() ? QStringLiteral("reading the stream information timed out")
-                                        : avErrorText(rc);
+        *error = interrupter->expired() ? QStringLiteral("读取文件内容超时")
+                                        : QStringLiteral("文件已损坏, 读不出它的内容 (%1)").arg(avErrorText(rc));
         return nullptr;
     }
     return ctx;
@@ -68,12 +69,12 @@ CodecPtr openDecoder(AVFormatContext* ctx, int index, QString* error, int thread
     const AVCodecParameters* par = ctx->streams[index]->codecpar;
     const AVCodec* codec = avcodec_find_decoder(par->codec_id);
     if (!codec) {
-        *error = QStringLiteral("no decoder for %1").arg(QString::fromUtf8(avcodec_get_name(par->codec_id)));
+        *error = QStringLiteral("不支持这种编码格式 (%1)").arg(QString::fromUtf8(avcodec_get_name(par->codec_id)));
         return nullptr;
     }
     CodecPtr dec(avcodec_alloc_context3(codec));
     if (!dec) {
-        *error = QStringLiteral("out of memory");
+        *error = QStringLiteral("内存不足");
         return nullptr;
     }
     int rc = avcodec_parameters_to_context(dec.get(), par);
@@ -83,14 +84,18 @@ CodecPtr openDecoder(AVFormatContext* ctx, int index, QString* error, int thread
         rc = avcodec_open2(dec.get(), codec, nullptr);
     }
     if (rc < 0) {
-        *error = QStringLiteral("cannot open the %1 decoder: %2")
-                     .arg(QString::fromUtf8(codec->name), avErrorText(rc));
+        *error = QStringLiteral("无法解码这种编码格式 (%1: %2)").arg(QString::fromUtf8(codec->name), avErrorText(rc));
         return nullptr;
     }
     return dec;
 }
 
 namespace {
+
+// How much shorter than its header's claim a song's packets must end for the
+// song to count as cut short; a whole file differs by the encoder's padding,
+// a few hundredths of a second.
+constexpr double kCutShortMargin = 0.5;
 
 // Length of the used streams by reading every packet: per stream the sum of
 // the packet durations, or the span of the timestamps where a packet has no
@@ -144,12 +149,12 @@ pm::Result<MediaInfo> probeMedia(const QString& path, int openTimeoutMs, int sca
     const QString name = QFileInfo(path).fileName();
     auto fail = [&](const QString& why) { return pm::makeError(QStringLiteral("%1: %2").arg(name, why)); };
 
-    if (path.isEmpty()) return pm::makeError(QStringLiteral("no file given"));
+    if (path.isEmpty()) return pm::makeError(QStringLiteral("没有给出文件"));
     const QFileInfo fi(path);
-    if (!fi.exists()) return fail(QStringLiteral("the file does not exist"));
-    if (!fi.isFile()) return fail(QStringLiteral("not a regular file"));
-    if (!fi.isReadable()) return fail(QStringLiteral("the file cannot be read"));
-    if (fi.size() == 0) return fail(QStringLiteral("the file is empty"));
+    if (!fi.exists()) return fail(QStringLiteral("文件不存在"));
+    if (!fi.isFile()) return fail(QStringLiteral("这不是一个普通文件"));
+    if (!fi.isReadable()) return fail(QStringLiteral("没有读取这个文件的权限"));
+    if (fi.size() == 0) return fail(QStringLiteral("文件是空的"));
 
     Interrupter interrupter;
     interrupter.arm(openTimeoutMs);
@@ -183,20 +188,30 @@ pm::Result<MediaInfo> probeMedia(const QString& path, int openTimeoutMs, int sca
         }
     }
     if (used.empty())
-        return fail(error.isEmpty() ? QStringLiteral("no playable sound or picture in the file") : error);
+        return fail(error.isEmpty() ? QStringLiteral("文件里没有能播放的声音或画面") : error);
 
     double duration = ctx->duration != AV_NOPTS_VALUE ? ctx->duration / double(AV_TIME_BASE) : 0;
+    const bool stated =
+        ctx->duration != AV_NOPTS_VALUE && ctx->duration_estimation_method == AVFMT_DURATION_FROM_STREAM;
     // Where the container does not state the length, count the packets,
     // within the time bound: the bit rate guess (an MP3 without a header, a
     // raw stream) is wrong for variable rates, and the timestamp guess (an
     // MPEG program stream) misses the last frames when the final packets
-    // carry no timestamp.
-    if (ctx->duration == AV_NOPTS_VALUE || ctx->duration_estimation_method != AVFMT_DURATION_FROM_STREAM) {
+    // carry no timestamp. A song is counted even when its header states a
+    // length: a download cut short keeps a header that claims the whole song.
+    if (!stated || !info.hasVideo) {
         interrupter.arm(scanTimeoutMs);
         const double scanned = scanLength(ctx.get(), used, interrupter);
-        if (scanned > 0) duration = scanned;
+        if (scanned > 0 && !stated) {
+            duration = scanned;
+        } else if (scanned > 0 && scanned < duration - kCutShortMargin) {
+            // The stated length of a whole file is kept: it leaves out the
+            // encoder's padding, which the packets include.
+            info.statedDuration = duration;
+            duration = scanned;
+        }
     }
-    if (!(duration > 0) || !std::isfinite(duration)) return fail(QStringLiteral("the file has no length"));
+    if (!(duration > 0) || !std::isfinite(duration)) return fail(QStringLiteral("文件的长度是零"));
     info.duration = duration;
     return info;
 }

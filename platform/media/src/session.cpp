@@ -203,7 +203,7 @@ void Session::run() {
     }
     if (!d.ctx) {
         std::lock_guard lock(mutex_);
-        error_ = error.isEmpty() ? QStringLiteral("no playable sound or picture in the file") : error;
+        error_ = error.isEmpty() ? QStringLiteral("文件里没有能播放的声音或画面") : error;
         finished_ = true;
         return;
     }

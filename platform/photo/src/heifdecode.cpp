@@ -35,8 +35,9 @@ struct OptionsFree {
 };
 
 Error heifError(const char* step, const heif_error& error) {
-    if (error.subcode == heif_suberror_Security_limit_exceeded) return makeError(QStringLiteral("picture too large"));
-    return makeError(QStringLiteral("HEIF error (%1): %2").arg(QLatin1String(step), QString::fromUtf8(error.message)));
+    if (error.subcode == heif_suberror_Security_limit_exceeded) return makeError(QStringLiteral("图片太大, 无法读取"));
+    return makeError(QStringLiteral("HEIC 图片已损坏, 无法读取 (%1: %2)")
+                         .arg(QLatin1String(step), QString::fromUtf8(error.message)));
 }
 
 }  // namespace
@@ -51,7 +52,7 @@ bool looksLikeHeif(const QByteArray& bytes) {
 Result<QImage> decodeHeif(const QByteArray& bytes, qint64 maxPixels) {
     ensureLibheif();
     std::unique_ptr<heif_context, ContextFree> context(heif_context_alloc());
-    if (!context) return makeError(QStringLiteral("HEIF error: out of memory"));
+    if (!context) return makeError(QStringLiteral("内存不足, 无法读取 HEIC 图片"));
     // The size a file declares (checked below) need not be the size its
     // picture data decodes to, so libheif itself refuses a picture with a
     // side over kMaxHeifSide before allocating it.
@@ -67,11 +68,11 @@ Result<QImage> decodeHeif(const QByteArray& bytes, qint64 maxPixels) {
     std::unique_ptr<heif_image_handle, HandleRelease> handle(rawHandle);
     const qint64 storedPixels = qint64(heif_image_handle_get_ispe_width(handle.get())) *
                                 heif_image_handle_get_ispe_height(handle.get());
-    if (storedPixels <= 0) return makeError(QStringLiteral("HEIF error: the picture has no pixels"));
-    if (storedPixels > maxPixels) return makeError(QStringLiteral("picture too large"));
+    if (storedPixels <= 0) return makeError(QStringLiteral("HEIC 图片里没有像素"));
+    if (storedPixels > maxPixels) return makeError(QStringLiteral("图片太大, 无法读取"));
 
     std::unique_ptr<heif_decoding_options, OptionsFree> options(heif_decoding_options_alloc());
-    if (!options) return makeError(QStringLiteral("HEIF error: out of memory"));
+    if (!options) return makeError(QStringLiteral("内存不足, 无法读取 HEIC 图片"));
     options->ignore_transformations = 0;  // apply the stored rotation and mirroring
     options->convert_hdr_to_8bit = 1;     // 10-bit phone pictures come out as 8-bit colour
 
@@ -86,10 +87,10 @@ Result<QImage> decodeHeif(const QByteArray& bytes, qint64 maxPixels) {
     int stride = 0;
     const uint8_t* pixels = heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
     if (!pixels || width <= 0 || height <= 0 || stride < width * 4)
-        return makeError(QStringLiteral("HEIF error: the picture has no pixels"));
+        return makeError(QStringLiteral("HEIC 图片里没有像素"));
     // The wrapper borrows libheif's plane; copy() makes the picture our own.
     QImage picture = QImage(pixels, width, height, stride, QImage::Format_RGBA8888).copy();
-    if (picture.isNull()) return makeError(QStringLiteral("picture too large"));
+    if (picture.isNull()) return makeError(QStringLiteral("图片太大, 无法读取"));
     return picture;
 }
 

@@ -2,6 +2,7 @@
 
 #include "heifdecode.h"
 #include "pm/jpegcodec.h"
+#include "pm/systemerror.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -32,7 +33,7 @@ bool looksLikeJpeg(const QByteArray& bytes) {
 // Scales an upright picture to fit `box`; an error for one without pixels.
 Result<QImage> fitted(QImage picture, const QSize& box) {
     const QSize size = fitInto(picture.size(), box);
-    if (size.isEmpty()) return makeError(QStringLiteral("the picture has no pixels"));
+    if (size.isEmpty()) return makeError(QStringLiteral("图片里没有像素"));
     if (picture.size() != size) picture = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return picture;
 }
@@ -44,7 +45,7 @@ Result<RenderedPhoto> renderJpeg(const QByteArray& bytes, const QSize& box) {
     const bool turned = orientation >= 5;
     const QSize upright = turned ? stored->transposed() : *stored;
     const QSize size = fitInto(upright, box);
-    if (size.isEmpty()) return makeError(QStringLiteral("the picture has no pixels"));
+    if (size.isEmpty()) return makeError(QStringLiteral("图片里没有像素"));
     // Decode no smaller than the fitted size, measured in the stored direction.
     const QSize needed = turned ? size.transposed() : size;
     DecodeNotes notes;
@@ -72,12 +73,12 @@ Result<RenderedPhoto> renderWithQt(const QByteArray& bytes, const QSize& box) {
     QImageReader reader(&buffer);
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(true);
-    if (!reader.canRead()) return makeError(QStringLiteral("not a picture this program can read"));
+    if (!reader.canRead()) return makeError(QStringLiteral("不是本软件能读取的图片"));
     const QSize stored = reader.size();
     if (stored.isValid() && qint64(stored.width()) * stored.height() > kMaxPixels)
-        return makeError(QStringLiteral("picture too large"));
+        return makeError(QStringLiteral("图片太大, 无法读取"));
     QImage picture = reader.read();
-    if (picture.isNull()) return makeError(QStringLiteral("cannot decode the picture: %1").arg(reader.errorString()));
+    if (picture.isNull()) return makeError(QStringLiteral("图片已损坏, 无法解码 (%1)").arg(reader.errorString()));
     // Indexed and grey pictures are scaled smoothly only in a true-colour format.
     picture = picture.convertToFormat(picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
                                                                 : QImage::Format_RGB32);
@@ -89,7 +90,7 @@ Result<RenderedPhoto> renderWithQt(const QByteArray& bytes, const QSize& box) {
 }  // namespace
 
 Result<RenderedPhoto> renderPhotoBytes(const QByteArray& bytes, const QSize& box) {
-    if (box.isEmpty()) return makeError(QStringLiteral("no box to draw the picture into"));
+    if (box.isEmpty()) return makeError(QStringLiteral("没有放图片的位置"));
     if (looksLikeJpeg(bytes)) return renderJpeg(bytes, box);
     if (detail::looksLikeHeif(bytes)) return renderHeif(bytes, box);
     return renderWithQt(bytes, box);
@@ -98,7 +99,7 @@ Result<RenderedPhoto> renderPhotoBytes(const QByteArray& bytes, const QSize& box
 Result<RenderedPhoto> renderPhoto(const QString& path, const QSize& box) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return makeError(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+        return makeError(QStringLiteral("无法读取文件 %1: %2").arg(path, fileErrorText(file)));
     auto photo = renderPhotoBytes(file.readAll(), box);
     if (!photo) return makeError(QStringLiteral("%1: %2").arg(path, photo.error()));
     return photo;

@@ -51,6 +51,9 @@ public:
     struct Media {
         double duration = 0;      // seconds; 0 until a file is open
         QString durationString;   // "MM:SS", whole seconds truncated; "" until open
+        // A file cut short: the length its header claims, longer than
+        // `duration` (what plays); 0 otherwise.
+        double statedDuration = 0;
     };
     Media currentMedia() const;
 

@@ -10,7 +10,11 @@
 namespace media {
 
 struct MediaInfo {
-    double duration = 0;     // seconds, > 0 for every file that probes ok
+    double duration = 0;     // seconds, > 0 for every file that probes ok: what
+                             // the file really holds
+    // For a file cut short (a song whose header claims more than its data
+    // holds): the length the header claims; 0 otherwise.
+    double statedDuration = 0;
     double startTime = 0;    // seconds; the container's first timestamp, which
                              // positions are counted from
     bool hasAudio = false;   // a decodable sound stream
@@ -24,9 +28,12 @@ struct MediaInfo {
 };
 
 // Opens `path` and reads its length: from the container where it states one,
-// otherwise by scanning the packets (e.g. an MP3 without a Xing header). The
-// open is aborted after `openTimeoutMs`; the scan stops after `scanTimeoutMs`
-// and then keeps the container's estimate. Fails with a reason for a missing
+// otherwise by scanning the packets (e.g. an MP3 without a Xing header). A
+// file of sound only is scanned also when its header states a length: when
+// its packets end clearly earlier (the file was cut short), the length is
+// what the packets hold, to the frame, and statedDuration keeps the claim.
+// The open is aborted after `openTimeoutMs`; the scan stops after
+// `scanTimeoutMs` and then keeps the container's length or estimate. Fails with a reason for a missing
 // file, a file of no known format, a file without decodable sound or picture,
 // and a file whose length is 0. Never blocks longer than the two bounds
 // together (plus one packet read).
