@@ -48,6 +48,11 @@ double PreviewPlayback::photoPartSeconds() const {
     return std::max(frameCount(), 0) * 0.04;
 }
 
+std::optional<double> PreviewPlayback::soundEndSeconds() const {
+    if (!state_.outroMovie.isEmpty()) return std::nullopt;
+    return std::max(photoPartFrames_, 0) * 0.04;
+}
+
 int PreviewPlayback::frameCount() const {
     bool ok = false;
     const int count = state_.previewFrameCount.toInt(&ok);
@@ -67,7 +72,10 @@ PreviewStart PreviewPlayback::Start(int totalFrames, int outroTotalFrames) {
     }
     RestartPhotos(state_);
     state_.previewFrameCount = QStringLiteral("-1");
-    progressMaximum_ = AlbumFrames(state_, totalFrames) + (state_.outroMovie.isEmpty() ? 0 : outroTotalFrames);
+    pictureHeld_ = false;
+    followFigures_ = FollowFigures{};
+    photoPartFrames_ = AlbumFrames(state_, totalFrames);
+    progressMaximum_ = photoPartFrames_ + (state_.outroMovie.isEmpty() ? 0 : outroTotalFrames);
     progress_ = 0;
     start.progressMaximum = progressMaximum_;
     if (!state_.introMovie.isEmpty()) {
@@ -101,6 +109,7 @@ std::optional<PreviewStep> PreviewPlayback::PreviewFrameStep(const EffectsFrame&
     const int count = frameCount() + 1;
     state_.previewFrameCount = QString::number(count);
     step.progress = ++progress_;
+    step.firstFrame = count == 0;
     step.runLyricStep = !state_.music.isEmpty() && !state_.lyrics.isEmpty();
     step.showEffects = frame.frameNum == kStillFrame;
     if (frame.frameNum == frame.totalFrames - kDealBeforeEnd) {
@@ -123,7 +132,42 @@ std::optional<PreviewStep> PreviewPlayback::PreviewFrameStep(const EffectsFrame&
     return step;
 }
 
+PictureFollow PreviewPlayback::FollowSound(std::optional<double> soundSeconds) {
+    PictureFollow follow;
+    const int count = frameCount();
+    if (phase_ != PreviewPhase::PhotoPart || count < 0 || !soundSeconds) {
+        follow.resume = pictureHeld_;
+        pictureHeld_ = false;
+        return follow;
+    }
+    // The frame that belongs to the sound; a hair below a whole frame (a sum
+    // of song lengths in floating point) still counts that frame.
+    const long long due = static_cast<long long>(std::floor(std::max(*soundSeconds, 0.0) / 0.04 + 1e-6));
+    const long long lead = count - due;
+    if (pictureHeld_ && lead <= 0) {
+        pictureHeld_ = false;
+        follow.resume = true;
+    } else if (!pictureHeld_ && lead >= kHoldAheadFrames) {
+        pictureHeld_ = true;
+        ++followFigures_.holds;
+    }
+    follow.hold = pictureHeld_;
+    if (-lead >= kStepBehindFrames) {
+        follow.advance = static_cast<int>(std::min<long long>(-lead, kMostFramesAtOnce));
+        ++followFigures_.catchUps;
+        followFigures_.framesStepped += follow.advance;
+    }
+    return follow;
+}
+
+std::optional<PreviewStep> PreviewPlayback::StepToFrame(const EffectsFrame& frame) {
+    if (phase_ != PreviewPhase::PhotoPart) return std::nullopt;
+    state_.framePoll = QString::number(frame.frameNum);
+    return PreviewFrameStep(frame);
+}
+
 void PreviewPlayback::endPhotoPart(PreviewStep& step) {
+    pictureHeld_ = false;
     DeletePictureFiles(state_.workDir);
     resetLyricCells(state_);
     state_.photoCursor = 0;
@@ -168,21 +212,13 @@ std::optional<OutroStep> PreviewPlayback::OutroTick(int outroFrameNum, int outro
 
 PreviewStopKind PreviewPlayback::Stop() {
     progress_ = 0;
+    pictureHeld_ = false;
     resetLyricCells(state_);
     phase_ = PreviewPhase::Idle;
     if (!state_.hasValidTemplate(templateformat::ExpectedSignature())) return PreviewStopKind::WelcomeOnly;
     if (state_.photos.isEmpty()) return PreviewStopKind::BackgroundVideo;
     state_.photoCursor = 0;
     return PreviewStopKind::PhotoAlbum;
-}
-
-bool SoundLagJudge::behindThroughout(double at, double drift) {
-    if (drift >= -kMaxBehindSeconds) {
-        behindSince_ = -1;
-        return false;
-    }
-    if (behindSince_ < 0 || at < behindSince_) behindSince_ = at;
-    return at - behindSince_ >= kWindowSeconds;
 }
 
 }  // namespace album

@@ -3,12 +3,13 @@
 // daemon of its own with a null sink, as the sound tests use). The real main
 // window plays it on the offscreen platform; every frame step is timed.
 //
-// Prints: frames shown, late frames (held on screen for more than one and a
-// half frame periods), skipped frames (numbers the preview never showed), the
-// picture's total lag behind the 25 frames a second, the drift between the
-// sound heard and the picture's frame time (largest and mean, at each step),
-// the gaps heard in the music, how often the sound waited for the picture or
-// was moved to it, and the processor time of this process over the wall time.
+// Prints: the load average, frames counted and pictures painted, late frames
+// (steps more than one and a half frame periods apart), skipped frames
+// (numbers the steps passed over), the picture's total lag behind the 25
+// frames a second, the drift between the sound heard and the picture's frame
+// time (largest and mean, at each step), the gaps heard in the music, how
+// often the picture was held for the sound or stepped on to it, the sound
+// players' pauses, and the processor time of this process over the wall time.
 //
 // The music is two songs that play as one: a steady 300 Hz tone, never
 // silent, with an 80 ms beep of 1 kHz at every whole second. The beeps mark
@@ -20,8 +21,12 @@
 // The recording asks the server for 10 ms blocks, so the null sink runs with
 // short buffers while it is recorded. --unrecorded leaves the sink at its own
 // long buffers, as a server with no other client has them: the player then
-// gets coarse, late position reports; the heard drift cannot be measured but
-// the player's estimate and its corrections can.
+// gets coarse, late position reports; the heard drift and the gaps cannot be
+// measured but the player's estimate and the picture's corrections can.
+//
+// Run it beside a load to see the music stay whole, for instance a parallel
+// build of the project in a scratch build folder (make -j8) and a few busy
+// loops.
 
 #include "albumwindowfixture.h"
 #include "music/synclength.h"
@@ -121,6 +126,7 @@ struct Step {
     qint64 recorded = 0;  // samples of the monitor recording taken in by then
     int count = 0;    // the preview's frame count
     int frameNum = 0; // the effects movie's frame
+    double sound = -1;  // the sound track's clock (s), -1 before it plays
 };
 
 struct HeardDrift {
@@ -244,6 +250,7 @@ int PreviewBench::run(const testing_support::PrivateSoundServer& server, int sec
         step.ns = clock.nsecsElapsed();
         step.count = count;
         step.frameNum = effects->FrameNum();
+        if (sound->playing()) step.sound = sound->seconds();
         if (recorded) step.recorded = recording.mark();
         steps.push_back(step);
     });
@@ -263,7 +270,18 @@ int PreviewBench::run(const testing_support::PrivateSoundServer& server, int sec
     effects->removeEventFilter(&painted);
     if (!ended) std::fprintf(stderr, "the preview did not end in time\n");
 
-    const PreviewSoundTrack::DriftFigures& drift = sound->figures();
+    // The player's own estimate: the sound track's clock against the frame's
+    // time, at every step while the sound played.
+    double estimateLargest = 0, estimateSum = 0;
+    int estimates = 0;
+    for (const Step& step : steps) {
+        if (step.sound < 0) continue;
+        const double distance = step.sound - step.count * 0.04;
+        estimateLargest = std::max(estimateLargest, std::abs(distance));
+        estimateSum += std::abs(distance);
+        ++estimates;
+    }
+    const album::PreviewPlayback::FollowFigures follow = main_->previewPlayback().followFigures();
     int late = 0;
     int skipped = 0;
     double longestHoldMs = 0;
@@ -304,10 +322,11 @@ int PreviewBench::run(const testing_support::PrivateSoundServer& server, int sec
     } else {
         std::printf("%-44s %12s\n", "heard drift", "unrecorded");
     }
-    std::printf("%-44s %12.1f\n", "player's estimate, largest (ms)", drift.largest * 1000);
-    std::printf("%-44s %12.1f\n", "player's estimate, mean (ms)", drift.mean() * 1000);
-    std::printf("%-44s %12d\n", "sound waits for the picture", drift.waits);
-    std::printf("%-44s %12d\n", "sound moves to the picture", drift.moves);
+    std::printf("%-44s %12.1f\n", "player's estimate, largest (ms)", estimateLargest * 1000);
+    std::printf("%-44s %12.1f\n", "player's estimate, mean (ms)", estimates ? estimateSum / estimates * 1000 : 0.0);
+    std::printf("%-44s %12d\n", "picture held for the sound", follow.holds);
+    std::printf("%-44s %6d %5d\n", "picture stepped on to the sound / frames", follow.catchUps, follow.framesStepped);
+    std::printf("%-44s %12d\n", "song changes", sound->songChanges());
     std::printf("%-44s %12d\n", "pauses of the sound's players", soundPauses);
     std::printf("%-44s %12.2f\n", "processor time (s)", cpuSeconds);
     std::printf("%-44s %12.2f\n", "wall time (s)", wallSeconds);
