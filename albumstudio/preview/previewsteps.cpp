@@ -140,20 +140,22 @@ PictureFollow PreviewPlayback::FollowSound(std::optional<double> soundSeconds) {
         pictureHeld_ = false;
         return follow;
     }
-    // The frame that belongs to the sound; a hair below a whole frame (a sum
-    // of song lengths in floating point) still counts that frame.
-    const long long due = static_cast<long long>(std::floor(std::max(*soundSeconds, 0.0) / 0.04 + 1e-6));
-    const long long lead = count - due;
-    if (pictureHeld_ && lead <= 0) {
+    // How far the sound is past the time of the frame shown, and the frame of
+    // the sound (a hair below a whole frame, a sum of song lengths in floating
+    // point, still counts that frame).
+    const double sound = std::max(*soundSeconds, 0.0);
+    const double late = sound - count * 0.04;
+    const long long due = static_cast<long long>(std::floor(sound / 0.04 + 1e-6));
+    if (pictureHeld_ && late >= kToleranceSeconds - 1e-9) {
         pictureHeld_ = false;
         follow.resume = true;
-    } else if (!pictureHeld_ && lead >= kHoldAheadFrames) {
+    } else if (!pictureHeld_ && late < -kToleranceSeconds - 1e-9) {
         pictureHeld_ = true;
         ++followFigures_.holds;
     }
     follow.hold = pictureHeld_;
-    if (-lead >= kStepBehindFrames) {
-        follow.advance = static_cast<int>(std::min<long long>(-lead, kMostFramesAtOnce));
+    if (late >= 0.04 + kToleranceSeconds - 1e-9 && due > count) {
+        follow.advance = static_cast<int>(std::min<long long>(due - count, kMostFramesAtOnce));
         ++followFigures_.catchUps;
         followFigures_.framesStepped += follow.advance;
     }

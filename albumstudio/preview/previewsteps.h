@@ -148,16 +148,19 @@ public:
 
     // How the picture follows the sound. While the album's songs play they are
     // the clock: `soundSeconds` is how much of them has played since the photo
-    // part's first frame, and the frame count that belongs there is
-    // soundSeconds / 0.04, truncated. A picture kStepBehindFrames or more
-    // behind it is stepped on to it (at most kMostFramesAtOnce per call, the
-    // next call goes on); one kHoldAheadFrames or more ahead of it is held
-    // until the sound reaches it. A frame or so either way is the movie's own
-    // timer running out of phase with the sound, and is left alone. Without
-    // sound (nullopt), outside the photo part and before its first frame the
-    // movie runs at its own rate, and a held movie plays on.
-    static constexpr int kStepBehindFrames = 2;
-    static constexpr int kHoldAheadFrames = 2;
+    // part's first frame, and frame count n belongs from n * 0.04 s on. The
+    // movie changes frames on its own timer, whose beat falls anywhere within
+    // the sound's frames; the rule keeps each frame appearing within
+    // kToleranceSeconds of its time. The sound more than that past the next
+    // frame's time: the picture is stepped on to the frame of the sound (at
+    // most kMostFramesAtOnce per call; the next call goes on). The frame shown
+    // more than that before its time: the picture is held, past the movie's
+    // next beat, until the sound is that far into the frame, so the frame
+    // after comes on the beat after. Either way the frames then appear within
+    // the tolerance on the movie's own beat. Without sound (nullopt), outside
+    // the photo part and before its first frame the movie runs at its own
+    // rate, and a held movie plays on.
+    static constexpr double kToleranceSeconds = 0.025;
     static constexpr int kMostFramesAtOnce = 25;
     PictureFollow FollowSound(std::optional<double> soundSeconds);
 

@@ -301,14 +301,18 @@ struct FollowCase {
 
 TEST_F(PreviewTest, ThePictureIsHeldAheadOfTheSoundAndSteppedOnBehindIt) {
     addPhotos(3);
+    // Frame count 50 belongs from 2.00 s of the sound on; each frame may come
+    // 25 ms early or late.
     const FollowCase cases[] = {
-        {"in step", 50, 2.00, false, 0},
-        {"a frame behind: the movie's own timer", 50, 2.05, false, 0},
+        {"on time", 50, 2.00, false, 0},
+        {"the next frame's time, the movie's beat to come", 50, 2.04, false, 0},
+        {"the next frame 25 ms late, nearly", 50, 2.064, false, 0},
+        {"the next frame 25 ms late", 50, 2.065, false, 1},
         {"two frames behind", 50, 2.08, false, 2},
         {"a hair below two frames behind", 50, 2.0799999999, false, 2},
         {"far behind: a second at most at once", 50, 3.50, false, PreviewPlayback::kMostFramesAtOnce},
-        {"a frame ahead", 50, 1.96, false, 0},
-        {"two frames ahead", 50, 1.92, true, 0},
+        {"shown 25 ms early", 50, 1.975, false, 0},
+        {"shown more than 25 ms early", 50, 1.97, true, 0},
         {"no sound", 50, std::nullopt, false, 0},
         {"before the first frame", -1, 0.5, false, 0},
     };
@@ -324,20 +328,53 @@ TEST_F(PreviewTest, ThePictureIsHeldAheadOfTheSoundAndSteppedOnBehindIt) {
         EXPECT_EQ(follow.advance, c.advance);
     }
 
-    // A held picture stays held until the sound reaches it, then plays on; a
-    // sound that stops lets it play on too.
+    // A held picture stays held past the movie's next beat, until the sound
+    // is 25 ms into the frame, then plays on; a sound that stops lets it play
+    // on too.
     PreviewPlayback preview(state_);
     preview.Start(100, 0);
     for (int n = 1; n <= 51; ++n) preview.PollFrame({frameAtStep(n, 100), 100});
-    EXPECT_TRUE(preview.FollowSound(1.92).hold);
-    EXPECT_TRUE(preview.FollowSound(1.97).hold) << "still a frame ahead";
-    const PictureFollow reached = preview.FollowSound(2.00);
+    EXPECT_TRUE(preview.FollowSound(1.965).hold);
+    EXPECT_TRUE(preview.FollowSound(2.01).hold) << "still before the frame's time and the tolerance";
+    const PictureFollow reached = preview.FollowSound(2.025);
     EXPECT_FALSE(reached.hold);
     EXPECT_TRUE(reached.resume);
-    EXPECT_FALSE(preview.FollowSound(2.01).resume) << "only once";
+    EXPECT_FALSE(preview.FollowSound(2.03).resume) << "only once";
     EXPECT_TRUE(preview.FollowSound(1.90).hold);
     EXPECT_TRUE(preview.FollowSound(std::nullopt).resume);
     EXPECT_EQ(preview.followFigures().holds, 2);
+}
+
+// On a quiet machine the movie beats at 25 frames a second, at some phase to
+// the sound's frames: whatever the phase, after a hold or a step at the start
+// every frame comes on the movie's beat within 25 ms of its time.
+TEST_F(PreviewTest, OnTheMoviesOwnBeatEachFrameComesWithinTheToleranceOfItsTime) {
+    addPhotos(3);
+    for (const int phaseMs : {0, 5, 15, 24, 26, 35, 39}) {
+        SCOPED_TRACE(phaseMs);
+        PreviewPlayback preview(state_);
+        preview.Start(100, 0);
+        int movieFrame = 99;
+        preview.PollFrame({movieFrame, 100});  // frame count 0 at 0 s: the songs start
+        bool held = false;
+        double worst = 0;
+        for (int ms = 1; ms < 4000; ++ms) {
+            const double t = ms / 1000.0;  // the sound's clock, as the wall's
+            std::optional<PreviewStep> step;
+            if (ms % 40 == phaseMs % 40 && !held) {
+                movieFrame = (movieFrame + 1) % 100;
+                step = preview.PollFrame({movieFrame, 100});
+            }
+            const PictureFollow follow = preview.FollowSound(t);
+            held = follow.hold;
+            for (int k = 0; k < follow.advance; ++k) {
+                movieFrame = (movieFrame + 1) % 100;
+                step = preview.StepToFrame({movieFrame, 100});
+            }
+            if (step && t > 0.5) worst = std::max(worst, std::abs(t - state_.previewFrameCount.toInt() * 0.04));
+        }
+        EXPECT_LE(worst, PreviewPlayback::kToleranceSeconds + 0.0015) << "the farthest a frame came from its time";
+    }
 }
 
 // The songs play at their own pace while the movie's own frames come late
