@@ -88,6 +88,17 @@ int ChooseSongToPlay(AlbumState& state, int selectedRow);
 // the play-state event.
 int AdvanceToNextSong(AlbumState& state);
 
+// --- the album's sound track ----------------------------------------------
+
+// The songs of an album whose photo part and outro last `seconds`: the music
+// list in order, starting over with the first song when they run out, as
+// many as it takes to play to the end (every row at least once, nothing for
+// an empty list). The lengths are the measured ones: MusicSeconds for the
+// whole list, and within it each row's duration text, whole seconds that
+// never exceed the song; a row that could not be measured counts nothing.
+// Without a measured length the list is played once.
+QStringList SongsToCover(const AlbumState& state, double seconds);
+
 // --- deleting ------------------------------------------------------------
 
 // What the window shows after a deletion.

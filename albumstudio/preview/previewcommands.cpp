@@ -1,8 +1,8 @@
 // The main window's preview commands: play and stop, the photo part's frame
 // steps, the intro and outro that frame it, the effects movie's requests for
-// photos, and the album's songs heard in step with the picture. The rules
-// live in PreviewPlayback; this file reads the movies and players for it and
-// shows what it answers.
+// photos, and the album's songs, which the picture follows. The rules live in
+// PreviewPlayback; this file reads the movies and players for it and shows
+// what it answers.
 
 #include "introoutro/introoutro.h"
 #include "lyrics/lyricstyle.h"
@@ -18,6 +18,7 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -47,6 +48,8 @@ void TForm1::connectPreviewHandlers() {
     soundTrack_ = new PreviewSoundTrack(this);
     connect(preview_->PreviewMusicBox, &QCheckBox::toggled, this, [this](bool on) {
         if (!on) soundTrack_->stop();
+        else if (playback_.phase() == album::PreviewPhase::PhotoPart && state_.previewFrameCount.toInt() >= 0)
+            soundTrack_->start(playback_.photoPartSeconds());
     });
 }
 
@@ -108,7 +111,7 @@ void TForm1::StartEffectPlayback() {
     Edit3->setText(state_.lyricClock);
     QStringList songs;
     for (const album::MusicRow& row : state_.music) songs << row.path;
-    if (preview_->PreviewMusicBox->isChecked()) soundTrack_->begin(songs);
+    if (preview_->PreviewMusicBox->isChecked()) soundTrack_->begin(songs, playback_.soundEndSeconds());
     else soundTrack_->begin({});
     effects->setFrameNum(effects->TotalFrames());
     effects->Play();
@@ -123,19 +126,40 @@ void TForm1::Timer3Timer() {
     frame.frameNum = effects->FrameNum();
     frame.totalFrames = effects->TotalFrames();
     if (!state_.introMovie.isEmpty()) frame.introSeconds = preview_->WindowsMediaPlayer3->currentMedia().duration;
-    const std::optional<album::PreviewStep> step = playback_.PollFrame(frame);
-    if (!step) return;
-    Edit1->setText(state_.framePoll);
-    showFrameStep(*step);
+    if (const std::optional<album::PreviewStep> step = playback_.PollFrame(frame)) {
+        Edit1->setText(state_.framePoll);
+        showFrameStep(*step);
+    }
+
+    // The picture follows the songs: held while ahead of them, stepped on
+    // frame by frame when behind, each frame a step of its own.
+    std::optional<double> sound;
+    if (soundTrack_->playing()) sound = soundTrack_->seconds();
+    const album::PictureFollow follow = playback_.FollowSound(sound);
+    if (follow.hold && effects->Playing()) effects->Stop();
+    if (follow.resume) effects->Play();
+    for (int i = 0; i < follow.advance; ++i) {
+        frame.frameNum = (effects->FrameNum() + 1) % std::max(frame.totalFrames, 1);
+        effects->setFrameNum(frame.frameNum);
+        // The frame's requests for photos are answered before the next frame,
+        // as they are while the movie plays.
+        QCoreApplication::sendPostedEvents(effects, QEvent::MetaCall);
+        const std::optional<album::PreviewStep> step = playback_.StepToFrame(frame);
+        if (!step) break;
+        Edit1->setText(state_.framePoll);
+        showFrameStep(*step);
+        if (step->end != album::PhotoPartEnd::Running) break;
+    }
 }
 
 void TForm1::showFrameStep(const album::PreviewStep& step) {
     TShockwaveFlash* effects = preview_->xiao_guo_Flash;
     Edit2->setText(state_.previewFrameCount);
     preview_->TrackBar1->setValue(step.progress);
-    // The sound follows the frame count, before anything slow of this step.
-    if (step.end == album::PhotoPartEnd::Running && preview_->PreviewMusicBox->isChecked())
-        soundTrack_->follow(playback_.photoPartSeconds());
+    // The songs start with the photo part's first frame, before anything slow
+    // of this step.
+    if (step.firstFrame && step.end == album::PhotoPartEnd::Running && preview_->PreviewMusicBox->isChecked())
+        soundTrack_->start();
     if (step.runLyricStep) {
         const album::LyricStepResult lyric = album::LyricStep(state_);
         if (lyric.line) effects->SetVariable(album::LyricLineVariable, *lyric.line);
@@ -152,13 +176,13 @@ void TForm1::showFrameStep(const album::PreviewStep& step) {
     if (step.end == album::PhotoPartEnd::Running) return;
 
     Timer3->stop();
-    soundTrack_->stop();
     // The last line ends with the photo part: neither the outro's background
     // nor the stopped movie keeps it.
     clearLyricLine(effects);
     LRC_text->setText(state_.lyricKey);
     Edit3->setText(state_.lyricClock);
     if (step.end == album::PhotoPartEnd::ToOutro) {
+        // The songs play on through the outro.
         const QImage lastFrame = effects->Grab();
         effects->Stop();
         const album::OutroStart outro = album::StartOutroPlayback(state_, lastFrame, pumpOnce);
@@ -175,6 +199,7 @@ void TForm1::showFrameStep(const album::PreviewStep& step) {
 }
 
 void TForm1::finishPreviewToIdle() {
+    soundTrack_->stop();
     preview_->xiao_guo_Flash->setFrameNum(0);
     preview_->Label5->setText(album::IdleClock);
     preview_->TrackBar1->setValue(0);

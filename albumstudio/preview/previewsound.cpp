@@ -16,21 +16,26 @@ PreviewSoundTrack::PreviewSoundTrack(QWidget* parent) : QObject(parent) {
         player->setAutoStart(false);
         player->hide();
         players_[i] = player;
+        // A song that ends before its time was up (shorter than measured)
+        // hands over at once, not at the next look.
+        connect(player, &TWindowsMediaPlayer::PlayStateChange, this, [this, i](int state) {
+            if (started_ && i == active_ && state == TWindowsMediaPlayer::MediaEnded) next();
+        });
     }
-    resume_.setSingleShot(true);
-    resume_.setTimerType(Qt::PreciseTimer);
-    connect(&resume_, &QTimer::timeout, this, [this] {
-        TWindowsMediaPlayer* player = players_[active_];
-        if (activeKey_ >= 0 && player->playState() == TWindowsMediaPlayer::Paused) player->play();
-    });
+    watch_.setInterval(kWatchMs);
+    watch_.setTimerType(Qt::PreciseTimer);
+    connect(&watch_, &QTimer::timeout, this, &PreviewSoundTrack::watch);
+    startNext_.setSingleShot(true);
+    startNext_.setTimerType(Qt::PreciseTimer);
+    connect(&startNext_, &QTimer::timeout, this, &PreviewSoundTrack::next);
 }
 
-void PreviewSoundTrack::begin(const QStringList& songs) {
+void PreviewSoundTrack::begin(const QStringList& songs, std::optional<double> end) {
     stop();
+    end_ = end;
     songs_.clear();
     lengths_.clear();
     total_ = 0;
-    figures_ = DriftFigures{};
     for (const QString& song : songs) {
         const pm::Result<album::SongLength> length = album::ProbeSongLength(song);
         if (!length.ok() || !(length->seconds > 0)) continue;
@@ -52,104 +57,107 @@ void PreviewSoundTrack::ready(int which, int song, double at) {
     loaded_[which] = at > 0 ? -1 : song;
 }
 
-void PreviewSoundTrack::note(double drift) {
-    ++figures_.steps;
-    figures_.sum += std::abs(drift);
-    figures_.largest = std::max(figures_.largest, std::abs(drift));
-}
-
-void PreviewSoundTrack::moveTo(TWindowsMediaPlayer* player, double at) {
-    ++figures_.moves;
-    player->setCurrentPosition(at);
-    movedTo_ = at;
-    lag_.reset();
-}
-
-void PreviewSoundTrack::follow(double seconds) {
-    if (songs_.isEmpty() || !(total_ > 0) || seconds < 0) return;
-    const double pass = std::floor(seconds / total_);
-    double at = seconds - pass * total_;
+void PreviewSoundTrack::start(double seconds) {
+    if (songs_.isEmpty() || !(total_ > 0)) return;
+    if (started_) stop();
+    // The song and the place in it that belong to `seconds`, the songs
+    // starting over when they run out.
+    double at = std::max(seconds, 0.0);
+    at -= std::floor(at / total_) * total_;
     int song = 0;
     while (song + 1 < lengths_.size() && at >= lengths_[song]) {
         at -= lengths_[song];
         ++song;
     }
-    const qint64 key = qint64(pass) * songs_.size() + song;
+    if (!(at == 0 && loaded_[active_] == song)) {
+        if (at == 0 && loaded_[1 - active_] == song) active_ = 1 - active_;
+        else ready(active_, song, at);
+    }
+    loaded_[active_] = -1;
+    song_ = song;
+    offset_ = std::max(seconds, 0.0) - at;
+    heard_ = at;
+    failures_ = 0;
+    songChanges_ = 0;
+    lastSong_ = false;
+    started_ = true;
+    players_[active_]->play();
+    watch_.start();
+}
 
-    if (key != activeKey_) {
-        // The first song, or the next one: start the player readied for it.
-        const bool fresh = at < kMaxBehindSeconds;
-        const int other = 1 - active_;
-        if (!(activeKey_ < 0 && fresh && loaded_[active_] == song)) {
-            if (!(fresh && loaded_[other] == song)) ready(other, song, at);
-            players_[active_]->stop();
-            loaded_[active_] = -1;
-            active_ = other;
-        }
-        loaded_[active_] = -1;
-        activeKey_ = key;
-        movedTo_ = -1;
-        lag_.reset();
-        resume_.stop();
-        players_[active_]->play();
+double PreviewSoundTrack::heard() const {
+    const TWindowsMediaPlayer* player = players_[active_];
+    const int state = player->playState();
+    // An ended song stands at its end; one that failed reads 0 and keeps
+    // what was heard of it.
+    if (state == TWindowsMediaPlayer::Playing || state == TWindowsMediaPlayer::Paused ||
+        state == TWindowsMediaPlayer::MediaEnded || state == TWindowsMediaPlayer::Stopped)
+        heard_ = std::max(heard_, player->currentPosition());
+    return heard_;
+}
+
+double PreviewSoundTrack::seconds() const {
+    if (!started_) return 0;
+    return offset_ + heard();
+}
+
+void PreviewSoundTrack::next() {
+    startNext_.stop();
+    if (!started_ || lastSong_) return;
+    const double played = heard();
+    // The album ends with this song: nothing more starts.
+    if (end_ && offset_ + played > *end_ - kEndMarginSeconds) {
+        lastSong_ = true;
         return;
     }
+    failures_ = played < 0.1 ? failures_ + 1 : 0;
+    if (failures_ > songs_.size()) {
+        // No song plays: the picture goes on at its own rate.
+        stop();
+        return;
+    }
+    offset_ += played;
+    heard_ = 0;
+    song_ = (song_ + 1) % int(songs_.size());
+    const int other = 1 - active_;
+    if (loaded_[other] != song_) ready(other, song_, 0.0);
+    active_ = other;
+    loaded_[active_] = -1;
+    ++songChanges_;
+    players_[active_]->play();
+}
 
+void PreviewSoundTrack::watch() {
+    if (!started_ || lastSong_) return;
     TWindowsMediaPlayer* player = players_[active_];
     const int state = player->playState();
-    if (state == TWindowsMediaPlayer::Paused) {
-        // Waiting for the picture; the timer may come late.
-        const double drift = player->currentPosition() - at;
-        if (drift > 0) return;
-        resume_.stop();
-        // A held position is exact.
-        if (drift < -kMaxBehindSeconds) moveTo(player, at);
-        player->play();
-    } else if (state == TWindowsMediaPlayer::Playing) {
-        const double position = player->currentPosition();
-        // A moved sound restarts its device: its position stands still until
-        // it is heard again, which is no reason to move it once more.
-        if (movedTo_ >= 0) {
-            if (position <= movedTo_) return;
-            movedTo_ = -1;
-        }
-        const double drift = position - at;
-        note(drift);
-        if (drift > kMaxAheadSeconds) {
-            lag_.reset();
-            ++figures_.waits;
-            player->pause();
-            resume_.start(int(std::lround(drift * 1000.0)));
-        } else if (lag_.behindThroughout(at, drift)) {
-            moveTo(player, at);
-        }
-    } else if (at + kMaxBehindSeconds < player->currentMedia().duration) {
-        // Stopped before its time (a failed device, a song shorter than
-        // measured is left to end).
-        moveTo(player, at);
-        player->play();
+    if (state != TWindowsMediaPlayer::Playing) {
+        // Ended without a word, or failed: the next song takes over.
+        if (state != TWindowsMediaPlayer::Paused) next();
+        return;
     }
-
-    // The next song (the first again after the last) waits ready.
-    if (lengths_[song] - at < kReadyNextSeconds) {
-        const int next = (song + 1) % int(songs_.size());
-        const int other = 1 - active_;
+    // The next song (the first again after the last) waits ready, and starts
+    // on time. The other player may still be playing the last moment of the
+    // song before; it is left to finish.
+    const double left = lengths_[song_] - heard();
+    const int other = 1 - active_;
+    if (left < kReadyNextSeconds && players_[other]->playState() != TWindowsMediaPlayer::Playing) {
+        const int next = (song_ + 1) % int(songs_.size());
         if (loaded_[other] != next) ready(other, next, 0.0);
     }
+    if (left < 2.0 * kWatchMs / 1000 + kStartNextEarlySeconds && !startNext_.isActive())
+        startNext_.start(std::max(0, int((left - kStartNextEarlySeconds) * 1000)));
 }
 
 void PreviewSoundTrack::stop() {
-    resume_.stop();
-    activeKey_ = -1;
-    movedTo_ = -1;
-    lag_.reset();
+    watch_.stop();
+    startNext_.stop();
+    started_ = false;
+    heard_ = 0;
     for (int i = 0; i < 2; ++i) {
         players_[i]->stop();
         loaded_[i] = -1;
     }
 }
 
-bool PreviewSoundTrack::playing() const {
-    if (activeKey_ < 0) return false;
-    return players_[active_]->playState() == TWindowsMediaPlayer::Playing || resume_.isActive();
-}
+bool PreviewSoundTrack::playing() const { return started_; }

@@ -48,6 +48,11 @@ double PreviewPlayback::photoPartSeconds() const {
     return std::max(frameCount(), 0) * 0.04;
 }
 
+std::optional<double> PreviewPlayback::soundEndSeconds() const {
+    if (!state_.outroMovie.isEmpty()) return std::nullopt;
+    return std::max(photoPartFrames_, 0) * 0.04;
+}
+
 int PreviewPlayback::frameCount() const {
     bool ok = false;
     const int count = state_.previewFrameCount.toInt(&ok);
@@ -67,7 +72,10 @@ PreviewStart PreviewPlayback::Start(int totalFrames, int outroTotalFrames) {
     }
     RestartPhotos(state_);
     state_.previewFrameCount = QStringLiteral("-1");
-    progressMaximum_ = AlbumFrames(state_, totalFrames) + (state_.outroMovie.isEmpty() ? 0 : outroTotalFrames);
+    pictureHeld_ = false;
+    followFigures_ = FollowFigures{};
+    photoPartFrames_ = AlbumFrames(state_, totalFrames);
+    progressMaximum_ = photoPartFrames_ + (state_.outroMovie.isEmpty() ? 0 : outroTotalFrames);
     progress_ = 0;
     start.progressMaximum = progressMaximum_;
     if (!state_.introMovie.isEmpty()) {
@@ -101,6 +109,7 @@ std::optional<PreviewStep> PreviewPlayback::PreviewFrameStep(const EffectsFrame&
     const int count = frameCount() + 1;
     state_.previewFrameCount = QString::number(count);
     step.progress = ++progress_;
+    step.firstFrame = count == 0;
     step.runLyricStep = !state_.music.isEmpty() && !state_.lyrics.isEmpty();
     step.showEffects = frame.frameNum == kStillFrame;
     if (frame.frameNum == frame.totalFrames - kDealBeforeEnd) {
@@ -123,7 +132,44 @@ std::optional<PreviewStep> PreviewPlayback::PreviewFrameStep(const EffectsFrame&
     return step;
 }
 
+PictureFollow PreviewPlayback::FollowSound(std::optional<double> soundSeconds) {
+    PictureFollow follow;
+    const int count = frameCount();
+    if (phase_ != PreviewPhase::PhotoPart || count < 0 || !soundSeconds) {
+        follow.resume = pictureHeld_;
+        pictureHeld_ = false;
+        return follow;
+    }
+    // How far the sound is past the time of the frame shown, and the frame of
+    // the sound (a hair below a whole frame, a sum of song lengths in floating
+    // point, still counts that frame).
+    const double sound = std::max(*soundSeconds, 0.0);
+    const double late = sound - count * 0.04;
+    const long long due = static_cast<long long>(std::floor(sound / 0.04 + 1e-6));
+    if (pictureHeld_ && late >= kToleranceSeconds - 1e-9) {
+        pictureHeld_ = false;
+        follow.resume = true;
+    } else if (!pictureHeld_ && late < -kToleranceSeconds - 1e-9) {
+        pictureHeld_ = true;
+        ++followFigures_.holds;
+    }
+    follow.hold = pictureHeld_;
+    if (late >= 0.04 + kToleranceSeconds - 1e-9 && due > count) {
+        follow.advance = static_cast<int>(std::min<long long>(due - count, kMostFramesAtOnce));
+        ++followFigures_.catchUps;
+        followFigures_.framesStepped += follow.advance;
+    }
+    return follow;
+}
+
+std::optional<PreviewStep> PreviewPlayback::StepToFrame(const EffectsFrame& frame) {
+    if (phase_ != PreviewPhase::PhotoPart) return std::nullopt;
+    state_.framePoll = QString::number(frame.frameNum);
+    return PreviewFrameStep(frame);
+}
+
 void PreviewPlayback::endPhotoPart(PreviewStep& step) {
+    pictureHeld_ = false;
     DeletePictureFiles(state_.workDir);
     resetLyricCells(state_);
     state_.photoCursor = 0;
@@ -168,21 +214,13 @@ std::optional<OutroStep> PreviewPlayback::OutroTick(int outroFrameNum, int outro
 
 PreviewStopKind PreviewPlayback::Stop() {
     progress_ = 0;
+    pictureHeld_ = false;
     resetLyricCells(state_);
     phase_ = PreviewPhase::Idle;
     if (!state_.hasValidTemplate(templateformat::ExpectedSignature())) return PreviewStopKind::WelcomeOnly;
     if (state_.photos.isEmpty()) return PreviewStopKind::BackgroundVideo;
     state_.photoCursor = 0;
     return PreviewStopKind::PhotoAlbum;
-}
-
-bool SoundLagJudge::behindThroughout(double at, double drift) {
-    if (drift >= -kMaxBehindSeconds) {
-        behindSince_ = -1;
-        return false;
-    }
-    if (behindSince_ < 0 || at < behindSince_) behindSince_ = at;
-    return at - behindSince_ >= kWindowSeconds;
 }
 
 }  // namespace album

@@ -9,6 +9,9 @@
 // Frames are the effects movie's frames of 0.04 s. A preview counts one step
 // for each change of the movie's frame number that the window observes (a
 // poll or a frame-change notification), so every shown frame counts once.
+// While the album's songs play they are the clock: the picture follows the
+// sound (FollowSound), held when it runs ahead and stepped on when it falls
+// behind, and every frame it is stepped through counts as a step too.
 
 #include "shell/albumstate.h"
 
@@ -56,12 +59,21 @@ enum class PhotoPartEnd {
 
 // The outcome of one frame step of the photo part.
 struct PreviewStep {
+    bool firstFrame = false;     // the photo part's first frame: the album's songs start
     bool runLyricStep = false;   // the music and lyric lists both have rows
     bool showEffects = false;    // frame 3: the still and the intro give way to the effects panel
     bool dealtPhotos = false;    // the next pass's first group was dealt
     QString elapsed;             // the elapsed clock "HH:MM:SS" at this frame
     int progress = 0;            // the progress bar position after the step
     PhotoPartEnd end = PhotoPartEnd::Running;
+};
+
+// What the effects movie does to follow the album's sound.
+struct PictureFollow {
+    bool hold = false;    // stand still (Stop): the picture is ahead of the sound
+    bool resume = false;  // play on (Play): it was held and the sound has reached it
+    int advance = 0;      // step it on by this many frames now, each a frame step
+                          // (StepToFrame): it has fallen behind the sound
 };
 
 struct IntroStep {
@@ -108,6 +120,11 @@ public:
     // first frame and before it): where the album's sound track stands.
     double photoPartSeconds() const;
 
+    // Where the album's songs end, in seconds from the photo part's first
+    // frame: the photo part's length when there is no outro; none with an
+    // outro, which lasts as long as its movie takes to play.
+    std::optional<double> soundEndSeconds() const;
+
     // Starts a preview from idle. `totalFrames` is the effects movie's frame
     // count, `outroTotalFrames` the outro movie's (read only with an outro).
     // With photos the first group is dealt afresh; without an intro the photo
@@ -129,6 +146,38 @@ public:
     // the sync mode's length is reached. Nothing outside the photo part.
     std::optional<PreviewStep> PreviewFrameStep(const EffectsFrame& frame);
 
+    // How the picture follows the sound. While the album's songs play they are
+    // the clock: `soundSeconds` is how much of them has played since the photo
+    // part's first frame, and frame count n belongs from n * 0.04 s on. The
+    // movie changes frames on its own timer, whose beat falls anywhere within
+    // the sound's frames; the rule keeps each frame appearing within
+    // kToleranceSeconds of its time. The sound more than that past the next
+    // frame's time: the picture is stepped on to the frame of the sound (at
+    // most kMostFramesAtOnce per call; the next call goes on). The frame shown
+    // more than that before its time: the picture is held, past the movie's
+    // next beat, until the sound is that far into the frame, so the frame
+    // after comes on the beat after. Either way the frames then appear within
+    // the tolerance on the movie's own beat. Without sound (nullopt), outside
+    // the photo part and before its first frame the movie runs at its own
+    // rate, and a held movie plays on.
+    static constexpr double kToleranceSeconds = 0.025;
+    static constexpr int kMostFramesAtOnce = 25;
+    PictureFollow FollowSound(std::optional<double> soundSeconds);
+
+    // The window stepped the effects movie on to `frame` (FollowSound's
+    // advance): the frame is counted as a polled one is, by PreviewFrameStep,
+    // and the poll sees it as already observed.
+    std::optional<PreviewStep> StepToFrame(const EffectsFrame& frame);
+
+    // How often the picture was held for the sound or stepped on to it, and
+    // the frames it was stepped through, since Start.
+    struct FollowFigures {
+        int holds = 0;
+        int catchUps = 0;
+        int framesStepped = 0;
+    };
+    const FollowFigures& followFigures() const { return followFigures_; }
+
     // A tick while the intro plays: the player's position and duration texts
     // ("MM:SS"). Nothing outside the intro.
     std::optional<IntroStep> IntroTick(const QString& positionText, const QString& durationText);
@@ -149,28 +198,9 @@ private:
     PreviewPhase phase_ = PreviewPhase::Idle;
     int progress_ = 0;
     int progressMaximum_ = 0;
-};
-
-// Whether the preview's sound, read behind the picture, is really behind. A
-// device whose sound server keeps long buffers reports its position late and
-// in steps of up to a fifth of a second, so a single reading proves nothing
-// and moving the sound restarts the device: the sound counts as behind when
-// every reading for kWindowSeconds of picture found it more than
-// kMaxBehindSeconds behind. A real loss (a device that ran dry or started
-// late) stays that long; the lag of a late report does not.
-class SoundLagJudge {
-public:
-    static constexpr double kMaxBehindSeconds = 0.15;
-    static constexpr double kWindowSeconds = 0.5;
-
-    // The sound reads `drift` seconds from the picture at the picture's time
-    // `at` (negative: behind). True when it has been behind throughout.
-    bool behindThroughout(double at, double drift);
-    // After a move, a wait or a new song: the readings start over.
-    void reset() { behindSince_ = -1; }
-
-private:
-    double behindSince_ = -1;  // the picture's time of the first reading of the current run behind
+    int photoPartFrames_ = 0;   // AlbumFrames at the start
+    bool pictureHeld_ = false;  // FollowSound holds the effects movie
+    FollowFigures followFigures_;
 };
 
 }  // namespace album

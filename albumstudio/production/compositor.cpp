@@ -3,6 +3,7 @@
 #include "introoutro/introoutro.h"
 #include "lyrics/lyricstyle.h"
 #include "lyrics/lyrictimeline.h"
+#include "music/musiclist.h"
 #include "production/launch.h"
 #include "shell/jpeghelpers.h"
 #include "shell/workfiles.h"
@@ -228,15 +229,19 @@ pm::Status FrameCompositor::FillSourceLists(QStringList& videoInputs, QStringLis
     }
     if (withOutro) add(videoInputs, capture, to);
 
-    if (!state_.introMovie.isEmpty()) add(audioInputs, state_.introMovie, 1);
-    for (const MusicRow& song : state_.music) add(audioInputs, song.path, 1);
-
     // Every restart of the movie holds a picture for five frames that the
     // album's length does not count; the list gets those frames in addition.
     const long long passes = mainLength / (te - 1);
     const long long rest = mainLength % (te - 1);
     if (passes > 0 && rest > 0) add(videoInputs, capture, kHoldFrames * passes);
     if (withOutro) add(videoInputs, capture, kHoldFrames);
+
+    // The intro's own sound, then the songs from the photo part's first frame
+    // to the video's end, the outro included, starting over when they run
+    // out; the library cuts the last one where the video ends.
+    const long long afterIntro = videoInputs.size() - (state_.introMovie.isEmpty() ? 0 : 1);
+    if (!state_.introMovie.isEmpty()) add(audioInputs, state_.introMovie, 1);
+    for (const QString& song : SongsToCover(state_, afterIntro * 0.04)) add(audioInputs, song, 1);
     return {};
 }
 

@@ -91,6 +91,8 @@ public:
     // True once the start-up sequence has run and found a usable work folder.
     bool started() const { return started_; }
     const FeatureWindows& featureWindows() const { return windows_; }
+    // The preview's rules and figures, for tests and benchmarks.
+    const album::PreviewPlayback& previewPlayback() const { return playback_; }
 
     // --- AlbumHost -----------------------------------------------------------
     album::AlbumState& state() override { return state_; }

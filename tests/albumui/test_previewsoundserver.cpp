@@ -1,8 +1,9 @@
 // The preview heard on a real sound server: a private PulseAudio daemon with
 // a null sink, whose monitor is recorded while the main window previews an
 // album whose song is a known tone. The tone must start with the photo
-// part's first frame and stop with stop. Where no server can start, the test
-// fails and says why.
+// part's first frame and stop with stop, play on without a gap when the
+// picture cannot keep up, and go on through the outro until it ends. Where no
+// server can start, the test fails and says why.
 //
 // The start is measured on the recording's own time line: the mark taken at
 // the first frame is the number of samples recorded so far, which lags the
@@ -12,16 +13,23 @@
 // shows the least delay this measuring can show.
 
 #include "albumwindowfixture.h"
+#include "media/mediaplayer.h"
 #include "preview/previewsound.h"
+#include "shell/workfiles.h"
 #include "soundserver.h"
+#include "swf/flashcontrol.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>
 #include <QAudioSink>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QLineEdit>
 #include <QMediaDevices>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -33,6 +41,8 @@ using testing_support::PrivateSoundServer;
 using testing_support::SuiteSoundServer;
 using testing_support::firstHeard;
 using testing_support::lastHeard;
+using testing_support::waitUntil;
+using testing_support::writeFile;
 
 namespace {
 
@@ -79,6 +89,20 @@ double referenceStartMs(const PrivateSoundServer& server) {
     return onset < 0 ? -1 : MonitorRecording::samplesToMs((onset - mark / kWindow) * kWindow);
 }
 
+// Makes every picture of a widget take `ms` to draw: a picture that cannot
+// keep up with 25 frames a second.
+class SlowPainter : public QObject {
+public:
+    explicit SlowPainter(int ms) : ms_(ms) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) QThread::msleep(ms_);
+        return false;
+    }
+
+private:
+    int ms_;
+};
+
 class PreviewSoundServerTest : public AlbumWindowTest {
 protected:
     static void SetUpTestSuite() { SuiteSoundServer::start(); }
@@ -89,7 +113,43 @@ protected:
         AlbumWindowTest::SetUp();
     }
     static const PrivateSoundServer& server() { return SuiteSoundServer::server(); }
+
+    // The two players of the preview's sound track.
+    QList<TWindowsMediaPlayer*> soundPlayers() const {
+        return main_->findChildren<TWindowsMediaPlayer*>(QRegularExpression(QStringLiteral("^PreviewSoundPlayer")));
+    }
+    // Counts every pause of the sound track's players.
+    void countPauses(int& pauses) {
+        for (TWindowsMediaPlayer* player : soundPlayers())
+            QObject::connect(player, &TWindowsMediaPlayer::PlayStateChange, main_, [&pauses](int state) {
+                if (state == TWindowsMediaPlayer::Paused) ++pauses;
+            });
+    }
+    // The position of the song heard now, -1 when none plays.
+    double soundPosition() const {
+        for (TWindowsMediaPlayer* player : soundPlayers())
+            if (player->playState() == TWindowsMediaPlayer::Playing) return player->currentPosition();
+        return -1;
+    }
+    void importTone(const QString& name, double seconds) {
+        const QString tone = sources_.filePath(name);
+        ASSERT_TRUE(testing_support::writeToneWav(tone, kToneHz, seconds, 0.5));
+        chooser_.answers << QStringList{tone};
+        main_->suiButton10->click();
+        ASSERT_EQ(state().music.size(), 1);
+    }
+    // Records while the event loop runs until `done`, at most `ms`.
+    static void recordUntil(MonitorRecording& recording, const std::function<bool()>& done, int ms) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!done() && waited.elapsed() < ms) recording.record(20);
+    }
 };
+
+// Silences in the recorded tone: quieter than this (the tone peaks at 16,000)
+// for more than 50 ms.
+constexpr int kQuiet = 1000;
+constexpr qint64 kLongestSilence = MonitorRecording::kSampleRate / 20;
 
 TEST_F(PreviewSoundServerTest, SongIsHeardFromThePhotoPartsFirstFrameUntilStop) {
     ASSERT_TRUE(startUp());
@@ -114,8 +174,10 @@ TEST_F(PreviewSoundServerTest, SongIsHeardFromThePhotoPartsFirstFrameUntilStop) 
     const qint64 stopMark = recording.mark();
     auto* sound = main_->findChild<PreviewSoundTrack*>();
     ASSERT_NE(sound, nullptr);
-    std::cout << "[ figures  ] " << sound->corrections() << " corrections, largest drift "
-              << sound->largestDrift() * 1000 << " ms, frame count " << main_->Edit2->text().toStdString() << "\n";
+    const album::PreviewPlayback::FollowFigures& follow = main_->previewPlayback().followFigures();
+    std::cout << "[ figures  ] the picture held " << follow.holds << " times, stepped on " << follow.catchUps
+              << " times over " << follow.framesStepped << " frames; frame count "
+              << main_->Edit2->text().toStdString() << "\n";
     main_->suiButton3->click();
     recording.record(800);
     recording.stop();
@@ -131,15 +193,110 @@ TEST_F(PreviewSoundServerTest, SongIsHeardFromThePhotoPartsFirstFrameUntilStop) 
     EXPECT_LE(std::abs(startMs), kStartWithinMs) << "the song starts " << startMs << " ms from the first frame";
     qsizetype quiet = 0;
     for (qsizetype i = onset; i < stopWindow; ++i) quiet += levels[i] < kHeard;
-    // The sound waits for a late picture (or is moved to it) now and then,
-    // each time for a few windows; a song that stopped or never followed
-    // would leave far more.
-    EXPECT_LE(quiet, 5 + 8 * sound->corrections()) << "windows without the song while the preview played";
+    // The sound never waits for the picture: a window or two at the edges of
+    // the measuring, nothing more.
+    EXPECT_LE(quiet, 5) << "windows without the song while the preview played";
     const double tailMs = MonitorRecording::samplesToMs((lastHeard(levels, kHeard) + 1 - stopWindow) * kWindow);
     EXPECT_LE(tailMs, kStopWithinMs) << "the song goes on " << tailMs << " ms after stop";
     std::cout << "[ figures  ] song starts " << startMs << " ms from the first frame, ends " << tailMs
               << " ms after stop; a bare device starts " << referenceStartMs(server())
               << " ms after its mark (the measurement's floor)\n";
+}
+
+// Each picture takes 70 ms to draw, so the effects movie cannot show 25
+// frames a second: the song plays on without a pause or a gap and the picture
+// follows it, skipping frames, still counting every frame of the album.
+TEST_F(PreviewSoundServerTest, SongPlaysOnWithoutAGapWhileThePictureIsLate) {
+    ASSERT_TRUE(startUp());
+    importTemplate(writeTemplate("t.avi", {{1, 50, 5}}, 100));
+    importPhotos(makePhotos(2));
+    importTone("tone.wav", 8.0);
+    int pauses = 0;
+    countPauses(pauses);
+    SlowPainter slow(70);
+    main_->previewArea().xiao_guo_Flash->installEventFilter(&slow);
+
+    MonitorRecording recording(server());
+    ASSERT_TRUE(recording.start()) << recording.error().toStdString();
+    recording.record(300);
+    // At every frame step: the frame count against the sound's position.
+    struct Reading {
+        int count;
+        double sound;
+    };
+    QList<Reading> readings;
+    QObject::connect(main_->Edit2, &QLineEdit::textChanged, main_, [&](const QString& count) {
+        readings << Reading{count.toInt(), soundPosition()};
+    });
+    main_->suiButton1->click();
+    recordUntil(recording, [&] { return !main_->Timer3->isActive(); }, 15000);
+    const qint64 endMark = recording.mark();
+    main_->previewArea().xiao_guo_Flash->removeEventFilter(&slow);
+    ASSERT_FALSE(main_->Timer3->isActive()) << "the photo part never ended";
+    recording.record(300);
+    recording.stop();
+
+    EXPECT_EQ(pauses, 0) << "the sound paused for the picture";
+    ASSERT_FALSE(readings.isEmpty());
+    EXPECT_EQ(readings.back().count, 99) << "every frame of the pass is counted";
+    for (qsizetype i = 1; i < readings.size(); ++i)
+        ASSERT_EQ(readings[i].count, readings[i - 1].count + 1) << "frames are counted one by one, in order";
+    for (const Reading& reading : readings)
+        if (reading.count >= 10 && reading.sound >= 0) {
+            EXPECT_NEAR(reading.count * 0.04, reading.sound, 0.15) << "the picture at frame " << reading.count;
+        }
+
+    const QVector<qint16>& samples = recording.samples();
+    qint64 onset = -1;
+    for (qint64 i = 0; i < samples.size() && onset < 0; ++i)
+        if (std::abs(int(samples[i])) >= kQuiet) onset = i;
+    ASSERT_GE(onset, 0) << "the song was never heard";
+    // Until a little before the photo part's end, whose step the mark follows.
+    const qint64 until = endMark - MonitorRecording::kSampleRate / 10;
+    ASSERT_GT(until - onset, 3 * MonitorRecording::kSampleRate) << "the photo part was heard for too short a time";
+    const QVector<testing_support::Silence> gaps =
+        testing_support::findSilences(samples, onset, until, kQuiet, kLongestSilence);
+    for (const testing_support::Silence& gap : gaps)
+        ADD_FAILURE() << "a gap of " << MonitorRecording::samplesToMs(gap.length) << " ms at "
+                      << MonitorRecording::samplesToMs(gap.start - onset) << " ms";
+}
+
+// The songs play from the photo part's first frame to the outro's end,
+// starting over when they run out (a 1.5-second song for a 2-second photo
+// part and a 2-second outro), and stop with the outro.
+TEST_F(PreviewSoundServerTest, SongsGoOnThroughTheOutroAndStopWithIt) {
+    ASSERT_TRUE(startUp());
+    importTemplate(writeTemplate("t.avi", {{1, 50, 5}}, 50));
+    importPhotos(makePhotos(2));
+    for (int copy : {1, 2}) writeFile(work(album::workfiles::outroMovieCopy(copy)), albumtest::minimalSwf(50));
+    main_->previewArea().Pian_Wei_FLASH->setMovie(work(album::workfiles::outroMovieCopy(1)));
+    state().outroMovie = work(album::workfiles::outroMovieCopy(1));
+    importTone("tone.wav", 1.5);
+
+    MonitorRecording recording(server());
+    ASSERT_TRUE(recording.start()) << recording.error().toStdString();
+    recording.record(300);
+    main_->suiButton1->click();
+    recordUntil(recording, [&] { return main_->Timer6->isActive(); }, 10000);
+    ASSERT_TRUE(main_->Timer6->isActive()) << "the outro never started";
+    const qint64 outroMark = recording.mark();
+    recordUntil(recording, [&] { return !main_->Timer6->isActive(); }, 10000);
+    ASSERT_FALSE(main_->Timer6->isActive()) << "the outro never ended";
+    const qint64 endMark = recording.mark();
+    recording.record(800);
+    recording.stop();
+
+    const QVector<double> levels =
+        testing_support::toneLevels(recording.samples(), kToneHz, MonitorRecording::kSampleRate, kWindow);
+    const qsizetype outroWindow = outroMark / kWindow;
+    const qsizetype endWindow = endMark / kWindow;
+    ASSERT_GT(levels.size(), endWindow + 60) << "the recording is shorter than the test";
+    ASSERT_GT(endWindow - outroWindow, 50) << "the outro lasted under half a second";
+    qsizetype quiet = 0;
+    for (qsizetype i = outroWindow + 5; i < endWindow - 5; ++i) quiet += levels[i] < kHeard;
+    EXPECT_LE(quiet, 5) << "windows of the outro without the song, of " << endWindow - outroWindow;
+    const double tailMs = MonitorRecording::samplesToMs((lastHeard(levels, kHeard) + 1 - endWindow) * kWindow);
+    EXPECT_LE(tailMs, kStopWithinMs) << "the song goes on " << tailMs << " ms after the outro";
 }
 
 }  // namespace

@@ -183,6 +183,46 @@ TEST(MusicPlayOrder, ChoosingAndAdvancing) {
     EXPECT_EQ(AdvanceToNextSong(one), 0);
 }
 
+// The songs of a made album: the list from the first song, starting over
+// until they last as long as the video after the intro. The songs' lengths
+// are a, 3.5 s ("00:03"), b, 2.7 s ("00:02"), and x, one that could not be
+// measured.
+TEST(AlbumSoundTrack, TheSongsStartOverUntilTheyLastTheAlbum) {
+    struct Case {
+        const char* name;
+        QStringList songs;
+        double seconds;
+        QStringList expected;
+    } cases[] = {
+        {"no songs", {}, 10, {}},
+        {"within the first song", {"a"}, 3.0, {"a"}},
+        {"exactly the first song", {"a"}, 3.5, {"a"}},
+        {"a little longer", {"a"}, 3.6, {"a", "a"}},
+        {"four times", {"a"}, 12.0, {"a", "a", "a", "a"}},
+        {"every song at least once", {"a", "b"}, 1.0, {"a", "b"}},
+        {"into the second round", {"a", "b"}, 9.0, {"a", "b", "a"}},
+        {"a whole second round", {"a", "b"}, 12.4, {"a", "b", "a", "b"}},
+        {"an unmeasured song counts nothing", {"a", "x", "b"}, 6.3, {"a", "x", "b", "a"}},
+        {"only unmeasured songs play once", {"x", "x"}, 100, {"x", "x"}},
+        {"no album length", {"a", "b"}, 0, {"a", "b"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AlbumState state;
+        for (const QString& song : c.songs) {
+            const bool measured = song != QLatin1String("x");
+            state.music.append(MusicRow{song, QStringLiteral("/m/%1.mp3").arg(song),
+                                        song == QLatin1String("a")   ? QStringLiteral("00:03")
+                                        : song == QLatin1String("b") ? QStringLiteral("00:02")
+                                                                     : UnreadableSongDuration});
+            if (measured) state.musicSeconds += song == QLatin1String("a") ? 3.5 : 2.7;
+        }
+        QStringList expected;
+        for (const QString& song : c.expected) expected << QStringLiteral("/m/%1.mp3").arg(song);
+        EXPECT_EQ(SongsToCover(state, c.seconds), expected);
+    }
+}
+
 TEST(MusicDeletion, FallbackRulesAndMessages) {
     const QString toTemplate = QStringLiteral("没有音乐文件,同步效果更改为:音乐随模板长度同步.");
     const QString allGone = QStringLiteral("没有音乐文件,同步效果:音乐随模板长度同步.");

@@ -11,8 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
 #include <QDir>
-#include <functional>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -282,45 +285,161 @@ TEST_F(PreviewTest, StopLeavesThePictureFilesAndEndsCounting) {
 
 }  // namespace
 
+// ---- the picture follows the sound ----------------------------------------
+
 namespace {
 
-// Drift readings at every frame (0.04 s) from a picture time of 1 s on: the
-// frame at which the judge first says "behind", or -1.
-int firstBehind(const std::function<double(int frame)>& drift, int frames) {
-    album::SoundLagJudge judge;
-    for (int f = 0; f < frames; ++f)
-        if (judge.behindThroughout(1.0 + f * 0.04, drift(f))) return f;
-    return -1;
-}
+struct FollowCase {
+    const char* name;
+    int count;                          // the frame count shown
+    std::optional<double> sound;        // seconds of the songs played
+    bool hold;
+    int advance;
+};
 
 }  // namespace
 
-TEST(SoundLagJudge, MovesOnlyASoundThatStaysBehind) {
-    struct Case {
-        const char* name;
-        std::function<double(int)> drift;
-        int expected;
-    } cases[] = {
-        {"in step", [](int) { return -0.01; }, -1},
-        // Late reports: the reading falls up to 0.2 s behind, then catches
-        // up at each fresh report, six frames apart.
-        {"coarse reports", [](int f) { return -0.02 - 0.036 * (f % 6); }, -1},
-        // Reports 0.4 s apart, the reading behind for a quarter second each time.
-        {"long steps", [](int f) { return f % 10 < 6 ? -0.1 : -0.3; }, -1},
-        // The device started 0.3 s late: moved after half a second of it.
-        {"steady lag", [](int) { return -0.3; }, 13},
-        // Ran dry at frame 20: behind from then on.
-        {"ran dry", [](int f) { return f < 20 ? -0.02 : -0.4; }, 33},
-        // Exactly at the limit is not behind.
-        {"at the limit", [](int) { return -album::SoundLagJudge::kMaxBehindSeconds; }, -1},
+TEST_F(PreviewTest, ThePictureIsHeldAheadOfTheSoundAndSteppedOnBehindIt) {
+    addPhotos(3);
+    // Frame count 50 belongs from 2.00 s of the sound on; each frame may come
+    // 25 ms early or late.
+    const FollowCase cases[] = {
+        {"on time", 50, 2.00, false, 0},
+        {"the next frame's time, the movie's beat to come", 50, 2.04, false, 0},
+        {"the next frame 25 ms late, nearly", 50, 2.064, false, 0},
+        {"the next frame 25 ms late", 50, 2.065, false, 1},
+        {"two frames behind", 50, 2.08, false, 2},
+        {"a hair below two frames behind", 50, 2.0799999999, false, 2},
+        {"far behind: a second at most at once", 50, 3.50, false, PreviewPlayback::kMostFramesAtOnce},
+        {"shown 25 ms early", 50, 1.975, false, 0},
+        {"shown more than 25 ms early", 50, 1.97, true, 0},
+        {"no sound", 50, std::nullopt, false, 0},
+        {"before the first frame", -1, 0.5, false, 0},
     };
-    for (const Case& c : cases) EXPECT_EQ(firstBehind(c.drift, 100), c.expected) << c.name;
+    for (const FollowCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        PreviewPlayback preview(state_);
+        preview.Start(100, 0);
+        for (int n = 0; n <= c.count; ++n) preview.PollFrame({frameAtStep(n + 1, 100), 100});
+        ASSERT_EQ(state_.previewFrameCount, QString::number(c.count));
+        const PictureFollow follow = preview.FollowSound(c.sound);
+        EXPECT_EQ(follow.hold, c.hold);
+        EXPECT_FALSE(follow.resume);
+        EXPECT_EQ(follow.advance, c.advance);
+    }
 
-    // A reading in step starts the window over.
-    album::SoundLagJudge judge;
-    for (int f = 0; f < 12; ++f) EXPECT_FALSE(judge.behindThroughout(f * 0.04, -0.3));
-    EXPECT_FALSE(judge.behindThroughout(0.48, 0.0));
-    EXPECT_FALSE(judge.behindThroughout(0.52, -0.3));
-    judge.reset();
-    EXPECT_FALSE(judge.behindThroughout(0.56, -0.3));
+    // A held picture stays held past the movie's next beat, until the sound
+    // is 25 ms into the frame, then plays on; a sound that stops lets it play
+    // on too.
+    PreviewPlayback preview(state_);
+    preview.Start(100, 0);
+    for (int n = 1; n <= 51; ++n) preview.PollFrame({frameAtStep(n, 100), 100});
+    EXPECT_TRUE(preview.FollowSound(1.965).hold);
+    EXPECT_TRUE(preview.FollowSound(2.01).hold) << "still before the frame's time and the tolerance";
+    const PictureFollow reached = preview.FollowSound(2.025);
+    EXPECT_FALSE(reached.hold);
+    EXPECT_TRUE(reached.resume);
+    EXPECT_FALSE(preview.FollowSound(2.03).resume) << "only once";
+    EXPECT_TRUE(preview.FollowSound(1.90).hold);
+    EXPECT_TRUE(preview.FollowSound(std::nullopt).resume);
+    EXPECT_EQ(preview.followFigures().holds, 2);
+}
+
+// On a quiet machine the movie beats at 25 frames a second, at some phase to
+// the sound's frames: whatever the phase, after a hold or a step at the start
+// every frame comes on the movie's beat within 25 ms of its time.
+TEST_F(PreviewTest, OnTheMoviesOwnBeatEachFrameComesWithinTheToleranceOfItsTime) {
+    addPhotos(3);
+    for (const int phaseMs : {0, 5, 15, 24, 26, 35, 39}) {
+        SCOPED_TRACE(phaseMs);
+        PreviewPlayback preview(state_);
+        preview.Start(100, 0);
+        int movieFrame = 99;
+        preview.PollFrame({movieFrame, 100});  // frame count 0 at 0 s: the songs start
+        bool held = false;
+        double worst = 0;
+        for (int ms = 1; ms < 4000; ++ms) {
+            const double t = ms / 1000.0;  // the sound's clock, as the wall's
+            std::optional<PreviewStep> step;
+            if (ms % 40 == phaseMs % 40 && !held) {
+                movieFrame = (movieFrame + 1) % 100;
+                step = preview.PollFrame({movieFrame, 100});
+            }
+            const PictureFollow follow = preview.FollowSound(t);
+            held = follow.hold;
+            for (int k = 0; k < follow.advance; ++k) {
+                movieFrame = (movieFrame + 1) % 100;
+                step = preview.StepToFrame({movieFrame, 100});
+            }
+            if (step && t > 0.5) worst = std::max(worst, std::abs(t - state_.previewFrameCount.toInt() * 0.04));
+        }
+        EXPECT_LE(worst, PreviewPlayback::kToleranceSeconds + 0.0015) << "the farthest a frame came from its time";
+    }
+}
+
+// The songs play at their own pace while the movie's own frames come late
+// and in bursts (one every 120 ms, then three at once) and the sound device
+// stands still for a third of a second: the frame count follows the sound,
+// every frame of the album is counted once and in order, the photos are
+// dealt five frames before each pass's end, and the album ends on the frame
+// the music's length gives, when the sound gets there.
+TEST_F(PreviewTest, ALatePictureFollowsTheSoundAndCountsEveryFrame) {
+    addPhotos(7);
+    state_.syncMode = SyncMusicLength;
+    state_.musicSeconds = 10.0;  // ends on frame count 250: two and a half passes
+    PreviewPlayback preview(state_);
+    preview.Start(100, 0);
+    int movieFrame = 99;  // the start puts the movie on its last frame
+    bool held = false;
+    int counted = 0, deals = 0;
+    std::optional<PreviewStep> last;
+    auto counts = [&](const std::optional<PreviewStep>& step) {
+        if (!step) return;
+        ++counted;
+        ASSERT_EQ(state_.previewFrameCount, QString::number(counted - 1)) << "counted once, in order";
+        deals += step->dealtPhotos;
+        if (step->dealtPhotos) {
+            EXPECT_EQ(movieFrame, 95);
+        }
+        last = step;
+    };
+    double sound = 0;  // the songs' clock
+    double nextTick = 0.04;
+    int ticks = 0;
+    double largestLag = 0;
+    for (double t = 0; t < 20 && preview.phase() == PreviewPhase::PhotoPart; t += 0.001) {
+        // The movie's own timer: late, and now and then three frames at once.
+        if (t >= nextTick) {
+            const int frames = ++ticks % 5 == 0 ? 3 : 1;
+            for (int k = 0; k < frames && !held; ++k) {
+                movieFrame = (movieFrame + 1) % 100;
+                counts(preview.PollFrame({movieFrame, 100}));
+            }
+            nextTick += 0.12;
+        }
+        // The sound starts with the first frame and stands still from 3 s to
+        // 3.33 s of the wall clock (a device that started late).
+        if (counted > 0 && !(t >= 3.0 && t < 3.33)) sound += 0.001;
+        if (preview.phase() != PreviewPhase::PhotoPart) break;
+        const PictureFollow follow = preview.FollowSound(counted > 0 ? std::optional<double>(sound) : std::nullopt);
+        if (follow.hold) held = true;
+        if (follow.resume) held = false;
+        for (int k = 0; k < follow.advance; ++k) {
+            movieFrame = (movieFrame + 1) % 100;
+            const std::optional<PreviewStep> step = preview.StepToFrame({movieFrame, 100});
+            counts(step);
+            EXPECT_FALSE(preview.PollFrame({movieFrame, 100})) << "a stepped frame is observed already";
+            if (!step || step->end != PhotoPartEnd::Running) break;
+        }
+        if (counted > 5 && preview.phase() == PreviewPhase::PhotoPart)
+            largestLag = std::max(largestLag, std::abs(sound / 0.04 - (counted - 1)));
+    }
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->end, PhotoPartEnd::ToIdle);
+    EXPECT_EQ(counted, 251) << "frame counts 0 to 250";
+    EXPECT_EQ(deals, 2);
+    EXPECT_NEAR(sound, 250 * 0.04, 0.08) << "the album ends when the sound gets there";
+    EXPECT_LE(largestLag, 3.0) << "frames between the picture and the sound";
+    EXPECT_GT(preview.followFigures().catchUps, 10);
+    EXPECT_GE(preview.followFigures().holds, 1) << "held while the sound stood still";
 }

@@ -27,8 +27,9 @@ struct ListCase {
     int to;  // 0: no outro
     int effectFrames;
     double musicSeconds;
-    int songs;
+    QStringList songDurations;  // one song "sN" per duration text
     int expectedVideoEntries;
+    QStringList expectedSongs;  // the audio list, by song name
 };
 
 void PrintTo(const ListCase& c, std::ostream* os) { *os << c.name; }
@@ -44,8 +45,9 @@ TEST_P(SourceLists, HoldOneCaptureEntryPerOutputFrame) {
     album.state.syncMode = c.syncMode;
     album.state.effectFrames = c.effectFrames;
     album.state.musicSeconds = c.musicSeconds;
-    for (int i = 0; i < c.songs; ++i)
-        album.state.music.append(MusicRow{QStringLiteral("s%1").arg(i), QStringLiteral("/m/s%1.mp3").arg(i)});
+    for (int i = 0; i < c.songDurations.size(); ++i)
+        album.state.music.append(
+            MusicRow{QStringLiteral("s%1").arg(i), QStringLiteral("/m/s%1.mp3").arg(i), c.songDurations[i]});
 
     FrameCompositor compositor(album.state, ClarityStandard, {});
     ASSERT_TRUE(compositor.PrepareProduction());
@@ -53,10 +55,9 @@ TEST_P(SourceLists, HoldOneCaptureEntryPerOutputFrame) {
     ASSERT_TRUE(compositor.FillSourceLists(video, audio));
     EXPECT_EQ(video.size(), c.expectedVideoEntries);
     EXPECT_EQ(video.count(album.path(workfiles::CaptureBitmap)), c.expectedVideoEntries);
-    EXPECT_EQ(audio.size(), c.songs);
-    if (c.songs > 0) {
-        EXPECT_EQ(audio.first(), QStringLiteral("/m/s0.mp3"));
-    }
+    QStringList expectedAudio;
+    for (const QString& song : c.expectedSongs) expectedAudio << QStringLiteral("/m/%1.mp3").arg(song);
+    EXPECT_EQ(audio, expectedAudio) << "the songs from the photo part's first frame to the video's end";
     EXPECT_EQ(compositor.productionState(), StateStarted);
     // The first output frame is movie frame 0, already captured.
     EXPECT_TRUE(QFile::exists(album.path(workfiles::CaptureBitmap)));
@@ -65,14 +66,25 @@ TEST_P(SourceLists, HoldOneCaptureEntryPerOutputFrame) {
 INSTANTIATE_TEST_SUITE_P(
     Modes, SourceLists,
     ::testing::Values(
-        ListCase{"OnePass", SyncTemplateLength, 100, 0, 0, 0, 1, 100},
-        ListCase{"OnePassWithOutro", SyncTemplateLength, 100, 50, 0, 0, 1, 100 + 50 + 5},
-        ListCase{"PhotosWithRestartAllowance", SyncPhotoLength, 101, 0, 250, 0, 0, 251 + 10},
-        ListCase{"PhotosWithOutro", SyncPhotoLength, 101, 50, 250, 0, 0, 251 + 10 + 50 + 5},
-        ListCase{"PhotosWholePassesNeedNoAllowance", SyncPhotoLength, 101, 0, 200, 0, 0, 201},
-        ListCase{"PhotosNegativeLengthNoEntries", SyncPhotoLength, 101, 0, -3, 0, 0, 0},
-        ListCase{"MusicLength", SyncMusicLength, 101, 0, 0, 10.0, 2, 251 + 10},
-        ListCase{"MusicLengthWithOutro", SyncMusicLength, 101, 20, 0, 10.0, 1, 251 + 10 + 20 + 5}),
+        // 4 s of video and a song of 6.5 s: once.
+        ListCase{"OnePass", SyncTemplateLength, 100, 0, 0, 6.5, {"00:06"}, 100, {"s0"}},
+        // 6.2 s with the outro and a song of 4.5 s: it starts over.
+        ListCase{"OnePassWithOutro", SyncTemplateLength, 100, 50, 0, 4.5, {"00:04"}, 100 + 50 + 5, {"s0", "s0"}},
+        // A song not measured is played once.
+        ListCase{"OnePassUnmeasuredSong", SyncTemplateLength, 100, 0, 0, 0, {"00:00"}, 100, {"s0"}},
+        ListCase{"PhotosWithRestartAllowance", SyncPhotoLength, 101, 0, 250, 0, {}, 251 + 10, {}},
+        // 12.64 s with the outro; 3.5 + 4.5 s of songs: the first round, and
+        // the second up to its second song.
+        ListCase{"PhotosWithOutro", SyncPhotoLength, 101, 50, 250, 8.0, {"00:03", "00:04"}, 251 + 10 + 50 + 5,
+                 {"s0", "s1", "s0", "s1"}},
+        ListCase{"PhotosWholePassesNeedNoAllowance", SyncPhotoLength, 101, 0, 200, 0, {}, 201, {}},
+        ListCase{"PhotosNegativeLengthNoEntries", SyncPhotoLength, 101, 0, -3, 0, {}, 0, {}},
+        // The music's 10 s and the restart's held frames, 10.44 s: the first
+        // song starts again for the held frames.
+        ListCase{"MusicLength", SyncMusicLength, 101, 0, 0, 10.0, {"00:05", "00:05"}, 251 + 10, {"s0", "s1", "s0"}},
+        // 11.44 s with the outro: the song plays on through it.
+        ListCase{"MusicLengthWithOutro", SyncMusicLength, 101, 20, 0, 10.0, {"00:10"}, 251 + 10 + 20 + 5,
+                 {"s0", "s0"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // With an intro, the intro movie leads both lists and nothing is composed

@@ -35,6 +35,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <csignal>
 #include <functional>
 
@@ -412,6 +413,61 @@ INSTANTIATE_TEST_SUITE_P(
                       FramedCase{"Svcd", "svcd", ".mpg", "svcd"}, FramedCase{"Dvd", "dvd", ".mpg", "dvd"},
                       FramedCase{"Mp4", "mp4", ".mp4", nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The sound of `file` as mono samples at `rate`, -1 ... 1.
+std::vector<double> decodeSound(const QString& file, int rate) {
+    const ToolResult r = mcltest::runTool(
+        "ffmpeg", {"-v", "error", "-i", file, "-vn", "-ac", "1", "-ar", QString::number(rate), "-f", "s16le", "-"});
+    std::vector<double> samples;
+    for (qsizetype at = 0; at + 1 < r.out.size(); at += 2)
+        samples.push_back(qint16(quint8(r.out[at]) | (quint8(r.out[at + 1]) << 8)) / 32768.0);
+    return samples;
+}
+
+class SoundThroughTheOutro : public ::testing::TestWithParam<const char*> {};
+
+// The songs play from the photo part's first frame to the video's end,
+// starting over when they run out: with a 4-second song the outro after a
+// 3-second pass (sync mode "template") and after the song's own length
+// (mode "music") is heard to its last frame.
+TEST_P(SoundThroughTheOutro, TheSongsStartOverAndPlayToTheOutrosEnd) {
+    QTemporaryDir out;
+    const QString outro = out.filePath(QStringLiteral("outro.mpg"));
+    const int outroFrames = 50;
+    QImage background(352, 288, QImage::Format_RGB32);
+    background.fill(Qt::gray);
+    ASSERT_TRUE(moviemaker::PackOutro(moviemaker::OutroDesign{QStringLiteral("outro"), 0, outroFrames}, background,
+                                      outro));
+    const QString file = out.filePath(QStringLiteral("album.avi"));
+    const ToolResult r = make({"--make", file, "--template", sample().templateFile, "--photos", sample().redPhoto,
+                               sample().bluePhoto, "--music", sample().song, "--sync", GetParam(), "--outro", outro});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+
+    const ToolResult counted = mcltest::runTool(
+        "ffprobe", {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                    "stream=nb_read_frames", "-of", "default=noprint_wrappers=1:nokey=1", file});
+    const int frames = counted.out.trimmed().toInt();
+    ASSERT_GE(frames, sample().effectsFrames + outroFrames) << "the album is shorter than a pass and the outro";
+    constexpr int kRate = 8000;
+    const std::vector<double> sound = decodeSound(file, kRate);
+    // The level of every tenth of a second of the outro, its first and last
+    // left aside for the encoder's framing.
+    const double outroStart = (frames - outroFrames) * 0.04;
+    const double end = frames * 0.04;
+    ASSERT_GE(double(sound.size()) / kRate, end - 0.1) << "the sound ends before the video";
+    for (double from = outroStart + 0.1; from + 0.1 <= end - 0.1; from += 0.1) {
+        double power = 0;
+        const size_t first = size_t(from * kRate), last = size_t((from + 0.1) * kRate);
+        for (size_t i = first; i < last; ++i) power += sound[i] * sound[i];
+        const double rms = std::sqrt(power / double(last - first));
+        // The tone's level is 0.088; silence is under 0.001.
+        EXPECT_GT(rms, 0.03) << "silent at " << from << " s of " << end << " s (the outro from " << outroStart
+                             << " s)";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SyncModes, SoundThroughTheOutro, ::testing::Values("template", "music"),
+                         [](const auto& info) { return std::string(info.param); });
 
 struct RefusalCase {
     const char* name;

@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <algorithm>
 #include <cmath>
 
 namespace testing_support {
@@ -267,6 +268,26 @@ bool writeMonoWav(const QString& path, qint32 count, int sampleRate, Sample samp
 }
 
 }  // namespace
+
+bool writeWav(const QString& path, double seconds, const std::function<double(double t)>& sample, int sampleRate) {
+    return writeMonoWav(path, qint32(std::lround(seconds * sampleRate)), sampleRate,
+                        [&](qint32 i) { return sample(double(i) / sampleRate); });
+}
+
+QVector<Silence> findSilences(const QVector<qint16>& samples, qint64 from, qint64 to, int quiet, qint64 minSamples) {
+    QVector<Silence> found;
+    to = std::min<qint64>(to, samples.size());
+    qint64 runStart = -1;
+    for (qint64 i = std::max<qint64>(from, 0); i <= to; ++i) {
+        const bool silent = i < to && std::abs(int(samples[i])) < quiet;
+        if (silent && runStart < 0) runStart = i;
+        if (!silent && runStart >= 0) {
+            if (i - runStart >= minSamples) found.append(Silence{runStart, i - runStart});
+            runStart = -1;
+        }
+    }
+    return found;
+}
 
 bool writeToneWav(const QString& path, double frequency, double seconds, double amplitude, int sampleRate) {
     return writeMonoWav(path, qint32(std::lround(seconds * sampleRate)), sampleRate, [&](qint32 i) {

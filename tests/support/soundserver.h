@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 
 namespace testing_support {
@@ -122,5 +123,22 @@ bool writeBeepWav(const QString& path, double frequency, double seconds, double 
 // Writes a mono 16-bit WAV file of a sine tone.
 bool writeToneWav(const QString& path, double frequency, double seconds, double amplitude,
                   int sampleRate = 44100);
+
+// Writes a mono 16-bit WAV file of `seconds` whose sample at time t (seconds
+// from the file's start) is `sample(t)`, in -1 ... 1.
+bool writeWav(const QString& path, double seconds, const std::function<double(double t)>& sample,
+              int sampleRate = 44100);
+
+// A stretch of a recording where nothing was heard.
+struct Silence {
+    qint64 start = 0;   // first sample
+    qint64 length = 0;  // samples
+};
+
+// The silences in samples [from, to) of a recording of sound that never
+// falls silent by itself (a steady tone or noise): every run of at least
+// `minSamples` samples that all stay below `quiet` in size. A tone's own zero
+// crossings last a fraction of a millisecond, far below any such run.
+QVector<Silence> findSilences(const QVector<qint16>& samples, qint64 from, qint64 to, int quiet, qint64 minSamples);
 
 }  // namespace testing_support
