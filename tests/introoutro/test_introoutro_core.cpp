@@ -124,7 +124,7 @@ TEST_F(IntroOutroCore, RefusedOutrosKeepTheEarlierOutroFiles) {
     const introfixtures::OutroFile earlier = introfixtures::writeOutro(source("earlier.mpg"), 150, 1);
     ASSERT_EQ(ImportOutro(state_, earlier.path).ending, OutroImport::Ending::Imported);
     const QByteArray earlierCopy = readFile(work(workfiles::outroMovieCopy(1)));
-    WriteOutroText(state_.workDir, 1, QStringLiteral("my own words"));
+    ASSERT_TRUE(WriteOutroText(state_.workDir, 1, QStringLiteral("my own words")));
 
     QByteArray wrongNumber = *templateformat::BuildOutroTrailer(1, 150, 4096, 100);
     wrongNumber.replace("z_s=150", "z_s=1x0");
