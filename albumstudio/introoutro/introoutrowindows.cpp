@@ -18,19 +18,14 @@
 #include <QTabWidget>
 #include <QTimer>
 
+using album::makeButton;
+
 namespace {
 
 using album::makeNamed;
 
 const QString kZeroClock = QStringLiteral("00:00");
 const QString kNoLength = QStringLiteral("00:00:00");
-
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, const QRect& bounds) {
-    auto* button = makeNamed<QPushButton>(parent, name);
-    button->setText(caption);
-    button->setGeometry(bounds);
-    return button;
-}
 
 QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, const QRect& bounds) {
     auto* label = name ? makeNamed<QLabel>(parent, name) : new QLabel(parent);

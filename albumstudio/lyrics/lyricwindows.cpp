@@ -20,6 +20,8 @@
 #include <QTabWidget>
 #include <QTimer>
 
+using album::makeButton;
+
 namespace {
 
 using album::makeNamed;
@@ -30,13 +32,6 @@ const QString kNoLyricCaption = QStringLiteral("没有导入歌词");
 const QString kNoLyricMessage = QStringLiteral("没有导入歌词.");
 // The line the idle lyric preview shows.
 const QString kPlaceholderLine = QStringLiteral("这里显示歌词内容");
-
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, const QRect& bounds) {
-    auto* button = makeNamed<QPushButton>(parent, name);
-    button->setText(caption);
-    button->setGeometry(bounds);
-    return button;
-}
 
 QLabel* makeLabel(QWidget* parent, const QString& text, const QRect& bounds) {
     auto* label = new QLabel(text, parent);

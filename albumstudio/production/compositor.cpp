@@ -29,8 +29,6 @@ constexpr int kMaxRequestedPhotos = 15;
 // outro) before the next capture.
 constexpr int kHoldFrames = 5;
 
-int flipToggle(int toggle) { return toggle == 1 ? 2 : 1; }
-
 // N of a command "tupian=N" with N from 1 to 15 written plainly; 0 for any
 // other command.
 int requestedPhotos(const QString& command) {
@@ -154,7 +152,7 @@ pm::Status FrameCompositor::PrepareProduction() {
 
     if (const auto size = ClaritySize(pictureClarity_)) effectsSize_ = *size;
 
-    state_.effectsMovieToggle = flipToggle(state_.effectsMovieToggle);
+    state_.effectsMovieToggle = workfiles::OtherMovieCopy(state_.effectsMovieToggle);
     const QString effectsPath = state_.workDir + workfiles::effectsMovieCopy(state_.effectsMovieToggle);
     effects_ = std::make_unique<swf::Player>();
     if (const pm::Status loaded = effects_->loadFile(effectsPath); !loaded)
@@ -179,7 +177,7 @@ pm::Status FrameCompositor::PrepareProduction() {
 
     outro_ = std::make_unique<swf::Player>();
     if (!state_.outroMovie.isEmpty()) {
-        state_.outroMovieToggle = flipToggle(state_.outroMovieToggle);
+        state_.outroMovieToggle = workfiles::OtherMovieCopy(state_.outroMovieToggle);
         const QString outroPath = state_.workDir + workfiles::outroMovieCopy(state_.outroMovieToggle);
         if (const pm::Status loaded = outro_->loadFile(outroPath); !loaded)
             return pm::makeError(QStringLiteral("不能打开片尾动画 %1 (%2)").arg(outroPath, loaded.error()));

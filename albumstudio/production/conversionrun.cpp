@@ -156,17 +156,17 @@ void ConversionRun::OnProgress(int32_t converter, int32_t status, int32_t frame,
     if (!run) return;
     ConversionLibrary& library = run->library_;
     switch (status) {
-    case 0:
+    case MCL_STATUS_DONE:
         run->log_.AppendLogLine(QStringLiteral("Processing time: ") +
                                 library.MakeTimeStr(library.GetElapsedTime(converter)));
         break;
-    case 1:
+    case MCL_STATUS_PREPARING:
         run->log_.AppendLogLine(QStringLiteral("Preparing conversion..."));
         break;
-    case 2:
+    case MCL_STATUS_REDUCING_COLORS:
         run->log_.AppendLogLine(QStringLiteral("Reducing colors, done frames: %1").arg(frame));
         break;
-    case 3:
+    case MCL_STATUS_FRAME:
         run->timeLeft_ = library.MakeTimeStr(
             library.GetRemainingTime(converter, run->sourceFrameTotal_, run->sourceSampleTotal_));
         run->log_.AppendLogLine(
@@ -177,7 +177,7 @@ void ConversionRun::OnProgress(int32_t converter, int32_t status, int32_t frame,
         break;
     }
     run->pump();
-    if (status == 3 && run->hooks_.frameProgress) run->hooks_.frameProgress(frame, sample);
+    if (status == MCL_STATUS_FRAME && run->hooks_.frameProgress) run->hooks_.frameProgress(frame, sample);
 }
 
 void ConversionRun::OnError(int32_t, int32_t, int32_t* answer) {

@@ -27,14 +27,9 @@
 
 using album::production::Production;
 
-namespace {
+using album::makeButton;
 
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, const QRect& geometry) {
-    auto* button = album::makeNamed<QPushButton>(parent, name);
-    button->setText(caption);
-    button->setGeometry(geometry);
-    return button;
-}
+namespace {
 
 QRadioButton* makeRadio(QWidget* parent, const char* name, const QString& caption, const QRect& geometry) {
     auto* radio = album::makeNamed<QRadioButton>(parent, name);

@@ -28,6 +28,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+using album::makeButton;
+
 namespace {
 
 const QString kCaption = QStringLiteral("《Pelmaro》2012 －V8.0");
@@ -36,13 +38,6 @@ const QString kCaption = QStringLiteral("《Pelmaro》2012 －V8.0");
 constexpr int kClientWidth = 657;
 constexpr int kClientHeight = 694;
 const QString kZeroClock = QStringLiteral("00:00:00");
-
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, const QRect& geometry) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(geometry);
-    return button;
-}
 
 QTreeWidget* makeList(QWidget* parent, const char* name, const QStringList& columns, const QList<int>& widths) {
     auto* list = new QTreeWidget(parent);

@@ -1,5 +1,7 @@
 #include "shell/panels.h"
 
+#include <QPushButton>
+
 #include <QChildEvent>
 #include <QMouseEvent>
 
@@ -44,6 +46,13 @@ bool ScrollBox::event(QEvent* event) {
 bool ScrollBox::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Resize || event->type() == QEvent::Move) fitToContent();
     return QFrame::eventFilter(watched, event);
+}
+
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, const QRect& geometry) {
+    auto* button = makeNamed<QPushButton>(parent, name);
+    button->setText(caption);
+    button->setGeometry(geometry);
+    return button;
 }
 
 }  // namespace album

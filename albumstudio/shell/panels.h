@@ -5,6 +5,8 @@
 #include <QFrame>
 #include <QGroupBox>
 
+class QPushButton;
+
 namespace album {
 
 // A group box that reports clicks and double-clicks (the page strip's slots).
@@ -42,5 +44,8 @@ Control* makeNamed(QWidget* parent, const char* name) {
     control->setObjectName(QString::fromLatin1(name));
     return control;
 }
+
+// A push button with its designer name, caption and place.
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, const QRect& geometry);
 
 }  // namespace album

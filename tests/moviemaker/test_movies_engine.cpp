@@ -207,7 +207,7 @@ TEST(LyricMovies, LineIsShownAsWritten) {
         EXPECT_LT(quoted, bare + 40);
         EXPECT_GT(widthOf("12345"), 0) << "plain lines still drawn in the style's colour";
         // The effects movie asks for picture files this test does not write.
-        const QStringList others = played.warnings.filter(QRegularExpression("^(?!loadMovie: cannot read)"));
+        const QStringList others = played.warnings.filter(QRegularExpression("^(?!loadMovie: 无法读取文件)"));
         EXPECT_TRUE(others.isEmpty()) << others.join('\n').toStdString();
     }
 }

@@ -72,6 +72,7 @@ extern "C" {
 /* Progress statuses passed to MclProgressFunc. */
 #define MCL_STATUS_DONE 0      /* the conversion has ended (also after an abort or a failure) */
 #define MCL_STATUS_PREPARING 1 /* the conversion starts */
+#define MCL_STATUS_REDUCING_COLORS 2 /* colours are being reduced (a palette format; none of this library's) */
 #define MCL_STATUS_FRAME 3     /* an output frame is being made */
 
 /* Answers an error callback may store. */
