@@ -10,6 +10,7 @@
 #include "swf/flashcontrol.h"
 
 #include <QCheckBox>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
@@ -138,6 +139,8 @@ void TForm15::showLyricChoices() {
     const album::AlbumState& state = host_.state();
     for (const qsizetype row : album::LyricRowsWithFiles(state))
         suiComboBox2->addItem(album::LyricChoiceCaption(state, row), QVariant::fromValue(row));
+    // The list shows each caption whole, song included, however narrow the box.
+    suiComboBox2->view()->setMinimumWidth(suiComboBox2->view()->sizeHintForColumn(0) + 24);
     if (suiComboBox2->count() > 0) suiComboBox2->setCurrentIndex(0);
 }
 
