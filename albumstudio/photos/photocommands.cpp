@@ -46,22 +46,15 @@ void TForm1::RefreshPageStrip(bool reload) {
     if (reload) album::FinishStripReload(workDir);
 }
 
-void TForm1::suiButton22Click() {
-    if (state_.photos.isEmpty()) return;
-    const QList<QWidget*> controls{suiGroupBox7, suiButton21, suiButton22};
-    for (QWidget* control : controls) control->setEnabled(false);
-    const album::PageTurn turn = album::NextPage(int(state_.photos.size()), state_.pageIndex);
-    state_.pageIndex = turn.pageIndex;
-    if (turn.refresh) RefreshPageStrip(false);
-    for (QWidget* control : controls) control->setEnabled(true);
-    if (!turn.message.isEmpty()) pm::showMessage(this, turn.message, kBrowseCaption);
-}
+void TForm1::suiButton22Click() { turnPage(album::NextPage); }
 
-void TForm1::suiButton21Click() {
+void TForm1::suiButton21Click() { turnPage(album::PreviousPage); }
+
+void TForm1::turnPage(album::PageTurn (*turnFrom)(int photoCount, int pageIndex)) {
     if (state_.photos.isEmpty()) return;
     const QList<QWidget*> controls{suiGroupBox7, suiButton21, suiButton22};
     for (QWidget* control : controls) control->setEnabled(false);
-    const album::PageTurn turn = album::PreviousPage(int(state_.photos.size()), state_.pageIndex);
+    const album::PageTurn turn = turnFrom(int(state_.photos.size()), state_.pageIndex);
     state_.pageIndex = turn.pageIndex;
     if (turn.refresh) RefreshPageStrip(false);
     for (QWidget* control : controls) control->setEnabled(true);

@@ -38,6 +38,9 @@ class PreviewArea;
 namespace pm {
 class WorkFolderLock;
 }
+namespace album {
+struct PageTurn;
+}
 class PreviewSoundTrack;
 class TForm3;
 class TForm4;
@@ -310,6 +313,8 @@ private:
     void buildLayout();
     void connectHandlers();
     void selectSlot(int slot);
+    // Turns the page strip by `turnFrom` (NextPage or PreviousPage).
+    void turnPage(album::PageTurn (*turnFrom)(int photoCount, int pageIndex));
     // Marks the page strip's selected slot (SelectedSlot) with a frame.
     void showSelectedSlot();
     void browseSlot(int slot);
