@@ -14,7 +14,6 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QStyle>
-#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 
@@ -194,11 +193,7 @@ struct TWindowsMediaPlayer::Impl {
         // can take a good part of a second on a busy machine), and the first
         // device buffer decoded, so that play only has to hand it over.
         sound->prime();
-        QElapsedTimer waited;
-        waited.start();
-        while (session->queuedSound() < sound->startBytes() && !session->finished() &&
-               waited.elapsed() < kPrepareWaitMs)
-            QThread::msleep(1);
+        session->waitForSound(sound->startBytes(), std::chrono::milliseconds(kPrepareWaitMs));
     }
 
     void pause() {

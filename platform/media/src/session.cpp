@@ -130,6 +130,7 @@ void Session::discardSound() {
         ringSize_ = 0;
     }
     room_.notify_all();
+    queued_.notify_all();
 }
 
 double Session::endTime() const {
@@ -179,8 +180,15 @@ bool Session::pushSound(const uint8_t* data, qint64 bytes, double time) {
         std::copy_n(data + done, chunk, ring_.data() + tail);
         ringSize_ += size_t(chunk);
         done += chunk;
+        queued_.notify_all();
     }
     return true;
+}
+
+void Session::waitForSound(qint64 bytes, std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mutex_);
+    queued_.wait_for(lock, timeout,
+                     [&] { return qint64(ringSize_) >= bytes || finished_ || abort_ || discardSound_; });
 }
 
 void Session::run() {
@@ -205,6 +213,7 @@ void Session::run() {
         std::lock_guard lock(mutex_);
         error_ = error.isEmpty() ? QStringLiteral("文件里没有能播放的声音或画面") : error;
         finished_ = true;
+        queued_.notify_all();
         return;
     }
     if (opt_.decodeSound && !d.audio) discardSound();
@@ -223,8 +232,14 @@ void Session::run() {
         av_seek_frame(d.ctx.get(), -1, target, AVSEEK_FLAG_BACKWARD);
     }
     decodeLoop(d);
-    finished_ = true;
+    {
+        // Under the lock, so that a waiter between its test and its wait
+        // still hears of it.
+        std::lock_guard lock(mutex_);
+        finished_ = true;
+    }
     room_.notify_all();
+    queued_.notify_all();
 }
 
 void Session::decodeLoop(Decoders& d) {

@@ -13,6 +13,7 @@ extern "C" {
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -59,6 +60,9 @@ public:
     // Moves up to `max` bytes of queued sound (whole sample frames) to `dst`.
     qint64 readSound(char* dst, qint64 max);
     qint64 queuedSound() const;
+    // Blocks until `bytes` of sound are queued, the run has ended (or will
+    // queue no sound) or `timeout` has passed, whichever comes first.
+    void waitForSound(qint64 bytes, std::chrono::milliseconds timeout);
     // Time of the first sound sample the run queued, NaN until known. The
     // sound is queued without gaps from there on.
     double soundStart() const;
@@ -85,7 +89,8 @@ private:
     std::atomic<bool> discardSound_{false};
 
     mutable std::mutex mutex_;
-    std::condition_variable room_;  // signalled when the GUI takes data
+    std::condition_variable room_;    // signalled when the GUI takes data
+    std::condition_variable queued_;  // signalled when sound is queued or the run ends
     std::deque<VideoFrame> frames_;
     std::vector<char> ring_;        // sound FIFO
     size_t ringHead_ = 0;
