@@ -888,7 +888,7 @@ bool Interpreter::objectsAndFunctions(Step& s) {
     }
     case code::kInitObject: {
         const double n = p_.toNumber(pop());
-        const int count = std::isnan(n) || n < 0 ? 0 : static_cast<int>(std::min(n, 100000.0));
+        const int count = std::isnan(n) || n < 0 ? 0 : static_cast<int>(std::min(n, double(ScriptBudget::kMaxMembers)));
         Object* o = p_.newObject();
         for (int i = 0; i < count; ++i) {
             Value value = pop();
@@ -906,7 +906,7 @@ bool Interpreter::objectsAndFunctions(Step& s) {
         if (object.isObject()) {
             Object* o = object.o;
             if (o->kind == Object::Kind::Array)
-                for (size_t i = 0; i < o->elements.size() && i < 100000; ++i)
+                for (size_t i = 0; i < o->elements.size() && i < size_t(ScriptBudget::kMaxMembers); ++i)
                     push(Value::string(QString::number(i)));
             for (const QString& name : o->order)
                 if (o->own(p_.key(name))) push(Value::string(name));

@@ -62,7 +62,7 @@ void PlayerImpl::initGlobals() {
         if (args.size() == 1 && args[0].type == Value::Type::Number) {
             const double n = args[0].n;
             std::vector<Value> elements;
-            if (n >= 0 && n <= 100000) elements.resize(static_cast<size_t>(n));
+            if (n >= 0 && n <= ScriptBudget::kMaxMembers) elements.resize(static_cast<size_t>(n));
             return Value::object(p.newArray(std::move(elements)));
         }
         return Value::object(p.newArray(args));
@@ -78,7 +78,7 @@ void PlayerImpl::initGlobals() {
         auto& e = self.o->elements;
         if (!p.spendSlots(args.size())) return Value();
         for (const Value& v : args)
-            if (e.size() < 1000000) e.push_back(v);
+            if (e.size() < ScriptBudget::kMaxArrayLength) e.push_back(v);
         return Value::number(static_cast<double>(e.size()));
     });
     define(arrayProto, "pop", [](PlayerImpl&, const Value& self, std::vector<Value>&) {
@@ -96,7 +96,7 @@ void PlayerImpl::initGlobals() {
     define(arrayProto, "unshift", [](PlayerImpl& p, const Value& self, std::vector<Value>& args) {
         if (!self.isObject() || !p.spendSlots(args.size())) return Value();
         auto& e = self.o->elements;
-        if (e.size() + args.size() < 1000000) e.insert(e.begin(), args.begin(), args.end());
+        if (e.size() + args.size() < ScriptBudget::kMaxArrayLength) e.insert(e.begin(), args.begin(), args.end());
         return Value::number(static_cast<double>(e.size()));
     });
     define(arrayProto, "join", [](PlayerImpl& p, const Value& self, std::vector<Value>& args) {
@@ -127,7 +127,7 @@ void PlayerImpl::initGlobals() {
             if (v.isObject() && v.o->kind == Object::Kind::Array)
                 out.insert(out.end(), v.o->elements.begin(), v.o->elements.end());
             else out.push_back(v);
-            if (out.size() > 1000000) break;
+            if (out.size() > ScriptBudget::kMaxArrayLength) break;
         }
         return Value::object(p.newArray(std::move(out)));
     });

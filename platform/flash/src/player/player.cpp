@@ -373,7 +373,7 @@ void PlayerImpl::queueClipEvent(Clip& clip, uint32_t event) {
 
 void PlayerImpl::queueActions(Clip& clip, std::shared_ptr<const QByteArray> code, bool isUnload) {
     if (!code || code->isEmpty()) return;
-    if (queue.size() > 100000) {
+    if (queue.size() > ScriptBudget::kMaxQueuedScripts) {
         budget.exceeded = true;
         return;
     }

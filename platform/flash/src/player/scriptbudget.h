@@ -26,6 +26,14 @@ public:
     // elements and text fields, plus a fixed cost per variable).
     static constexpr size_t kMaxLiveData = 32u * 1024u * 1024u;
     static constexpr size_t kVariableCost = 32;
+    // Elements of one array, and elements a script may make in one call
+    // (new Array(n), push, unshift, concat).
+    static constexpr size_t kMaxArrayLength = 1000000;
+    // Members of one object, and members a script may set up in one action
+    // (an object literal) or walk in one enumeration.
+    static constexpr int kMaxMembers = 100000;
+    // Scripts waiting to run (frame and clip-event actions) at one time.
+    static constexpr size_t kMaxQueuedScripts = 100000;
 
     // Where a stopped script is reported.
     std::function<void(const QString&)> warn;

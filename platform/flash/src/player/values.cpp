@@ -191,7 +191,7 @@ bool arrayIndex(const QString& name, size_t& index) {
     return true;
 }
 
-constexpr size_t kMaxArrayLength = 1000000;
+constexpr size_t kMaxArrayLength = ScriptBudget::kMaxArrayLength;
 
 const EditTextDef* textField(const Clip& clip) {
     if (clip.ownCharacter || !clip.character || clip.character->kind() != CharacterKind::EditText) return nullptr;
@@ -294,7 +294,7 @@ void PlayerImpl::setMember(const Value& object, const QString& name, const Value
     const QString k = key(name);
     auto it = o->props.find(k);
     if (it == o->props.end()) {
-        if (o->props.size() >= 100000 || !spend(ScriptBudget::kVariableCost + static_cast<size_t>(name.size()))) return;
+        if (o->props.size() >= size_t(ScriptBudget::kMaxMembers) || !spend(ScriptBudget::kVariableCost + static_cast<size_t>(name.size()))) return;
         o->order.push_back(name);
         o->props.emplace(k, value);
     } else {
