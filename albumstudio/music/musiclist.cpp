@@ -33,18 +33,6 @@ void fallBackWithoutMusic(AlbumState& state, int totalFrames, const QString& fal
     }
 }
 
-// The whole seconds of a duration text "MM:SS" (minutes may count past 59);
-// 0 for any other text.
-double durationTextSeconds(const QString& text) {
-    const QStringList parts = text.split(u':');
-    if (parts.size() != 2) return 0;
-    bool minutesOk = false, secondsOk = false;
-    const int minutes = parts[0].toInt(&minutesOk);
-    const int seconds = parts[1].toInt(&secondsOk);
-    if (!minutesOk || !secondsOk || minutes < 0 || seconds < 0) return 0;
-    return minutes * 60.0 + seconds;
-}
-
 }  // namespace
 
 pm::Result<SongLength> ProbeSongLength(const QString& path) {
@@ -91,7 +79,7 @@ QStringList SongsToCover(const AlbumState& state, double seconds) {
         double end = start;
         for (const MusicRow& row : state.music) {
             songs << row.path;
-            end += durationTextSeconds(row.duration);
+            end += MinutesClockSeconds(row.duration);
             if (songs.size() >= state.music.size() && end >= seconds) return songs;
         }
         if (!(round > 0) || start + round >= seconds) return songs;

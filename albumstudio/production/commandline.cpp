@@ -29,7 +29,6 @@
 namespace album::production {
 namespace {
 
-const QString& kProgram = ProgramName;
 
 // Signals seen while the command runs: set by the handlers, read between
 // frames.
@@ -95,7 +94,7 @@ QString usageLine() {
         "[--sync template|photos|music] "
         "[--format avi|vcd|svcd|dvd|mp4] [--tv pal|ntsc] [--clarity 1|2|3] [--intro MOVIE] "
         "[--outro OUTRO.mpg [--outro-text1 TEXT] [--outro-text2 TEXT]]")
-        .arg(kProgram);
+        .arg(ProgramName);
 }
 
 void printLine(FILE* stream, const QString& line) {
@@ -275,7 +274,7 @@ QString MakeOutputFormat(const MakeOptions& options) {
 
 int RunMakeCommand(const QStringList& arguments, ConversionLibrary& library, FILE* output, FILE* errors) {
     auto failWith = [errors](const QString& reason, int status) {
-        printLine(errors, kProgram + QStringLiteral(": ") + reason);
+        printLine(errors, ProgramName + QStringLiteral(": ") + reason);
         return status;
     };
     if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"))) {
@@ -321,7 +320,7 @@ int RunMakeCommand(const QStringList& arguments, ConversionLibrary& library, FIL
             cutOff.append({row.path, probed->duration, probed->statedDuration});
     }
     // A song cut short is used for what plays of it; the user is told.
-    if (!cutOff.isEmpty()) printLine(errors, kProgram + QStringLiteral(": ") + oneLine(CutOffSongsMessage(cutOff)));
+    if (!cutOff.isEmpty()) printLine(errors, ProgramName + QStringLiteral(": ") + oneLine(CutOffSongsMessage(cutOff)));
     QStringList lyrics;
     for (const QString& lyric : options.lyrics) {
         if (auto read = ReadLyricFile(absolute(lyric)); !read)
@@ -344,7 +343,7 @@ int RunMakeCommand(const QStringList& arguments, ConversionLibrary& library, FIL
         return failWith(QStringLiteral("找不到片尾模板: %1").arg(options.outro), kExitFailed);
     // Marks the album maker as running for the uninstaller; the work folder
     // itself is held by PrepareWorkFolder, which refuses a folder in use.
-    pm::InstanceMarker marker(kProgram);
+    pm::InstanceMarker marker(ProgramName);
 
     const auto pump = [] {
         if (QCoreApplication::instance()) QCoreApplication::processEvents();
@@ -435,7 +434,7 @@ int RunMakeCommand(const QStringList& arguments, ConversionLibrary& library, FIL
     };
     hooks.lyricProblem = [&](const QString& message) {
         bar.finish();
-        printLine(errors, kProgram + QStringLiteral(": ") + message);
+        printLine(errors, ProgramName + QStringLiteral(": ") + message);
     };
     hooks.progress = [&](long long captured, const QString& timeLeft) { bar.update(captured, timeLeft); };
     Production production(state, library, std::move(launch.plan), clarities[options.clarity - 1], hooks);
@@ -452,7 +451,7 @@ int RunMakeCommand(const QStringList& arguments, ConversionLibrary& library, FIL
         printLine(output, QStringLiteral("视频文件已做成: %1").arg(production.outputPath()));
         return kExitMade;
     case Production::Ending::Stopped:
-        printLine(errors, kProgram + QStringLiteral(": 制作已停止, 停止前做好的部分保存在 %1").arg(production.outputPath()));
+        printLine(errors, ProgramName + QStringLiteral(": 制作已停止, 停止前做好的部分保存在 %1").arg(production.outputPath()));
         return kExitStopped;
     case Production::Ending::Failed:
     case Production::Ending::None:

@@ -1,6 +1,7 @@
 #include "shell/clock.h"
 
 #include <QLocale>
+#include <QStringList>
 
 #include <cmath>
 
@@ -29,6 +30,16 @@ ClockText FramesToClock(long long frames) {
 
 ClockText SecondsToClock(double seconds) {
     return fromWholeSeconds(static_cast<long long>(std::trunc(seconds)));
+}
+
+double MinutesClockSeconds(const QString& text) {
+    const QStringList parts = text.split(u':');
+    if (parts.size() != 2) return 0;
+    bool minutesOk = false, secondsOk = false;
+    const int minutes = parts[0].toInt(&minutesOk);
+    const int seconds = parts[1].toInt(&secondsOk);
+    if (!minutesOk || !secondsOk || minutes < 0 || seconds < 0) return 0;
+    return minutes * 60.0 + seconds;
 }
 
 QString ChineseDateTime(const QDateTime& moment) {

@@ -23,6 +23,10 @@ ClockText FramesToClock(long long frames);
 // Whole seconds of `seconds`, truncated toward zero.
 ClockText SecondsToClock(double seconds);
 
+// The whole seconds of a song's length text "MM:SS" (minutes may count past
+// 59); 0 for any other text.
+double MinutesClockSeconds(const QString& text);
+
 // The date and time the Chinese way, to the minute:
 // "2026年12月16日 星期三 18:02".
 QString ChineseDateTime(const QDateTime& moment);

@@ -570,17 +570,6 @@ INSTANTIATE_TEST_SUITE_P(
                     "模板不能用"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Starts the album maker on a 30-second album of twenty photos shown in turn
-// (ten passes of the movie), to be stopped in the middle.
-void startLongAlbum(QProcess& process, const QString& file) {
-    QStringList arguments = {"--make", file, "--template", sample().templateFile, "--sync", "photos", "--photos"};
-    for (int i = 0; i < 10; ++i) arguments << sample().redPhoto << sample().bluePhoto;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const QString& pair : sample().environment()) env.insert(pair.section('=', 0, 0), pair.section('=', 1));
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral(ALBUM_MAKER_PROGRAM), arguments);
-}
-
 // Reads the progress lines into `err` until they report `frames` frames made;
 // false if the run ends first or a minute passes.
 bool waitForFrames(QProcess& process, QByteArray& err, int frames) {
@@ -595,14 +584,27 @@ bool waitForFrames(QProcess& process, QByteArray& err, int frames) {
     return false;
 }
 
+// Starts the album maker on a 30-second album of twenty photos shown in turn
+// (ten passes of the movie), to be stopped in the middle, and reads its
+// progress into `err` until `frames` frames are made; false if it does not
+// start or get that far.
+bool startLongAlbum(QProcess& process, const QString& file, QByteArray& err, int frames) {
+    QStringList arguments = {"--make", file, "--template", sample().templateFile, "--sync", "photos", "--photos"};
+    for (int i = 0; i < 10; ++i) arguments << sample().redPhoto << sample().bluePhoto;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString& pair : sample().environment()) env.insert(pair.section('=', 0, 0), pair.section('=', 1));
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(ALBUM_MAKER_PROGRAM), arguments);
+    return process.waitForStarted() && waitForFrames(process, err, frames);
+}
+
+
 TEST(CommandLine, CtrlCKeepsAShorterPlayableAlbumUnderTheChosenName) {
     QTemporaryDir out;
     const QString file = out.filePath(QStringLiteral("long.mp4"));
     QProcess process;
-    startLongAlbum(process, file);
-    ASSERT_TRUE(process.waitForStarted());
     QByteArray err;
-    ASSERT_TRUE(waitForFrames(process, err, 50)) << err.toStdString();
+    ASSERT_TRUE(startLongAlbum(process, file, err, 50)) << err.toStdString();
     ::kill(pid_t(process.processId()), SIGINT);
     ASSERT_TRUE(process.waitForFinished(60000));
     err += process.readAllStandardError();
@@ -657,10 +659,8 @@ TEST(CommandLine, TheWindowDoesNotStartWhileAnAlbumIsBeingMade) {
     QTemporaryDir out;
     const QString file = out.filePath(QStringLiteral("long.mp4"));
     QProcess process;
-    startLongAlbum(process, file);
-    ASSERT_TRUE(process.waitForStarted());
     QByteArray err;
-    ASSERT_TRUE(waitForFrames(process, err, 20)) << err.toStdString();
+    ASSERT_TRUE(startLongAlbum(process, file, err, 20)) << err.toStdString();
 
     testing_support::ScopedEnv env("ALBUMSTUDIO_SYSTEM_DIR", sample().systemDir);
     testing_support::MessageCatcher catcher;
@@ -688,10 +688,8 @@ TEST(CommandLine, AKilledOrTerminatedRunLeavesNoFileUnderTheChosenName) {
         QTemporaryDir out;
         const QString file = out.filePath(QStringLiteral("killed.mpg"));
         QProcess process;
-        startLongAlbum(process, file);
-        ASSERT_TRUE(process.waitForStarted());
         QByteArray err;
-        ASSERT_TRUE(waitForFrames(process, err, 0)) << err.toStdString();  // the first progress line
+        ASSERT_TRUE(startLongAlbum(process, file, err, 0)) << err.toStdString();  // the first progress line
         // While it runs, the name is taken for another run.
         EXPECT_TRUE(QFile::exists(file + ".part"));
         EXPECT_FALSE(QFile::exists(file));
