@@ -1,8 +1,8 @@
 // The uninstaller: applies the skin and shows its one window; the program ends
 // when the window closes.
 
-#include "removerwindow.h"
 #include "pm/skin.h"
+#include "removerwindow.h"
 
 #include <QApplication>
 

@@ -145,8 +145,7 @@ QList<Shortcut> ShortcutPaths(const QString& productName, const QString& home) {
         {home + QStringLiteral("/Desktop/") + productName + QStringLiteral(".desktop"), ShortcutKind::File},
         {applications + productName + QStringLiteral("2012.desktop"), ShortcutKind::File},
         {applications + productName + QStringLiteral("2012"), ShortcutKind::Folder},
-        {configHome + QStringLiteral("/autostart/") + productName + QStringLiteral("2012.desktop"),
-         ShortcutKind::File},
+        {configHome + QStringLiteral("/autostart/") + productName + QStringLiteral("2012.desktop"), ShortcutKind::File},
     };
 }
 
@@ -202,8 +201,7 @@ pm::Result<QString> WriteSelfRemovalScript(const QString& programFile) {
     if (unlink(name.constData()) != 0 && errno != ENOENT)
         return pm::makeError(QStringLiteral("无法替换 %1: %2").arg(path, pm::systemErrorText(errno)));
     const int fd = open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0700);
-    if (fd < 0)
-        return pm::makeError(QStringLiteral("无法写入 %1: %2").arg(path, pm::systemErrorText(errno)));
+    if (fd < 0) return pm::makeError(QStringLiteral("无法写入 %1: %2").arg(path, pm::systemErrorText(errno)));
     const QByteArray script = SelfRemovalScript(programFile);
     bool ok = fchmod(fd, 0700) == 0;
     qsizetype written = 0;
@@ -217,8 +215,7 @@ pm::Result<QString> WriteSelfRemovalScript(const QString& programFile) {
     if (close(fd) != 0) ok = false;
     if (!ok) {
         unlink(name.constData());
-        return pm::makeError(
-            QStringLiteral("无法写入 %1: %2").arg(path, pm::systemErrorText(savedErrno)));
+        return pm::makeError(QStringLiteral("无法写入 %1: %2").arg(path, pm::systemErrorText(savedErrno)));
     }
     return path;
 }

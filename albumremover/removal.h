@@ -23,7 +23,7 @@ QString ReadInstallDir(const QString& workFolder);
 
 enum class InstallDirVerdict {
     Deletable,
-    NotRecorded,      // empty
+    NotRecorded,  // empty
     NotAbsolute,
     Missing,
     NotAFolder,

@@ -1,8 +1,8 @@
 #include "removerwindow.h"
 
-#include "removal.h"
 #include "pm/instance.h"
 #include "pm/message.h"
+#include "removal.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -91,9 +91,8 @@ void TForm1::FormShow() {
         // Without the system folder neither the work folder nor the install
         // folder can be found: only "取消" is left.
         suiButton1->setEnabled(false);
-        QTimer::singleShot(0, this, [this, message = systemDir.error()] {
-            pm::showMessage(this, message, messageCaption());
-        });
+        QTimer::singleShot(0, this,
+                           [this, message = systemDir.error()] { pm::showMessage(this, message, messageCaption()); });
         return;
     }
     systemDir_ = *systemDir;
@@ -134,8 +133,8 @@ void TForm1::suiButton1Click() {
     // The install folder comes from a file: it is deleted only when it is
     // plainly an installation of the album maker.
     const QString installDir = work.usable ? ReadInstallDir(work.folder) : QString();
-    const InstallDirCheck check = CheckInstallDir(installDir, productName() + QStringLiteral("2012"),
-                                                  {home, systemDir_, work.folder});
+    const InstallDirCheck check =
+        CheckInstallDir(installDir, productName() + QStringLiteral("2012"), {home, systemDir_, work.folder});
     if (check.verdict == InstallDirVerdict::Deletable) DeleteTree(check.folder);
     else pm::showMessage(this, check.message, caption);
     step();

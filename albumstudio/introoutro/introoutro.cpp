@@ -33,8 +33,8 @@ pm::Status writeAllOrNothing(const QList<std::pair<QString, QByteArray>>& files)
         const QString part = target + QStringLiteral(".part");
         parts << part;
         QFile file(part);
-        bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size() &&
-                       file.flush();
+        bool written =
+            file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size() && file.flush();
         QString why = pm::fileErrorText(file);
         file.close();
         if (written && file.error() != QFileDevice::NoError) why = pm::fileErrorText(file);
@@ -49,7 +49,8 @@ pm::Status writeAllOrNothing(const QList<std::pair<QString, QByteArray>>& files)
         std::filesystem::rename(parts[i].toStdString(), files[i].first.toStdString(), error);
         if (error) {
             eraseParts();
-            return pm::makeError(QStringLiteral("无法写入 %1: %2").arg(files[i].first, pm::systemErrorText(error.value())));
+            return pm::makeError(
+                QStringLiteral("无法写入 %1: %2").arg(files[i].first, pm::systemErrorText(error.value())));
         }
     }
     return pm::Status::success();
@@ -106,8 +107,7 @@ QByteArray outroTextBytes(int which, const QString& text) {
 // "pwwjj/pwtp.jpg"; the error, if any, for the caller to report.
 QString writeOutroPicture(const AlbumState& state, const QImage& lastFrame, const std::function<void()>& pump) {
     const QString bmp = state.workDir + workfiles::OutroStillBitmap;
-    if (lastFrame.isNull() || !lastFrame.save(bmp, "BMP"))
-        return QStringLiteral("无法写入片尾背景 %1").arg(bmp);
+    if (lastFrame.isNull() || !lastFrame.save(bmp, "BMP")) return QStringLiteral("无法写入片尾背景 %1").arg(bmp);
     const pm::Status converted = ConvertBmpFileToJpeg(bmp, state.workDir + workfiles::OutroStillJpeg, pump);
     return converted ? QString() : converted.error();
 }
@@ -127,7 +127,8 @@ pm::Result<double> WaitForDuration(const QString& path, const std::function<doub
         const QString why = error ? error() : QString();
         if (!why.isEmpty()) return pm::makeError(QStringLiteral("无法打开 %1: %2").arg(path, why));
         if (clock.elapsed() >= timeoutMs)
-            return pm::makeError(QStringLiteral("无法打开 %1: %2 秒内没有得到它的长度").arg(path).arg(timeoutMs / 1000.0));
+            return pm::makeError(
+                QStringLiteral("无法打开 %1: %2 秒内没有得到它的长度").arg(path).arg(timeoutMs / 1000.0));
         if (pump) pump();
         QThread::msleep(1);
     }
@@ -209,7 +210,8 @@ OutroImport ImportOutro(AlbumState& state, const QString& path) {
         {state.workDir + outroTextFile(2), outroTextBytes(2, verse)},
     });
     if (!written) {
-        outcome.message = QStringLiteral("片尾模板 \"%1\" 没有导入: %2\n原来的片尾不变。").arg(fileName, written.error());
+        outcome.message =
+            QStringLiteral("片尾模板 \"%1\" 没有导入: %2\n原来的片尾不变。").arg(fileName, written.error());
         return outcome;
     }
     state.outroMarker = info->marker;
@@ -226,9 +228,7 @@ void ClearOutro(AlbumState& state) {
     state.outroMarker.clear();
 }
 
-QString DefaultOutroVerse() {
-    return QStringLiteral("时光匆匆，美好常留心间\n感谢相伴，我们后会有期");
-}
+QString DefaultOutroVerse() { return QStringLiteral("时光匆匆，美好常留心间\n感谢相伴，我们后会有期"); }
 
 pm::Status WriteOutroText(const QString& workDir, int which, const QString& text) {
     return writeAllOrNothing({{workDir + outroTextFile(which), outroTextBytes(which, text)}});

@@ -50,7 +50,7 @@ pm::Result<int> MeasureIntro(AlbumState& state, const QString& path, const Durat
 
 struct IntroImport {
     bool imported = false;
-    QString name;     // the intro's name as shown: file name without extension
+    QString name;  // the intro's name as shown: file name without extension
     double seconds = 0;
     QString message;  // when refused: the message for the user
 };
@@ -120,8 +120,7 @@ struct OutroStart {
 // The outro start in preview: writes `lastFrame` (the effects movie's last
 // picture) as the outro picture "pwwjj/pwtp.jpg" by way of "pwwjj/pwtp.bmp",
 // which is then deleted, and moves PreviewOutroToggle to the other copy.
-OutroStart StartOutroPlayback(AlbumState& state, const QImage& lastFrame,
-                              const std::function<void()>& pump = {});
+OutroStart StartOutroPlayback(AlbumState& state, const QImage& lastFrame, const std::function<void()>& pump = {});
 
 // The outro start in production: writes the outro picture the same way (the
 // BMP stays); with an outro set, moves OutroMovieToggle to the other copy.

@@ -204,10 +204,8 @@ void TForm11::suiButton1Click() {
     suiButton1->setEnabled(false);
     auto opened = openAndWait(WindowsMediaPlayer1, path);
     album::IntroImport imported;
-    if (opened)
-        imported = album::ImportIntro(state, path, introPlayerProbe(host_.previewArea().WindowsMediaPlayer3));
-    else
-        imported.message = QStringLiteral("无法导入片头 \"%1\"。\n%2").arg(QFileInfo(path).fileName(), opened.error());
+    if (opened) imported = album::ImportIntro(state, path, introPlayerProbe(host_.previewArea().WindowsMediaPlayer3));
+    else imported.message = QStringLiteral("无法导入片头 \"%1\"。\n%2").arg(QFileInfo(path).fileName(), opened.error());
     setIntroButtonsEnabled(true);
     suiButton1->setEnabled(true);
     if (!imported.imported) {
@@ -263,10 +261,8 @@ void TForm11::suiButton6Click() { close(); }
 void TForm11::suiButton12Click() { close(); }
 
 void TForm11::suiPageControl1Click() {
-    if (suiPageControl1->currentWidget() == outroPage)
-        WindowsMediaPlayer1->pause();
-    else
-        ShockwaveFlash1->Stop();
+    if (suiPageControl1->currentWidget() == outroPage) WindowsMediaPlayer1->pause();
+    else ShockwaveFlash1->Stop();
 }
 
 void TForm11::suiButton7Click() {

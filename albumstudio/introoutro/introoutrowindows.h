@@ -39,9 +39,9 @@ public:
 
     // Intro page.
     TWindowsMediaPlayer* WindowsMediaPlayer1 = nullptr;
-    QLabel* Label2 = nullptr;  // intro name
-    QLabel* Label4 = nullptr;  // intro length "MM:SS"
-    QLabel* Label5 = nullptr;  // intro position "MM:SS"
+    QLabel* Label2 = nullptr;           // intro name
+    QLabel* Label4 = nullptr;           // intro length "MM:SS"
+    QLabel* Label5 = nullptr;           // intro position "MM:SS"
     QPushButton* suiButton1 = nullptr;  // 导入片头
     QPushButton* suiButton5 = nullptr;  // 清除片头
     QPushButton* suiButton2 = nullptr;  // 播放

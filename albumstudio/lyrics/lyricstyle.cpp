@@ -20,8 +20,7 @@ constexpr std::array<ColorChoice, 8> kColors = {{
     {u"青色", u"0x00FFFF"},
 }};
 
-const std::array<QString, 3> kAlignments = {QStringLiteral("left"), QStringLiteral("center"),
-                                            QStringLiteral("right")};
+const std::array<QString, 3> kAlignments = {QStringLiteral("left"), QStringLiteral("center"), QStringLiteral("right")};
 
 QString truthText(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
 

@@ -21,9 +21,7 @@ void dropTrailingEmptyRows(AlbumState& state) {
 
 }  // namespace
 
-QList<FlashVariable> ClearedLyricLine() {
-    return {{LyricLineVariable, QString()}, {LyricFieldVariable, QString()}};
-}
+QList<FlashVariable> ClearedLyricLine() { return {{LyricLineVariable, QString()}, {LyricFieldVariable, QString()}}; }
 
 pm::Status ParseLyricFile(AlbumState& state) {
     state.lyricTimeline.clear();

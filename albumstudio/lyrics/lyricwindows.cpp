@@ -9,8 +9,8 @@
 #include "shell/workfiles.h"
 #include "swf/flashcontrol.h"
 
-#include <QCheckBox>
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
@@ -256,12 +256,12 @@ TForm16::TForm16(album::AlbumHost& host) : QDialog(host.messageParent()), host_(
     QWidget* sizePage = addPage("sizePage", QStringLiteral("歌词大小"));
     movePage = addPage("movePage", QStringLiteral("歌词移动"));
 
-    suiRadioButton1 = makeChoice<QRadioButton>(positionPage, "suiRadioButton1", QStringLiteral("歌词居左"),
-                                                {20, 16, 120, 22});
-    suiRadioButton2 = makeChoice<QRadioButton>(positionPage, "suiRadioButton2", QStringLiteral("歌词居中"),
-                                                {20, 44, 120, 22});
-    suiRadioButton3 = makeChoice<QRadioButton>(positionPage, "suiRadioButton3", QStringLiteral("歌词居右"),
-                                                {20, 72, 120, 22});
+    suiRadioButton1 =
+        makeChoice<QRadioButton>(positionPage, "suiRadioButton1", QStringLiteral("歌词居左"), {20, 16, 120, 22});
+    suiRadioButton2 =
+        makeChoice<QRadioButton>(positionPage, "suiRadioButton2", QStringLiteral("歌词居中"), {20, 44, 120, 22});
+    suiRadioButton3 =
+        makeChoice<QRadioButton>(positionPage, "suiRadioButton3", QStringLiteral("歌词居右"), {20, 72, 120, 22});
 
     suiComboBox2 = makeNamed<QComboBox>(colourPage, "suiComboBox2");
     suiComboBox2->setGeometry(20, 20, 200, 22);
@@ -271,10 +271,8 @@ TForm16::TForm16(album::AlbumHost& host) : QDialog(host.messageParent()), host_(
     // exclude the check boxes' page mates.
     auto* weightBox = new QGroupBox(fontPage);
     weightBox->setGeometry(10, 6, 140, 100);
-    suiRadioButton6 = makeChoice<QRadioButton>(weightBox, "suiRadioButton6", QStringLiteral("标准"),
-                                                {10, 16, 110, 22});
-    suiRadioButton7 = makeChoice<QRadioButton>(weightBox, "suiRadioButton7", QStringLiteral("粗体"),
-                                                {10, 46, 110, 22});
+    suiRadioButton6 = makeChoice<QRadioButton>(weightBox, "suiRadioButton6", QStringLiteral("标准"), {10, 16, 110, 22});
+    suiRadioButton7 = makeChoice<QRadioButton>(weightBox, "suiRadioButton7", QStringLiteral("粗体"), {10, 46, 110, 22});
     suiCheckBox1 = makeChoice<QCheckBox>(fontPage, "suiCheckBox1", QStringLiteral("斜体"), {170, 22, 110, 22});
     suiCheckBox2 = makeChoice<QCheckBox>(fontPage, "suiCheckBox2", QStringLiteral("下划线"), {170, 52, 110, 22});
 
@@ -322,9 +320,15 @@ void TForm16::showStyle() {
     }
     if (choices.alignment) {
         switch (*choices.alignment) {
-        case album::LyricAlignment::Left: suiRadioButton1->setChecked(true); break;
-        case album::LyricAlignment::Center: suiRadioButton2->setChecked(true); break;
-        case album::LyricAlignment::Right: suiRadioButton3->setChecked(true); break;
+        case album::LyricAlignment::Left:
+            suiRadioButton1->setChecked(true);
+            break;
+        case album::LyricAlignment::Center:
+            suiRadioButton2->setChecked(true);
+            break;
+        case album::LyricAlignment::Right:
+            suiRadioButton3->setChecked(true);
+            break;
         }
     }
     suiComboBox2->setCurrentIndex(choices.colorItem);
@@ -336,7 +340,9 @@ void TForm16::showStyle() {
     suiTrackBar2->setValue(choices.y);
 }
 
-void TForm16::changed(const album::FlashVariable& variable) { emit lyricVariableChanged(variable.name, variable.value); }
+void TForm16::changed(const album::FlashVariable& variable) {
+    emit lyricVariableChanged(variable.name, variable.value);
+}
 
 void TForm16::suiRadioButton1Click() {
     changed(album::ChooseLyricAlignment(host_.state().lyricStyle, album::LyricAlignment::Left));

@@ -19,8 +19,7 @@ const QString kZeroClock = QStringLiteral("00:00:00");
 // length the album has without music: nothing without photos, one pass of
 // the movie in the template and music modes, the EffectFrames already held in
 // the photo mode.
-void fallBackWithoutMusic(AlbumState& state, int totalFrames, const QString& fallbackMessage,
-                          MusicDeletion& outcome) {
+void fallBackWithoutMusic(AlbumState& state, int totalFrames, const QString& fallbackMessage, MusicDeletion& outcome) {
     if (state.photos.isEmpty()) {
         outcome.albumLength = kZeroClock;
     } else if (state.hasValidTemplate(templateformat::ExpectedSignature())) {
@@ -144,8 +143,8 @@ MusicDeletion DeleteSong(AlbumState& state, int row, int totalFrames) {
         return outcome;
     }
     outcome.musicLength = kZeroClock;
-    fallBackWithoutMusic(state, totalFrames,
-                         QStringLiteral("没有音乐文件,同步效果更改为:音乐随模板长度同步."), outcome);
+    fallBackWithoutMusic(state, totalFrames, QStringLiteral("没有音乐文件,同步效果更改为:音乐随模板长度同步."),
+                         outcome);
     return outcome;
 }
 
@@ -157,8 +156,7 @@ MusicDeletion DeleteAllSongs(AlbumState& state, int totalFrames) {
     state.musicSeconds = 0;
     state.nowPlayingIndex = 0;
     outcome.musicLength = kZeroClock;
-    fallBackWithoutMusic(state, totalFrames, QStringLiteral("没有音乐文件,同步效果:音乐随模板长度同步."),
-                         outcome);
+    fallBackWithoutMusic(state, totalFrames, QStringLiteral("没有音乐文件,同步效果:音乐随模板长度同步."), outcome);
     return outcome;
 }
 

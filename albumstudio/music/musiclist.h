@@ -103,8 +103,8 @@ QStringList SongsToCover(const AlbumState& state, double seconds);
 
 // What the window shows after a deletion.
 struct MusicDeletion {
-    bool deleted = false;       // false: nothing changed (no row selected)
-    bool reanalyse = false;     // rows remain: measure them again (AnalyseMusic)
+    bool deleted = false;    // false: nothing changed (no row selected)
+    bool reanalyse = false;  // rows remain: measure them again (AnalyseMusic)
     // The row to open stopped and select afterwards, -1 for none.
     int selectRow = -1;
     // A new text for the album length label; none leaves it as it is.

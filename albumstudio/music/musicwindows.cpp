@@ -1,8 +1,8 @@
 #include "music/musicwindows.h"
 
+#include "media/mediaplayer.h"
 #include "music/playermeasure.h"
 #include "music/synclength.h"
-#include "media/mediaplayer.h"
 #include "pm/message.h"
 #include "preview/previewarea.h"
 #include "shell/albumhost.h"

@@ -17,9 +17,9 @@ SongMeasure MeasureWithPlayer(TWindowsMediaPlayer& player, std::function<void()>
         if (!guarded) return pm::makeError(QStringLiteral("%1: 音乐播放器已经关闭, 无法测量.").arg(name));
         QString error;
         // The error may come inside setURL or later, while the wait pumps.
-        const QMetaObject::Connection watch = QObject::connect(
-            guarded.data(), &TWindowsMediaPlayer::MediaError, guarded.data(),
-            [&error](const QString& reason) { error = reason; });
+        const QMetaObject::Connection watch =
+            QObject::connect(guarded.data(), &TWindowsMediaPlayer::MediaError, guarded.data(),
+                             [&error](const QString& reason) { error = reason; });
         // Muted before opening: with autoStart the song starts at once, and
         // not a moment of it may be heard.
         guarded->setMute(true);

@@ -67,9 +67,7 @@ QRect CropFrame(const QSize& stage) {
     return QRect(stage.width() / 2 - width / 2, stage.height() / 2 - height / 2, width, height);
 }
 
-SliderRange PanRange(int control, int stage) {
-    return {-control, control < stage ? stage : control - stage};
-}
+SliderRange PanRange(int control, int stage) { return {-control, control < stage ? stage : control - stage}; }
 
 QString FlipCropMovieName(const QString& current) {
     return current != QStringLiteral("zpjj1") ? QStringLiteral("zpjj1") : QStringLiteral("zpjj2");
@@ -122,8 +120,8 @@ pm::Status PrepareCropPhoto(const AlbumState& state, int row, const QColor& back
 
 QSize CropControlSize(int width) {
     width = std::max(1, width);
-    const qint64 height = (qint64(width) * kCropMovieStage.height() + kCropMovieStage.width() / 2) /
-                          kCropMovieStage.width();
+    const qint64 height =
+        (qint64(width) * kCropMovieStage.height() + kCropMovieStage.width() / 2) / kCropMovieStage.width();
     return QSize(width, int(std::max<qint64>(1, height)));
 }
 

@@ -250,8 +250,7 @@ void TForm3::loadPhoto(int row) {
         CropPhotoIndex = loadedRow_;
         if (loadedRow_ >= 0 && loadedRow_ < suiListView1->topLevelItemCount())
             suiListView1->setCurrentItem(suiListView1->topLevelItem(loadedRow_));
-        else
-            suiListView1->clearSelection();
+        else suiListView1->clearSelection();
         setEditing(true);
         busy_ = false;
         return;

@@ -21,7 +21,7 @@ class TShockwaveFlash;
 namespace album {
 class AlbumHost;
 class ScrollBox;
-}
+}  // namespace album
 
 class TForm3 : public QDialog {
     Q_OBJECT
@@ -38,10 +38,10 @@ public:
     QFrame* suiImagePanel1 = nullptr;  // stage
     album::ScrollBox* ScrollBox1 = nullptr;
     TShockwaveFlash* ShockwaveFlash1 = nullptr;
-    QFrame* suiImagePanel2 = nullptr;  // frame: left edge
-    QFrame* suiImagePanel3 = nullptr;  // top edge
-    QFrame* suiImagePanel4 = nullptr;  // right edge
-    QFrame* suiImagePanel5 = nullptr;  // bottom edge
+    QFrame* suiImagePanel2 = nullptr;   // frame: left edge
+    QFrame* suiImagePanel3 = nullptr;   // top edge
+    QFrame* suiImagePanel4 = nullptr;   // right edge
+    QFrame* suiImagePanel5 = nullptr;   // bottom edge
     QGroupBox* suiGroupBox1 = nullptr;  // photo list
     QGroupBox* suiGroupBox2 = nullptr;  // 左右移动
     QGroupBox* suiGroupBox3 = nullptr;  // 上下移动

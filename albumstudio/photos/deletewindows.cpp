@@ -59,9 +59,7 @@ void TForm6::FormActivate() {
     const album::AlbumState& state = host_.state();
     suiProgressBar1->setRange(0, int(state.photos.size()));
     suiProgressBar1->setValue(0);
-    album::DeleteAllPhotoFiles(state.workDir, [this](int) {
-        suiProgressBar1->setValue(suiProgressBar1->value() + 1);
-    });
+    album::DeleteAllPhotoFiles(state.workDir, [this](int) { suiProgressBar1->setValue(suiProgressBar1->value() + 1); });
     Timer1->start();
 }
 

@@ -5,7 +5,7 @@
 namespace album {
 
 ImportProblems ImportPhotos(AlbumState& state, const QStringList& files, const QString& programFolder,
-                         const QColor& background, const PhotoImportSteps& steps) {
+                            const QColor& background, const PhotoImportSteps& steps) {
     ImportProblems problems;
     int done = 0;
     for (const QString& chosen : files) {

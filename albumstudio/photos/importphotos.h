@@ -35,6 +35,6 @@ struct PhotoImportSteps {
 // has its rows and the generic picture, so rows and work files stay aligned),
 // and those that were cut short (the part read is stored).
 ImportProblems ImportPhotos(AlbumState& state, const QStringList& files, const QString& programFolder,
-                         const QColor& background, const PhotoImportSteps& steps = {});
+                            const QColor& background, const PhotoImportSteps& steps = {});
 
 }  // namespace album

@@ -59,8 +59,8 @@ void FinishStripReload(const QString& workDir) { QFile::remove(workDir + workfil
 
 QString PrepareBrowse(AlbumState& state, int n) {
     copyReplacing(state.workDir + workfiles::photoFile(n), state.workDir + workfiles::BrowsePhoto);
-    state.browseMovieCopy = state.browseMovieCopy != QStringLiteral("zpjj1") ? QStringLiteral("zpjj1")
-                                                                            : QStringLiteral("zpjj2");
+    state.browseMovieCopy =
+        state.browseMovieCopy != QStringLiteral("zpjj1") ? QStringLiteral("zpjj1") : QStringLiteral("zpjj2");
     return state.workDir + workfiles::BrowseDir + u'/' + state.browseMovieCopy + QStringLiteral(".swf");
 }
 

@@ -20,8 +20,8 @@ int EffectivePage(int photoCount, int pageIndex);
 
 struct PageTurn {
     int pageIndex = 0;
-    bool refresh = false;      // reload the strip for the new page
-    QString message;           // shown with caption "浏览照片" when not empty
+    bool refresh = false;  // reload the strip for the new page
+    QString message;       // shown with caption "浏览照片" when not empty
 };
 
 // "下一页" and "上一页" on an album of `photoCount` photos (at least one).

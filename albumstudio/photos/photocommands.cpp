@@ -1,6 +1,7 @@
 // The main window's photo commands: import, the page strip and browsing,
 // deletion and the crop editor.
 
+#include "media/mediaplayer.h"
 #include "photos/cropeditor.h"
 #include "photos/deletewindows.h"
 #include "photos/pages.h"
@@ -9,15 +10,14 @@
 #include "preview/previewarea.h"
 #include "shell/mainwindow.h"
 #include "shell/workfiles.h"
-#include "media/mediaplayer.h"
 #include "swf/flashcontrol.h"
 #include "templates/dealphotos.h"
 
 #include <QFrame>
 #include <QLineEdit>
 
-#include <algorithm>
 #include <QPushButton>
+#include <algorithm>
 
 namespace {
 const QString kBrowseCaption = QStringLiteral("浏览照片");

@@ -81,9 +81,7 @@ QString ImportProblems::message() const {
     return parts.join(QStringLiteral("\n\n"));
 }
 
-PhotoRow PhotoRowFor(const QString& path) {
-    return {NameWithoutExtension(QFileInfo(path).fileName()), path};
-}
+PhotoRow PhotoRowFor(const QString& path) { return {NameWithoutExtension(QFileInfo(path).fileName()), path}; }
 
 CropRow CropRowFor(const QString& path) {
     return {NameWithoutExtension(QFileInfo(path).fileName()),

@@ -20,7 +20,6 @@
 
 namespace album {
 
-
 // The photo chooser's filter ("description|patterns" pairs): every kind the
 // photo renderer reads, in both letter cases, and any file at all, since a
 // photo is read by its content whatever its name.
@@ -40,10 +39,10 @@ QRect PhotoRectIn(const QSize& photo, const QRect& box);
 QImage ComposeAlbumPicture(const QImage& upright, const QRect& box, const QColor& background);
 
 struct RenderedAlbumPicture {
-    QImage picture;         // the canvas, always 468 x 531
-    bool decoded = false;   // false: the canvas shows the generic picture icon
+    QImage picture;           // the canvas, always 468 x 531
+    bool decoded = false;     // false: the canvas shows the generic picture icon
     bool incomplete = false;  // the file was cut short: the part read is shown
-    QString decodeError;    // why it was not decoded
+    QString decodeError;      // why it was not decoded
 };
 
 // The picture of the photo at `path` on the canvas. When the photo cannot be
@@ -54,7 +53,7 @@ struct NormaliseOutcome {
     bool decoded = false;     // false: the generic picture was stored
     bool incomplete = false;  // decoded, but the file ends early: the part read was stored
     QString decodeError;
-    pm::Status written;       // writing the work file
+    pm::Status written;  // writing the work file
 };
 
 // Renders the photo at `path` into "zpyjj/zpyjj" + n + ".jpg" of `workDir`.

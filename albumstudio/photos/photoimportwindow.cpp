@@ -73,8 +73,8 @@ void TMainForm::FormActivate() {
         suiProgressBar1->setValue(done);
         QCoreApplication::processEvents();
     };
-    problems_ = album::ImportPhotos(state, files_, host_.programFolder(),
-                                      QApplication::palette().color(QPalette::Base), steps);
+    problems_ =
+        album::ImportPhotos(state, files_, host_.programFolder(), QApplication::palette().color(QPalette::Base), steps);
     Timer1->start();
 }
 

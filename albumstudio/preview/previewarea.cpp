@@ -21,9 +21,8 @@ album::ScrollBox* makePanel(QWidget* parent, const char* name) {
 
 // The five panels that take turns in front; the outro and still panels are
 // shown by the preview's own steps.
-constexpr PreviewPanel kTakingTurns[] = {PreviewPanel::Welcome, PreviewPanel::Browse,
-                                         PreviewPanel::BackgroundVideo, PreviewPanel::Effects,
-                                         PreviewPanel::Intro};
+constexpr PreviewPanel kTakingTurns[] = {PreviewPanel::Welcome, PreviewPanel::Browse, PreviewPanel::BackgroundVideo,
+                                         PreviewPanel::Effects, PreviewPanel::Intro};
 
 }  // namespace
 
@@ -73,13 +72,20 @@ PreviewArea::PreviewArea(QWidget* form) {
 
 album::ScrollBox* PreviewArea::panel(PreviewPanel which) const {
     switch (which) {
-    case PreviewPanel::Welcome: return ScrollBox13;
-    case PreviewPanel::Browse: return ScrollBox1;
-    case PreviewPanel::BackgroundVideo: return ScrollBox9;
-    case PreviewPanel::Effects: return ScrollBox10;
-    case PreviewPanel::Intro: return ScrollBox11;
-    case PreviewPanel::Outro: return ScrollBox12;
-    case PreviewPanel::Still: return ScrollBox14;
+    case PreviewPanel::Welcome:
+        return ScrollBox13;
+    case PreviewPanel::Browse:
+        return ScrollBox1;
+    case PreviewPanel::BackgroundVideo:
+        return ScrollBox9;
+    case PreviewPanel::Effects:
+        return ScrollBox10;
+    case PreviewPanel::Intro:
+        return ScrollBox11;
+    case PreviewPanel::Outro:
+        return ScrollBox12;
+    case PreviewPanel::Still:
+        return ScrollBox14;
     }
     return ScrollBox13;
 }

@@ -34,7 +34,8 @@ void pumpOnce() { QCoreApplication::processEvents(); }
 
 // Takes the lyric line off the movie at once, stopped or playing.
 void clearLyricLine(TShockwaveFlash* movie) {
-    for (const album::FlashVariable& variable : album::ClearedLyricLine()) movie->SetVariable(variable.name, variable.value);
+    for (const album::FlashVariable& variable : album::ClearedLyricLine())
+        movie->SetVariable(variable.name, variable.value);
 }
 }  // namespace
 

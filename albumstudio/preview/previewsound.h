@@ -88,5 +88,5 @@ private:
     double total_ = 0;
     std::optional<double> end_;
     QTimer watch_;
-    QTimer startNext_;          // starts the next song on time
+    QTimer startNext_;  // starts the next song on time
 };

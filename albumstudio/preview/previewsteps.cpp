@@ -17,8 +17,8 @@
 namespace album {
 namespace {
 
-constexpr int kStillFrame = 3;        // the still gives way to the movie here
-constexpr int kDealBeforeEnd = 5;     // frames before a pass ends
+constexpr int kStillFrame = 3;     // the still gives way to the movie here
+constexpr int kDealBeforeEnd = 5;  // frames before a pass ends
 constexpr int kOutroFrontFrame = 4;
 
 void resetLyricCells(AlbumState& state) {

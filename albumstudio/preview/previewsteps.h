@@ -45,9 +45,9 @@ struct PreviewStart {
 // What the window reads from the effects movie and the intro player for one
 // step.
 struct EffectsFrame {
-    int frameNum = 0;          // the effects movie's frame number now
-    int totalFrames = 0;       // its frame count (one pass)
-    double introSeconds = 0;   // the intro player's duration; read only with an intro
+    int frameNum = 0;         // the effects movie's frame number now
+    int totalFrames = 0;      // its frame count (one pass)
+    double introSeconds = 0;  // the intro player's duration; read only with an intro
 };
 
 enum class PhotoPartEnd {
@@ -59,12 +59,12 @@ enum class PhotoPartEnd {
 
 // The outcome of one frame step of the photo part.
 struct PreviewStep {
-    bool firstFrame = false;     // the photo part's first frame: the album's songs start
-    bool runLyricStep = false;   // the music and lyric lists both have rows
-    bool showEffects = false;    // frame 3: the still and the intro give way to the effects panel
-    bool dealtPhotos = false;    // the next pass's first group was dealt
-    QString elapsed;             // the elapsed clock "HH:MM:SS" at this frame
-    int progress = 0;            // the progress bar position after the step
+    bool firstFrame = false;    // the photo part's first frame: the album's songs start
+    bool runLyricStep = false;  // the music and lyric lists both have rows
+    bool showEffects = false;   // frame 3: the still and the intro give way to the effects panel
+    bool dealtPhotos = false;   // the next pass's first group was dealt
+    QString elapsed;            // the elapsed clock "HH:MM:SS" at this frame
+    int progress = 0;           // the progress bar position after the step
     PhotoPartEnd end = PhotoPartEnd::Running;
 };
 
@@ -77,15 +77,15 @@ struct PictureFollow {
 };
 
 struct IntroStep {
-    QString elapsed;        // "00:" + the intro's position text
-    bool ended = false;     // the intro reached its end: BeginPhotoPart follows
+    QString elapsed;     // "00:" + the intro's position text
+    bool ended = false;  // the intro reached its end: BeginPhotoPart follows
 };
 
 struct OutroStep {
     int progress = 0;
     bool bringOutroToFront = false;  // the outro's frame 4
-    bool ended = false;  // last frame: the effects movie to frame 0, the effects
-                         // panel in front, the outro hidden, commands given back
+    bool ended = false;              // last frame: the effects movie to frame 0, the effects
+                                     // panel in front, the outro hidden, commands given back
     QString elapsed;
 };
 

@@ -1,8 +1,8 @@
 #include "production/commandline.h"
 
+#include "introoutro/introoutro.h"
 #include "lyrics/lrcparser.h"
 #include "lyrics/lyrictimeline.h"
-#include "introoutro/introoutro.h"
 #include "media/mediaprobe.h"
 #include "music/musiclist.h"
 #include "music/synclength.h"
@@ -28,7 +28,6 @@
 
 namespace album::production {
 namespace {
-
 
 // Signals seen while the command runs: set by the handlers, read between
 // frames.
@@ -71,12 +70,12 @@ struct OptionSpec {
 };
 
 const OptionSpec kOptions[] = {
-    {"--make", OptionSpec::One, true},       {"--template", OptionSpec::One, true},
-    {"--photos", OptionSpec::Many, true},    {"--music", OptionSpec::Many, true},
-    {"--lyrics", OptionSpec::Many, true},   {"--sync", OptionSpec::One, true},
-    {"--format", OptionSpec::One, true},     {"--tv", OptionSpec::One, true},
-    {"--clarity", OptionSpec::One, true},    {"--intro", OptionSpec::One, true},
-    {"--outro", OptionSpec::One, true},      {"--outro-text1", OptionSpec::One, true},
+    {"--make", OptionSpec::One, true},        {"--template", OptionSpec::One, true},
+    {"--photos", OptionSpec::Many, true},     {"--music", OptionSpec::Many, true},
+    {"--lyrics", OptionSpec::Many, true},     {"--sync", OptionSpec::One, true},
+    {"--format", OptionSpec::One, true},      {"--tv", OptionSpec::One, true},
+    {"--clarity", OptionSpec::One, true},     {"--intro", OptionSpec::One, true},
+    {"--outro", OptionSpec::One, true},       {"--outro-text1", OptionSpec::One, true},
     {"--outro-text2", OptionSpec::One, true},
 };
 
@@ -90,10 +89,10 @@ bool looksLikeOption(const QString& argument) { return argument.startsWith(QLati
 
 QString usageLine() {
     return QStringLiteral(
-        "用法: %1 --make OUT --template T --photos P... [--music M... [--lyrics L...]] "
-        "[--sync template|photos|music] "
-        "[--format avi|vcd|svcd|dvd|mp4] [--tv pal|ntsc] [--clarity 1|2|3] [--intro MOVIE] "
-        "[--outro OUTRO.mpg [--outro-text1 TEXT] [--outro-text2 TEXT]]")
+               "用法: %1 --make OUT --template T --photos P... [--music M... [--lyrics L...]] "
+               "[--sync template|photos|music] "
+               "[--format avi|vcd|svcd|dvd|mp4] [--tv pal|ntsc] [--clarity 1|2|3] [--intro MOVIE] "
+               "[--outro OUTRO.mpg [--outro-text1 TEXT] [--outro-text2 TEXT]]")
         .arg(ProgramName);
 }
 
@@ -192,9 +191,7 @@ pm::Result<MakeOptions> ParseMakeOptions(const QStringList& arguments) {
             if (looksLikeOption(name)) return pm::makeError(QStringLiteral("没有 %1 这个选项").arg(name));
             return pm::makeError(QStringLiteral("多余的参数 \"%1\"").arg(name));
         }
-        if (!option->available)
-            return pm::makeError(
-                QStringLiteral("这个版本还不能用 %1, 请不用它制作影集").arg(name));
+        if (!option->available) return pm::makeError(QStringLiteral("这个版本还不能用 %1, 请不用它制作影集").arg(name));
         if (seen.contains(name)) return pm::makeError(QStringLiteral("%1 给了两次").arg(name));
         seen.append(name);
         QStringList values;
@@ -253,9 +250,10 @@ pm::Result<MakeOptions> ParseMakeOptions(const QStringList& arguments) {
     if (options.templateFile.isEmpty()) return pm::makeError(QStringLiteral("要用 --template 给出模板"));
     if (options.photos.isEmpty()) return pm::makeError(QStringLiteral("要用 --photos 给出至少一张照片"));
     if (options.lyrics.size() > options.music.size())
-        return pm::makeError(QStringLiteral("--lyrics 给了 %1 个歌词文件, 但 --music 只有 %2 首歌; 第 k 个歌词文件配第 k 首歌")
-                                 .arg(options.lyrics.size())
-                                 .arg(options.music.size()));
+        return pm::makeError(
+            QStringLiteral("--lyrics 给了 %1 个歌词文件, 但 --music 只有 %2 首歌; 第 k 个歌词文件配第 k 首歌")
+                .arg(options.lyrics.size())
+                .arg(options.music.size()));
     if (options.sync == QLatin1String("music") && options.music.isEmpty())
         return pm::makeError(QStringLiteral("--sync \"music\" 要用 --music 给出歌曲"));
     for (const char* text : {"--outro-text1", "--outro-text2"})
@@ -376,7 +374,7 @@ int RunMakeCommand(const QStringList& arguments, ConversionLibrary& library, FIL
             return failWith(QStringLiteral("片尾模板不能用: %1: %2").arg(options.outro, oneLine(imported.message)),
                             kExitFailed);
         const std::pair<int, const std::optional<QString>*> texts[] = {{1, &options.outroText1},
-                                                                        {2, &options.outroText2}};
+                                                                       {2, &options.outroText2}};
         for (const auto& [which, text] : texts) {
             if (!text->has_value()) continue;
             if (pm::Status written = WriteOutroText(state.workDir, which, **text); !written)
@@ -387,7 +385,7 @@ int RunMakeCommand(const QStringList& arguments, ConversionLibrary& library, FIL
     state.musicSeconds = musicSeconds;
     if (pm::Status imported = ImportLyricFiles(state, lyrics); !imported)
         return failWith(QStringLiteral("歌词文件不能用: %1").arg(imported.error()), kExitFailed);
-    state.syncMode = options.sync == QLatin1String("photos") ? SyncPhotoLength
+    state.syncMode = options.sync == QLatin1String("photos")  ? SyncPhotoLength
                      : options.sync == QLatin1String("music") ? SyncMusicLength
                                                               : SyncTemplateLength;
     state.tvStandard = options.tv == QLatin1String("ntsc") ? QStringLiteral("NTSC") : QStringLiteral("PAL");
@@ -426,10 +424,8 @@ int RunMakeCommand(const QStringList& arguments, ConversionLibrary& library, FIL
         pump();
         if (running && !stopping && interrupted()) {
             stopping = true;
-            if (terminateSignal)
-                running->Cancel();
-            else
-                running->Stop();
+            if (terminateSignal) running->Cancel();
+            else running->Stop();
         }
     };
     hooks.lyricProblem = [&](const QString& message) {
@@ -451,7 +447,8 @@ int RunMakeCommand(const QStringList& arguments, ConversionLibrary& library, FIL
         printLine(output, QStringLiteral("视频文件已做成: %1").arg(production.outputPath()));
         return kExitMade;
     case Production::Ending::Stopped:
-        printLine(errors, ProgramName + QStringLiteral(": 制作已停止, 停止前做好的部分保存在 %1").arg(production.outputPath()));
+        printLine(errors,
+                  ProgramName + QStringLiteral(": 制作已停止, 停止前做好的部分保存在 %1").arg(production.outputPath()));
         return kExitStopped;
     case Production::Ending::Failed:
     case Production::Ending::None:

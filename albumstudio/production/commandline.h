@@ -35,13 +35,13 @@ struct MakeOptions {
     QString templateFile;
     QStringList photos;
     QStringList music;
-    QStringList lyrics;  // lyric file k goes with song k
+    QStringList lyrics;                         // lyric file k goes with song k
     QString sync = QStringLiteral("template");  // template, photos or music
-    QString format;   // avi, vcd, svcd, dvd, mp4; empty: from the output's extension
+    QString format;                             // avi, vcd, svcd, dvd, mp4; empty: from the output's extension
     QString tv = QStringLiteral("pal");
     int clarity = 1;
-    QString intro;       // an intro movie, played before the photos
-    QString outro;       // an outro template
+    QString intro;  // an intro movie, played before the photos
+    QString outro;  // an outro template
     // The outro's two texts; unset: the default verse. A text may span lines.
     std::optional<QString> outroText1;
     std::optional<QString> outroText2;

@@ -160,13 +160,11 @@ pm::Status FrameCompositor::PrepareProduction() {
     effects_->stop();
     // The movie's scripts may ask for photos at any frame; their commands
     // are queued and answered between frames.
-    effects_->setFsCommandHandler(
-        [this](const QString& command, const QString&) { queuedCommands_.append(command); });
+    effects_->setFsCommandHandler([this](const QString& command, const QString&) { queuedCommands_.append(command); });
     // The restart arithmetic divides by Te - 1: a movie of one frame has no
     // pass to repeat.
     if (effects_->totalFrames() < 2)
-        return pm::makeError(
-            QStringLiteral("模板的效果动画只有 %1 帧, 不能制作视频.").arg(effects_->totalFrames()));
+        return pm::makeError(QStringLiteral("模板的效果动画只有 %1 帧, 不能制作视频.").arg(effects_->totalFrames()));
 
     for (const FlashVariable& variable : ApplyLyricStyle(state_.lyricStyle))
         effects_->setVariable(variable.name, variable.value);
@@ -296,12 +294,9 @@ void FrameCompositor::OnVideoFrame(int32_t image) {
     // music's; both end tests compare for equality, so a target already
     // passed is never met and the list's end ends the production.
     long long target = 0;
-    if (state_.syncMode == SyncTemplateLength)
-        target = te - 1LL;
-    else if (state_.syncMode == SyncPhotoLength)
-        target = state_.effectFrames;
-    else if (state_.syncMode == SyncMusicLength)
-        target = MusicFrames(state_.musicSeconds);
+    if (state_.syncMode == SyncTemplateLength) target = te - 1LL;
+    else if (state_.syncMode == SyncPhotoLength) target = state_.effectFrames;
+    else if (state_.syncMode == SyncMusicLength) target = MusicFrames(state_.musicSeconds);
     const bool knownMode = state_.syncMode == SyncTemplateLength || state_.syncMode == SyncPhotoLength ||
                            state_.syncMode == SyncMusicLength;
     if (knownMode && outroState_.isEmpty()) {

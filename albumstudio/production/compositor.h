@@ -32,8 +32,8 @@
 namespace album::production {
 
 // The picture clarity values and the effects capture size each gives.
-inline const QString ClarityStandard = QStringLiteral("qing_xi");       // 352 x 288
-inline const QString ClarityHigh = QStringLiteral("gao_qing_xi");       // 704 x 576
+inline const QString ClarityStandard = QStringLiteral("qing_xi");          // 352 x 288
+inline const QString ClarityHigh = QStringLiteral("gao_qing_xi");          // 704 x 576
 inline const QString ClarityHighest = QStringLiteral("chao_gao_qing_xi");  // 1408 x 1152
 std::optional<QSize> ClaritySize(const QString& clarity);
 // The size the effects movie is captured at before any clarity applies, and

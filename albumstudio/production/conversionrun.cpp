@@ -29,23 +29,17 @@ void ConversionLog::ClearLog() { lines_.clear(); }
 
 std::optional<FormatPreset> PresetFor(const QString& outputFormat, const QString& tvStandard) {
     int32_t preset;
-    if (outputFormat == QLatin1String("VCD"))
-        preset = MCL_PRESET_VCD;
-    else if (outputFormat == QLatin1String("SVCD"))
-        preset = MCL_PRESET_SVCD;
-    else if (outputFormat == QLatin1String("DVD"))
-        preset = MCL_PRESET_DVD;
-    else if (outputFormat == QLatin1String("MP4"))
-        preset = MCL_PRESET_MP4;
-    else
-        return std::nullopt;
+    if (outputFormat == QLatin1String("VCD")) preset = MCL_PRESET_VCD;
+    else if (outputFormat == QLatin1String("SVCD")) preset = MCL_PRESET_SVCD;
+    else if (outputFormat == QLatin1String("DVD")) preset = MCL_PRESET_DVD;
+    else if (outputFormat == QLatin1String("MP4")) preset = MCL_PRESET_MP4;
+    else return std::nullopt;
     if (tvStandard == QLatin1String("PAL")) return FormatPreset{preset, MCL_TV_PAL};
     if (tvStandard == QLatin1String("NTSC")) return FormatPreset{preset, MCL_TV_NTSC};
     return std::nullopt;
 }
 
-ConversionRun::ConversionRun(ConversionLibrary& library, Hooks hooks)
-    : library_(library), hooks_(std::move(hooks)) {}
+ConversionRun::ConversionRun(ConversionLibrary& library, Hooks hooks) : library_(library), hooks_(std::move(hooks)) {}
 
 ConversionRun::~ConversionRun() = default;
 
@@ -131,10 +125,8 @@ void ConversionRun::AbortConversion() {
 
 void ConversionRun::answerSource(int32_t list, int32_t source, int32_t index) {
     const QString name = library_.ListGetName(list, index);
-    if (!name.isNull())
-        library_.SourceSetFile(source, name);
-    else
-        library_.SourceFinished(source);
+    if (!name.isNull()) library_.SourceSetFile(source, name);
+    else library_.SourceFinished(source);
 }
 
 void ConversionRun::OnVideoSource(int32_t source, int32_t index) {
@@ -167,8 +159,8 @@ void ConversionRun::OnProgress(int32_t converter, int32_t status, int32_t frame,
         run->log_.AppendLogLine(QStringLiteral("Reducing colors, done frames: %1").arg(frame));
         break;
     case MCL_STATUS_FRAME:
-        run->timeLeft_ = library.MakeTimeStr(
-            library.GetRemainingTime(converter, run->sourceFrameTotal_, run->sourceSampleTotal_));
+        run->timeLeft_ =
+            library.MakeTimeStr(library.GetRemainingTime(converter, run->sourceFrameTotal_, run->sourceSampleTotal_));
         run->log_.AppendLogLine(
             QStringLiteral("Frame: %1, Sample: %2, Time Left: %3").arg(frame).arg(sample).arg(run->timeLeft_));
         break;

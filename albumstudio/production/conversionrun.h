@@ -48,10 +48,10 @@ struct ConversionInputs {
     QStringList videoInputs;  // one entry per output frame, or a movie
     QStringList audioInputs;  // played one after the other
     QString videoOut;
-    QString audioOut;         // the same file as videoOut puts the sound into it
-    bool keepDuration = true; // every picture lasts 0.04 s whatever the output rate
-    QString outputFormat;     // "AVI", "VCD", "SVCD", "DVD" or "MP4"
-    QString tvStandard;       // "PAL" or "NTSC"
+    QString audioOut;          // the same file as videoOut puts the sound into it
+    bool keepDuration = true;  // every picture lasts 0.04 s whatever the output rate
+    QString outputFormat;      // "AVI", "VCD", "SVCD", "DVD" or "MP4"
+    QString tvStandard;        // "PAL" or "NTSC"
 };
 
 // What came of the last RunConversion.

@@ -48,9 +48,7 @@ QString UnfinishedOutputPath(const QString& outputPath) { return outputPath + QS
 
 UserMessage NoTemplateMessage() { return {QStringLiteral("没有导入模板."), QStringLiteral("导入模板")}; }
 UserMessage NoPhotosMessage() { return {QStringLiteral("没有导入照片."), QStringLiteral("导入照片")}; }
-UserMessage FileExistsMessage() {
-    return {QStringLiteral("文件已存在! 不能完成操作."), QStringLiteral("文件已存在")};
-}
+UserMessage FileExistsMessage() { return {QStringLiteral("文件已存在! 不能完成操作."), QStringLiteral("文件已存在")}; }
 
 std::optional<UserMessage> CheckAlbumReady(const AlbumState& state) {
     if (!state.hasValidTemplate(templateformat::ExpectedSignature())) return NoTemplateMessage();
@@ -66,12 +64,9 @@ long long MusicFrames(double musicSeconds) {
 
 long long ProgressMaximum(const AlbumState& state, int effectsFrames, int outroFrames) {
     long long main;
-    if (state.syncMode == SyncPhotoLength)
-        main = state.effectFrames;
-    else if (state.syncMode == SyncMusicLength)
-        main = MusicFrames(state.musicSeconds);
-    else
-        main = effectsFrames - 1LL;
+    if (state.syncMode == SyncPhotoLength) main = state.effectFrames;
+    else if (state.syncMode == SyncMusicLength) main = MusicFrames(state.musicSeconds);
+    else main = effectsFrames - 1LL;
     if (!state.outroMovie.isEmpty()) main += outroFrames - 1LL;
     return main;
 }
@@ -125,8 +120,8 @@ pm::Status OutputReservation::Commit() {
         // The finished file stays where it is; the error says where.
         settled_ = true;
         release();
-        return pm::makeError(QStringLiteral("视频已做成, 但不能命名为 %1; 它保存在 %2.")
-                                 .arg(outputPath_, unfinishedPath_));
+        return pm::makeError(
+            QStringLiteral("视频已做成, 但不能命名为 %1; 它保存在 %2.").arg(outputPath_, unfinishedPath_));
     }
     settled_ = true;
     release();
@@ -158,10 +153,8 @@ LaunchOutcome PrepareLaunch(AlbumState& state, const FormatCommand& command, con
     outcome.plan.outputPath = outputPath;
     auto reservation = OutputReservation::Reserve(outputPath);
     if (!reservation) {
-        if (reservation.error() == FileExistsMessage().text)
-            outcome.refusal = FileExistsMessage();
-        else
-            outcome.refusal = UserMessage{reservation.error(), QStringLiteral("保存位置")};
+        if (reservation.error() == FileExistsMessage().text) outcome.refusal = FileExistsMessage();
+        else outcome.refusal = UserMessage{reservation.error(), QStringLiteral("保存位置")};
         return outcome;
     }
     outcome.plan.reservation = std::move(*reservation);

@@ -46,8 +46,8 @@ FinishedReport Production::Report() const {
         return {QStringLiteral("制作完成"), QStringLiteral("制作完成. 视频文件保存为:\n%1").arg(shown),
                 folderOf(plan_.outputPath)};
     case Ending::Stopped:
-        return {QStringLiteral("制作已停止"),
-                QStringLiteral("制作已停止. 停止前做好的部分已保存为:\n%1").arg(shown), folderOf(plan_.outputPath)};
+        return {QStringLiteral("制作已停止"), QStringLiteral("制作已停止. 停止前做好的部分已保存为:\n%1").arg(shown),
+                folderOf(plan_.outputPath)};
     case Ending::Failed:
         if (!keptPath_.isEmpty()) return {QStringLiteral("制作完成"), message_, folderOf(keptPath_)};
         return {userStopped_ ? QStringLiteral("制作已停止") : QStringLiteral("制作失败"), message_, QString()};
@@ -64,15 +64,27 @@ Production::Production(AlbumState& state, ConversionLibrary& library, LaunchPlan
       hooks_(std::move(hooks)),
       compositor_(state, std::move(pictureClarity),
                   FrameCompositor::Hooks{
-                      .pump = [this] { if (hooks_.pump) hooks_.pump(); },
+                      .pump =
+                          [this] {
+                              if (hooks_.pump) hooks_.pump();
+                          },
                       .prepareLyrics = [this] { beginLyrics(); },
                       .lyricStep = [this](swf::Player& effects) { stepLyrics(effects); },
-                      .showFrame = [this](int32_t image) { if (hooks_.showFrame) hooks_.showFrame(image); },
+                      .showFrame =
+                          [this](int32_t image) {
+                              if (hooks_.showFrame) hooks_.showFrame(image);
+                          },
                       .pressStop = [this] { pressStop(false); },
-                      .closeWindow = [this] { if (hooks_.closeWindow) hooks_.closeWindow(); },
+                      .closeWindow =
+                          [this] {
+                              if (hooks_.closeWindow) hooks_.closeWindow();
+                          },
                   }),
       conversion_(library, ConversionRun::Hooks{
-                               .pump = [this] { if (hooks_.pump) hooks_.pump(); },
+                               .pump =
+                                   [this] {
+                                       if (hooks_.pump) hooks_.pump();
+                                   },
                                .videoFrame = [this](int32_t image, int32_t) { compositor_.OnVideoFrame(image); },
                                .frameProgress =
                                    [this](int32_t frame, int32_t) {

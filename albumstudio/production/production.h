@@ -54,8 +54,7 @@ public:
     };
 
     // `plan` comes from PrepareLaunch; the production owns its reservation.
-    Production(AlbumState& state, ConversionLibrary& library, LaunchPlan plan, QString pictureClarity,
-               Hooks hooks);
+    Production(AlbumState& state, ConversionLibrary& library, LaunchPlan plan, QString pictureClarity, Hooks hooks);
     ~Production();
 
     // First step (the window's Timer2). A failure ends the production

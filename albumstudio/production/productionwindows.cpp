@@ -148,8 +148,8 @@ void TfrmMain::Setup(album::production::LaunchPlan plan, const QString& pictureC
     hooks.closeWindow = [this] { requestClose(); };
     hooks.logLine = [this](const QString& line) { AppendLogLine(line); };
     hooks.setPanelControlsEnabled = [this](bool enabled) { SetPanelControlsEnabled(enabled); };
-    production_ = std::make_unique<Production>(host_.state(), *library_, std::move(plan), pictureClarity,
-                                               std::move(hooks));
+    production_ =
+        std::make_unique<Production>(host_.state(), *library_, std::move(plan), pictureClarity, std::move(hooks));
     Timer1->start();
     Timer2->start();
 }
@@ -249,10 +249,8 @@ void TfrmMain::stopProduction() {
     Timer1->stop();
     Timer2->stop();
     Timer3->stop();
-    if (production_)
-        production_->Stop();  // aborts, deletes the capture file, asks to close
-    else
-        requestClose();
+    if (production_) production_->Stop();  // aborts, deletes the capture file, asks to close
+    else requestClose();
 }
 
 void TfrmMain::suiButton1Click() { stopProduction(); }

@@ -60,12 +60,12 @@ public:
     void SetPanelControlsEnabled(bool enabled);
 
     // Visible controls.
-    QPushButton* suiButton1 = nullptr;       // 停止制作
-    QProgressBar* suiProgressBar1 = nullptr; // captured frames
-    QProgressBar* suiProgressBar2 = nullptr; // activity indicator
-    QLabel* StatusLabel = nullptr;           // the outcome in plain words, when the window stays open
-    QLineEdit* LRC_text = nullptr;           // hidden: the lyric key
-    QLineEdit* edit3 = nullptr;              // hidden: the lyric clock
+    QPushButton* suiButton1 = nullptr;        // 停止制作
+    QProgressBar* suiProgressBar1 = nullptr;  // captured frames
+    QProgressBar* suiProgressBar2 = nullptr;  // activity indicator
+    QLabel* StatusLabel = nullptr;            // the outcome in plain words, when the window stays open
+    QLineEdit* LRC_text = nullptr;            // hidden: the lyric key
+    QLineEdit* edit3 = nullptr;               // hidden: the lyric clock
 
     // The hidden panel: the conversion's parameters, inputs and log.
     QGroupBox* GroupBox1 = nullptr;

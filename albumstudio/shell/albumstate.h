@@ -60,7 +60,7 @@ struct LyricLine {
 
 // One group of the effects movie, from the template's settings.
 struct GroupRow {
-    int first = 0;  // stored, read by no operation
+    int first = 0;       // stored, read by no operation
     int endFrame = 0;    // GroupEndFrame
     int photoCount = 0;  // GroupPhotoCount
 };
@@ -83,10 +83,14 @@ struct LyricStyleVariable {
     QString LyricStyle::*field;
 };
 inline const LyricStyleVariable kLyricStyleVariables[] = {
-    {"LRC_ju_zuozhongyou", &LyricStyle::align},  {"LRC_geciyanse", &LyricStyle::color},
-    {"LRC_biaozhuen_cuti", &LyricStyle::bold},   {"LRC_xieti", &LyricStyle::italic},
-    {"LRC_xiahuaxian", &LyricStyle::underline},  {"LRC_gecidaxiao", &LyricStyle::size},
-    {"LRC_x", &LyricStyle::x},                   {"LRC_y", &LyricStyle::y},
+    {"LRC_ju_zuozhongyou", &LyricStyle::align},
+    {"LRC_geciyanse", &LyricStyle::color},
+    {"LRC_biaozhuen_cuti", &LyricStyle::bold},
+    {"LRC_xieti", &LyricStyle::italic},
+    {"LRC_xiahuaxian", &LyricStyle::underline},
+    {"LRC_gecidaxiao", &LyricStyle::size},
+    {"LRC_x", &LyricStyle::x},
+    {"LRC_y", &LyricStyle::y},
 };
 
 struct AlbumState {
@@ -124,12 +128,12 @@ struct AlbumState {
     LyricStyle lyricStyle;
 
     // Tables.
-    QList<PhotoRow> photos;       // PhotoList
-    QList<CropRow> crops;         // crop table
-    QList<MusicRow> music;        // music list
-    QList<LyricRow> lyrics;       // lyric list
+    QList<PhotoRow> photos;  // PhotoList
+    QList<CropRow> crops;    // crop table
+    QList<MusicRow> music;   // music list
+    QList<LyricRow> lyrics;  // lyric list
     QList<LyricLine> lyricTimeline;
-    QList<GroupRow> groups;       // group table
+    QList<GroupRow> groups;  // group table
 
     // Hidden single-value cells, as decimal texts.
     QString framePoll = QStringLiteral("-1");

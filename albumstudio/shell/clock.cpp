@@ -28,9 +28,7 @@ ClockText FramesToClock(long long frames) {
     return fromWholeSeconds(frames * 4 / 100);
 }
 
-ClockText SecondsToClock(double seconds) {
-    return fromWholeSeconds(static_cast<long long>(std::trunc(seconds)));
-}
+ClockText SecondsToClock(double seconds) { return fromWholeSeconds(static_cast<long long>(std::trunc(seconds))); }
 
 double MinutesClockSeconds(const QString& text) {
     const QStringList parts = text.split(u':');

@@ -14,8 +14,8 @@ class QWidget;
 namespace album {
 
 struct FileRequest {
-    QString filter;     // "description|*.ext;*.ext2" pairs, as the commands give them
-    QString fileName;   // preset file name (may be a full path)
+    QString filter;    // "description|*.ext;*.ext2" pairs, as the commands give them
+    QString fileName;  // preset file name (may be a full path)
     bool multiple = false;
     // A save chooser: any name may be typed; choosing an existing file is
     // not confirmed as a replacement (the caller refuses a taken name).

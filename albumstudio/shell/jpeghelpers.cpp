@@ -10,8 +10,7 @@ pm::Status SaveBitmapAsJpeg(const QImage& bitmap, const QString& path) {
     return pm::writeJpegFile(bitmap, path, pm::kAlbumJpegQuality);
 }
 
-pm::Status ConvertBmpFileToJpeg(const QString& bmpPath, const QString& jpegPath,
-                                const std::function<void()>& pump) {
+pm::Status ConvertBmpFileToJpeg(const QString& bmpPath, const QString& jpegPath, const std::function<void()>& pump) {
     if (pump) pump();
     QImageReader reader(bmpPath, "bmp");
     const QImage bitmap = reader.read();

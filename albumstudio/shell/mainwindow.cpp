@@ -1,8 +1,8 @@
 #include "shell/mainwindow.h"
 
 #include "media/mediaplayer.h"
-#include "pm/instance.h"
 #include "photos/photoimport.h"
+#include "pm/instance.h"
 #include "pm/message.h"
 #include "preview/previewarea.h"
 #include "shell/clock.h"
@@ -138,8 +138,8 @@ void TForm1::buildLayout() {
     suiGroupBox3 = album::makeNamed<QGroupBox>(form, "suiGroupBox3");
     suiGroupBox3->setTitle(QStringLiteral("照片列表"));
     suiGroupBox3->setGeometry(4, 72, 385, 229);
-    suiListView1 = makeList(suiGroupBox3, "suiListView1", {QStringLiteral("照片名称"), QStringLiteral("照片位置")},
-                            {200, 300});
+    suiListView1 =
+        makeList(suiGroupBox3, "suiListView1", {QStringLiteral("照片名称"), QStringLiteral("照片位置")}, {200, 300});
     suiListView1->setGeometry(5, 18, 375, 205);
     connect(suiListView1, &QTreeWidget::itemDoubleClicked, this, &TForm1::suiListView1DblClick);
 
@@ -159,9 +159,9 @@ void TForm1::buildLayout() {
     suiGroupBox1 = album::makeNamed<QGroupBox>(form, "suiGroupBox1");
     suiGroupBox1->setTitle(QStringLiteral("音乐列表"));
     suiGroupBox1->setGeometry(4, 328, 639, 148);
-    suiListView2 = makeList(suiGroupBox1, "suiListView2",
-                            {QStringLiteral("音乐名称"), QStringLiteral("音乐位置"), QStringLiteral("音乐时间")},
-                            {100, 300, 100});
+    suiListView2 =
+        makeList(suiGroupBox1, "suiListView2",
+                 {QStringLiteral("音乐名称"), QStringLiteral("音乐位置"), QStringLiteral("音乐时间")}, {100, 300, 100});
     suiListView2->headerItem()->setTextAlignment(2, Qt::AlignCenter);
     suiListView2->setGeometry(5, 18, 629, 125);
 
@@ -195,9 +195,8 @@ void TForm1::buildLayout() {
                                    &ScrollBox6, &ScrollBox7, &ScrollBox8};
     TShockwaveFlash** movies[] = {&ShockwaveFlash1, &ShockwaveFlash2, &ShockwaveFlash3, &ShockwaveFlash4,
                                   &ShockwaveFlash5, &ShockwaveFlash6, &ShockwaveFlash7};
-    void (TForm1::*clicks[])() = {&TForm1::suiGroupBox8Click,  &TForm1::suiGroupBox9Click,
-                                  &TForm1::suiGroupBox10Click, &TForm1::suiGroupBox11Click,
-                                  &TForm1::suiGroupBox12Click, &TForm1::suiGroupBox13Click,
+    void (TForm1::*clicks[])() = {&TForm1::suiGroupBox8Click,  &TForm1::suiGroupBox9Click,  &TForm1::suiGroupBox10Click,
+                                  &TForm1::suiGroupBox11Click, &TForm1::suiGroupBox12Click, &TForm1::suiGroupBox13Click,
                                   &TForm1::suiGroupBox14Click};
     void (TForm1::*doubleClicks[])() = {&TForm1::suiGroupBox8DblClick,  &TForm1::suiGroupBox9DblClick,
                                         &TForm1::suiGroupBox10DblClick, &TForm1::suiGroupBox11DblClick,
@@ -241,11 +240,11 @@ void TForm1::buildLayout() {
     ListBox1 = makeHiddenListBox(form, "ListBox1");
     ListBox2 = makeHiddenListBox(form, "ListBox2");
     ListBox3 = makeHiddenListBox(form, "ListBox3");
-    suiListView3 = makeList(form, "suiListView3",
-                            {QStringLiteral("照片名称"), QStringLiteral("照片位置"), QStringLiteral("剪辑状态"),
-                             QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("width"),
-                             QStringLiteral("height")},
-                            {});
+    suiListView3 =
+        makeList(form, "suiListView3",
+                 {QStringLiteral("照片名称"), QStringLiteral("照片位置"), QStringLiteral("剪辑状态"),
+                  QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("width"), QStringLiteral("height")},
+                 {});
     suiListView3->hide();
     suiListView4 = makeList(form, "suiListView4", {QStringLiteral("位置"), QStringLiteral("歌词")}, {});
     suiListView4->hide();
@@ -273,7 +272,6 @@ void TForm1::buildLayout() {
     Timer4 = makeTimer("Timer4", 1000);
     Timer6 = makeTimer("Timer6", 1);
     connect(Timer4, &QTimer::timeout, this, &TForm1::Timer4Timer);
-
 }
 
 void TForm1::connectHandlers() {
@@ -331,8 +329,7 @@ void TForm1::showEvent(QShowEvent* event) {
 void TForm1::FormShow() {
     // The work folder: found, cleaned of the previous run's files, and the
     // album set to its start values. Without one the program ends.
-    const album::StartupOutcome outcome =
-        album::PrepareWorkFolder(state_, [] { QCoreApplication::processEvents(); });
+    const album::StartupOutcome outcome = album::PrepareWorkFolder(state_, [] { QCoreApplication::processEvents(); });
     if (!outcome.ok) {
         // The album maker that holds the folder comes to the front where the
         // desktop lets it; this one says why it does not start, and ends.
@@ -384,9 +381,9 @@ bool TForm1::hasValidTemplate() const { return album::HasValidTemplate(state_); 
 QList<QWidget*> TForm1::commandSet(album::CommandSet set) const {
     switch (set) {
     case album::CommandSet::Edit:
-        return {suiButton7,  suiButton8,  suiButton29, suiButton30, suiButton31, suiGroupBox3,
+        return {suiButton7,  suiButton8,  suiButton29, suiButton30,  suiButton31, suiGroupBox3,
                 suiButton26, suiButton27, suiButton28, suiGroupBox7, suiButton21, suiButton22,
-                suiButton24, suiButton23, suiButton83, suiButton4,  suiButton10, suiButton18,
+                suiButton24, suiButton23, suiButton83, suiButton4,   suiButton10, suiButton18,
                 suiButton19, suiButton11, suiButton16, suiButton1};
     case album::CommandSet::TemplateImport:
         return {suiButton8,  suiButton29, suiButton30, suiGroupBox3, suiButton27, suiButton28, suiGroupBox7,

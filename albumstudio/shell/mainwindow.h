@@ -167,7 +167,7 @@ public:
     QPushButton* suiButton83 = nullptr;  // 浏览照片 (page strip)
 
     QWidget* suiForm1 = nullptr;
-    QLabel* ProgramTitle = nullptr;  // the program's name in the band above the commands
+    QLabel* ProgramTitle = nullptr;     // the program's name in the band above the commands
     QGroupBox* suiGroupBox1 = nullptr;  // music list
     QGroupBox* suiGroupBox3 = nullptr;  // photo list
     QGroupBox* suiGroupBox7 = nullptr;  // PageStrip
@@ -196,11 +196,11 @@ public:
     QListWidget* suiListBox2 = nullptr;
     QListWidget* suiListBox3 = nullptr;
 
-    QLineEdit* Edit1 = nullptr;        // FramePoll
-    QLineEdit* Edit2 = nullptr;        // PreviewFrameCount
-    QLineEdit* Edit3 = nullptr;        // lyric clock
-    QLineEdit* LRC_text = nullptr;     // lyric key
-    QLineEdit* Z_P_J_J_Edit = nullptr; // PhotoWindowMode
+    QLineEdit* Edit1 = nullptr;         // FramePoll
+    QLineEdit* Edit2 = nullptr;         // PreviewFrameCount
+    QLineEdit* Edit3 = nullptr;         // lyric clock
+    QLineEdit* LRC_text = nullptr;      // lyric key
+    QLineEdit* Z_P_J_J_Edit = nullptr;  // PhotoWindowMode
 
     QFrame* suiImagePanel1 = nullptr;
     QLabel* Label2 = nullptr;  // AlbumLengthLabel

@@ -8,8 +8,9 @@
 namespace album {
 
 QString WorkFolderInUseMessage(const QString& folder) {
-    return QStringLiteral("相册制作程序已经在运行, 正在使用工作文件夹 %1.\n"
-                          "同一时间只能有一个相册制作程序使用它: 请回到已经打开的窗口, 或者先关闭它.")
+    return QStringLiteral(
+               "相册制作程序已经在运行, 正在使用工作文件夹 %1.\n"
+               "同一时间只能有一个相册制作程序使用它: 请回到已经打开的窗口, 或者先关闭它.")
         .arg(folder);
 }
 

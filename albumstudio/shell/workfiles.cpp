@@ -2,9 +2,7 @@
 
 namespace album::workfiles {
 
-QStringList subFolders() {
-    return {PhotoDir, EffectsDir, BrowseDir, CropDir, SystemMoviesDir, OutroDir};
-}
+QStringList subFolders() { return {PhotoDir, EffectsDir, BrowseDir, CropDir, SystemMoviesDir, OutroDir}; }
 
 QString photoFile(int n) { return QStringLiteral("zpyjj/zpyjj%1.jpg").arg(n); }
 QString effectsMovieCopy(int copy) { return QStringLiteral("zhzp/zhzp%1.swf").arg(copy); }
@@ -15,14 +13,13 @@ int OtherMovieCopy(int copy) { return copy == 1 ? 2 : 1; }
 QString outroMovieCopy(int copy) { return QStringLiteral("pwwjj/pwwj%1.swf").arg(copy); }
 
 QStringList startupDeletions() {
-    return {BrowsePhoto,          CropPhoto,           PhotoStripReload,     effectsMovieCopy(1),
-            CaptureBitmap,        effectsMovieCopy(2), outroMovieCopy(1),    outroMovieCopy(2),
-            OutroText1,           OutroText2,          PhotoBitmap,          OutroStillBitmap,
-            OutroStillJpeg};
+    return {BrowsePhoto,         CropPhoto,         PhotoStripReload,  effectsMovieCopy(1), CaptureBitmap,
+            effectsMovieCopy(2), outroMovieCopy(1), outroMovieCopy(2), OutroText1,          OutroText2,
+            PhotoBitmap,         OutroStillBitmap,  OutroStillJpeg};
 }
 
 QStringList shippedMovies() {
-    return {WelcomeMovie,      EmptySlotMovie,    LyricPreviewMovie, browseMovieCopy(1),
+    return {WelcomeMovie,       EmptySlotMovie,   LyricPreviewMovie, browseMovieCopy(1),
             browseMovieCopy(2), cropMovieCopy(1), cropMovieCopy(2),  NoOutroMovie};
 }
 

@@ -14,8 +14,7 @@ void deleteJpegFiles(const QString& folder) {
     QDir dir(folder);
     const QFileInfoList files = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QFileInfo& file : files)
-        if (file.fileName().endsWith(QStringLiteral(".jpg"), Qt::CaseInsensitive))
-            QFile::remove(file.filePath());
+        if (file.fileName().endsWith(QStringLiteral(".jpg"), Qt::CaseInsensitive)) QFile::remove(file.filePath());
 }
 
 }  // namespace

@@ -23,16 +23,14 @@ constexpr unsigned char kGroupSection[] = {0x12, 0x7a, 0x64, 0x53, 0x70, 0x25};
 constexpr unsigned char kGroupFirstPrefix[] = {0x6f, 0x7b, 0x09, 0x7f};
 constexpr unsigned char kGroupEndPrefix[] = {0x73, 0x79, 0x65, 0x1b};
 constexpr unsigned char kGroupPhotoPrefix[] = {0x70, 0x69, 0x79, 0x47};
-constexpr unsigned char kDigitAlphabet[] = {0x64, 0x4f, 0x61, 0x06, 0x76, 0x69, 0x07,
-                                            0x28, 0x16, 0x25, 0x25, 0x1b, 0x3b, 0xbd,
-                                            0xc1, 0xec, 0xa5, 0xda, 0x9d, 0xeb};
-constexpr unsigned char kExpectedSignature[] = {
-    0x10, 0x4b, 0x64, 0x69, 0x0e, 0x28, 0x7d, 0x37, 0x0a, 0x4c, 0x38, 0x31, 0x3d, 0xa3,
-    0xb7, 0xeb, 0xb6, 0xb0, 0xf0, 0x9a, 0xfe, 0xc9, 0xf3, 0x9e, 0x9d, 0xf3, 0x88, 0x89,
-    0xa0, 0x98, 0xa1, 0xbd, 0x3f, 0x43, 0x5d, 0x30, 0x73, 0x13, 0x61, 0x72, 0x01, 0x3a};
-constexpr unsigned char kExpectedOutroMarker[] = {0xd5, 0xdb, 0xde, 0xd8, 0xb9, 0xa1, 0xae,
-                                                  0xb8, 0xba, 0x87, 0x8e, 0x88, 0x91, 0x75,
-                                                  0x66, 0x60, 0x6c, 0x73, 0x4d, 0x4d};
+constexpr unsigned char kDigitAlphabet[] = {0x64, 0x4f, 0x61, 0x06, 0x76, 0x69, 0x07, 0x28, 0x16, 0x25,
+                                            0x25, 0x1b, 0x3b, 0xbd, 0xc1, 0xec, 0xa5, 0xda, 0x9d, 0xeb};
+constexpr unsigned char kExpectedSignature[] = {0x10, 0x4b, 0x64, 0x69, 0x0e, 0x28, 0x7d, 0x37, 0x0a, 0x4c, 0x38,
+                                                0x31, 0x3d, 0xa3, 0xb7, 0xeb, 0xb6, 0xb0, 0xf0, 0x9a, 0xfe, 0xc9,
+                                                0xf3, 0x9e, 0x9d, 0xf3, 0x88, 0x89, 0xa0, 0x98, 0xa1, 0xbd, 0x3f,
+                                                0x43, 0x5d, 0x30, 0x73, 0x13, 0x61, 0x72, 0x01, 0x3a};
+constexpr unsigned char kExpectedOutroMarker[] = {0xd5, 0xdb, 0xde, 0xd8, 0xb9, 0xa1, 0xae, 0xb8, 0xba, 0x87,
+                                                  0x8e, 0x88, 0x91, 0x75, 0x66, 0x60, 0x6c, 0x73, 0x4d, 0x4d};
 
 template <std::size_t N>
 QString unscramble(const unsigned char (&bytes)[N]) {
@@ -49,10 +47,8 @@ constexpr int kMaxDigits = 18;
 // nothing decodes or the number is too long.
 pm::Result<qint64> decodeNumber(const QString& value, const QString& what) {
     const QString digits = DecodeTemplateNumber(value);
-    if (digits.isEmpty())
-        return pm::makeError(QStringLiteral("模板中的%1不是数字 (\"%2\")").arg(what, value));
-    if (digits.size() > kMaxDigits)
-        return pm::makeError(QStringLiteral("模板中的%1太大").arg(what));
+    if (digits.isEmpty()) return pm::makeError(QStringLiteral("模板中的%1不是数字 (\"%2\")").arg(what, value));
+    if (digits.size() > kMaxDigits) return pm::makeError(QStringLiteral("模板中的%1太大").arg(what));
     return digits.toLongLong();
 }
 
@@ -61,7 +57,9 @@ pm::Result<QByteArray> padTrailer(QByteArray ini, qint64 size, const char* what)
     // The padding line: ";" + blanks + CRLF, at least 3 bytes.
     if (ini.size() + 3 > size)
         return pm::makeError(QStringLiteral("the %1 entries need %2 bytes, more than the %3 available")
-                                 .arg(QLatin1String(what)).arg(ini.size()).arg(size));
+                                 .arg(QLatin1String(what))
+                                 .arg(ini.size())
+                                 .arg(size));
     ini += ';';
     ini += QByteArray(size - ini.size() - 2, ' ');
     ini += "\r\n";
@@ -99,11 +97,11 @@ pm::Result<QByteArray> readRange(const QString& path, qint64 offset, qint64 leng
 }  // namespace
 
 const TrailerNames& Names() {
-    static const TrailerNames names{
-        unscramble(kSignatureSection), unscramble(kSignatureKey),     unscramble(kMovieSection),
-        unscramble(kMovieOffsetKey),   unscramble(kMovieLengthKey),   unscramble(kCountSection),
-        unscramble(kGroupSection),     unscramble(kGroupFirstPrefix), unscramble(kGroupEndPrefix),
-        unscramble(kGroupPhotoPrefix)};
+    static const TrailerNames names{unscramble(kSignatureSection), unscramble(kSignatureKey),
+                                    unscramble(kMovieSection),     unscramble(kMovieOffsetKey),
+                                    unscramble(kMovieLengthKey),   unscramble(kCountSection),
+                                    unscramble(kGroupSection),     unscramble(kGroupFirstPrefix),
+                                    unscramble(kGroupEndPrefix),   unscramble(kGroupPhotoPrefix)};
     return names;
 }
 
@@ -200,8 +198,7 @@ pm::Result<QByteArray> ReadEffectsMovie(const QString& path, const TemplateInfo&
     return readRange(path, info.movieOffset, info.movieLength);
 }
 
-pm::Result<QByteArray> BuildTemplateTrailer(qint64 movieOffset, qint64 movieLength,
-                                            const QList<GroupRow>& groups) {
+pm::Result<QByteArray> BuildTemplateTrailer(qint64 movieOffset, qint64 movieLength, const QList<GroupRow>& groups) {
     const TrailerNames& names = Names();
     QString text;
     const auto section = [&](const QString& name) { text += QLatin1Char('[') + name + QStringLiteral("]\r\n"); };
@@ -252,9 +249,7 @@ pm::Result<OutroInfo> ParseOutroTrailer(const QByteArray& trailer, qint64 fileSi
     auto length = number(OutroMovieSection, OutroMovieLengthKey, std::numeric_limits<qint64>::max());
     if (!length) return pm::makeError(length.error());
     if (*offset >= fileSize)
-        return pm::makeError(QStringLiteral("片尾影片的位置 %1 超出了文件的 %2 字节")
-                                 .arg(*offset)
-                                 .arg(fileSize));
+        return pm::makeError(QStringLiteral("片尾影片的位置 %1 超出了文件的 %2 字节").arg(*offset).arg(fileSize));
     info.startFrame = static_cast<int>(*start);
     info.frameCount = static_cast<int>(*frames);
     info.movieOffset = *offset;
@@ -273,8 +268,7 @@ pm::Result<QByteArray> ReadOutroMovie(const QString& path, const OutroInfo& info
     return readRange(path, info.movieOffset, info.fileSize - info.movieOffset);
 }
 
-pm::Result<QByteArray> BuildOutroTrailer(int startFrame, int frameCount, qint64 movieOffset,
-                                         qint64 movieLength) {
+pm::Result<QByteArray> BuildOutroTrailer(int startFrame, int frameCount, qint64 movieOffset, qint64 movieLength) {
     QString text;
     text += QStringLiteral("[%1]\r\n%2=%3\r\n").arg(OutroMarkerSection, OutroMarkerKey, ExpectedOutroMarker());
     text += QStringLiteral("[%1]\r\n%2=%3\r\n%4=%5\r\n")

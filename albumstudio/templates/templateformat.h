@@ -66,10 +66,10 @@ QString EncodeTemplateNumber(qint64 number);
 
 // What a template's trailer says, checked against the file's size.
 struct TemplateInfo {
-    QString signature;        // equals ExpectedSignature()
-    qint64 movieOffset = 0;   // bytes from the start of the file
-    qint64 movieLength = 0;   // bytes, at least 1
-    QList<GroupRow> groups;   // group 1 first; never empty
+    QString signature;       // equals ExpectedSignature()
+    qint64 movieOffset = 0;  // bytes from the start of the file
+    qint64 movieLength = 0;  // bytes, at least 1
+    QList<GroupRow> groups;  // group 1 first; never empty
     qint64 fileSize = 0;
 };
 
@@ -89,8 +89,7 @@ pm::Result<QByteArray> ReadEffectsMovie(const QString& path, const TemplateInfo&
 // What the template maker lays down: the trailer for a movie at `movieOffset`
 // of `movieLength` bytes with these groups. Exactly TrailerBytes of GBK INI
 // text, padded with blanks; an error when the entries do not fit.
-pm::Result<QByteArray> BuildTemplateTrailer(qint64 movieOffset, qint64 movieLength,
-                                            const QList<GroupRow>& groups);
+pm::Result<QByteArray> BuildTemplateTrailer(qint64 movieOffset, qint64 movieLength, const QList<GroupRow>& groups);
 
 // Outro trailer names (plain ASCII, fixed by the outro template format).
 inline const QString OutroMarkerSection = QStringLiteral("pwyzxx");
@@ -110,8 +109,8 @@ const QString& ExpectedOutroMarker();
 // marker.
 struct OutroInfo {
     QString marker;
-    int startFrame = 0;    // "t_p": where the dialog starts a newly imported outro
-    int frameCount = 0;    // "z_s": the dialog's still is frame frameCount - 1
+    int startFrame = 0;      // "t_p": where the dialog starts a newly imported outro
+    int frameCount = 0;      // "z_s": the dialog's still is frame frameCount - 1
     qint64 movieOffset = 0;  // "q_s": the outro movie runs from here to the end of the file
     qint64 movieLength = 0;  // "j_s": informational
     qint64 fileSize = 0;
@@ -128,7 +127,6 @@ pm::Result<OutroInfo> ReadOutroFile(const QString& path);
 pm::Result<QByteArray> ReadOutroMovie(const QString& path, const OutroInfo& info);
 
 // The outro trailer the outro maker lays down: exactly OutroTrailerBytes.
-pm::Result<QByteArray> BuildOutroTrailer(int startFrame, int frameCount, qint64 movieOffset,
-                                         qint64 movieLength);
+pm::Result<QByteArray> BuildOutroTrailer(int startFrame, int frameCount, qint64 movieOffset, qint64 movieLength);
 
 }  // namespace album::templateformat

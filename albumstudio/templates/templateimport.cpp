@@ -40,9 +40,7 @@ pm::Status InstallTemplate(AlbumState& state, const LoadedTemplate& loaded) {
     return pm::Status::success();
 }
 
-bool HasValidTemplate(const AlbumState& state) {
-    return state.hasValidTemplate(templateformat::ExpectedSignature());
-}
+bool HasValidTemplate(const AlbumState& state) { return state.hasValidTemplate(templateformat::ExpectedSignature()); }
 
 bool IsTemplateInForce(const AlbumState& state, const QString& path) { return path == state.templateFile; }
 

@@ -29,12 +29,12 @@ TForm14::TForm14(album::AlbumHost& host) : QDialog(host.messageParent()), host_(
     suiMemo1 = new QPlainTextEdit(this);
     suiMemo1->setObjectName(QStringLiteral("suiMemo1"));
     suiMemo1->setReadOnly(true);
-    suiMemo1->setPlainText(QStringLiteral(
-        "本软件把您的照片和音乐制作成电子相册视频:\n"
-        "· 导入模板, 选择照片的动态效果;\n"
-        "· 导入照片和音乐, 可以为歌曲配上 LRC 歌词;\n"
-        "· 可以加入片头影片和带文字的片尾;\n"
-        "· 在主窗口中预览相册, 然后制作 AVI、VCD、SVCD、DVD 或 MPEG-4 视频."));
+    suiMemo1->setPlainText(
+        QStringLiteral("本软件把您的照片和音乐制作成电子相册视频:\n"
+                       "· 导入模板, 选择照片的动态效果;\n"
+                       "· 导入照片和音乐, 可以为歌曲配上 LRC 歌词;\n"
+                       "· 可以加入片头影片和带文字的片尾;\n"
+                       "· 在主窗口中预览相册, 然后制作 AVI、VCD、SVCD、DVD 或 MPEG-4 视频."));
     suiProgressBar1 = new QProgressBar(this);
     suiProgressBar1->setObjectName(QStringLiteral("suiProgressBar1"));
     layout->addWidget(Label1);

@@ -31,8 +31,8 @@ QImage makePhoto(int index) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x) {
             const int noise = int(random.bounded(32u));
-            line[x] = qRgb((x / 16 + index * 10 + noise) & 0xFF, (y / 12 + noise) & 0xFF,
-                           ((x + y) / 28 + 64 + noise) & 0xFF);
+            line[x] =
+                qRgb((x / 16 + index * 10 + noise) & 0xFF, (y / 12 + noise) & 0xFF, ((x + y) / 28 + 64 + noise) & 0xFF);
         }
     }
     QPainter painter(&image);

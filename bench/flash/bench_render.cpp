@@ -78,8 +78,8 @@ QByteArray photoShape(int id, int bitmapId) {
     rect.put(15, 5);
     for (int v : {0, w, 0, h}) rect.put(v, 15);
     QByteArray body = u16(id) + rect.finish();
-    body += char(1);                            // one fill style
-    body += char(0x41) + u16(bitmapId);         // clipped bitmap, smoothed
+    body += char(1);                     // one fill style
+    body += char(0x41) + u16(bitmapId);  // clipped bitmap, smoothed
     Bits m;
     m.put(1, 1);
     m.put(24, 5);
@@ -96,10 +96,10 @@ QByteArray photoShape(int id, int bitmapId) {
     r.put(1, 5);        // move bits (0, 0)
     r.put(0, 1);
     r.put(0, 1);
-    r.put(1, 1);        // fill1 = 1
+    r.put(1, 1);  // fill1 = 1
     auto line = [&](int dx, int dy) {
         r.put(0b11, 2);
-        r.put(14, 4);   // 16 bits
+        r.put(14, 4);  // 16 bits
         r.put(1, 1);
         r.put(dx, 16);
         r.put(dy, 16);
@@ -175,7 +175,7 @@ int main(int argc, char** argv) {
             photo.depth = 1 + i;
             const double t = frame * 0.04 + i;
             const double angle = 0.2 * std::sin(t), scale = 0.45 + 0.1 * std::sin(t * 0.7);
-            photo.matrix = {scale * std::cos(angle), scale * std::sin(angle), -scale * std::sin(angle),
+            photo.matrix = {scale * std::cos(angle), scale * std::sin(angle),          -scale * std::sin(angle),
                             scale * std::cos(angle), (i * 70 + 20 * std::sin(t)) * 20, (20 + 15 * std::cos(t)) * 20};
             if (i < 2) {
                 photo.colorTransform.aMult = 0.5 + 0.5 * std::abs(std::sin(t));

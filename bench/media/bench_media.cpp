@@ -8,9 +8,9 @@
 #include "media/mediaprobe.h"
 
 #include <QApplication>
+#include <QAudioDevice>
 #include <QElapsedTimer>
 #include <QMediaDevices>
-#include <QAudioDevice>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -31,8 +31,7 @@ void timeProbe(const char* label, const QString& path) {
     t.start();
     auto r = media::probeMedia(path);
     const double ms = t.nsecsElapsed() / 1e6;
-    std::printf("open %-28s %8.1f ms  length %9.2f s%s\n", label, ms, r ? r->duration : 0.0,
-                r ? "" : "  (failed)");
+    std::printf("open %-28s %8.1f ms  length %9.2f s%s\n", label, ms, r ? r->duration : 0.0, r ? "" : "  (failed)");
 }
 
 void waitMs(int ms) {
@@ -90,9 +89,9 @@ int main(int argc, char** argv) {
     const QString d = QString::number(minutes * 60);
     if (!make(longNoHeader, {"-f", "lavfi", "-i", "anoisesrc=r=44100:d=" + d, "-c:a", "libmp3lame", "-q:a", "4",
                              "-write_xing", "0", "-id3v2_version", "0"}) ||
-        !make(longMpg, {"-f", "lavfi", "-i", "testsrc=s=352x288:r=25:d=" + QString::number(minutes * 6), "-f",
-                        "lavfi", "-i", "sine=d=" + QString::number(minutes * 6), "-c:v", "mpeg1video", "-b:v",
-                        "1150k", "-c:a", "mp2", "-f", "mpeg"}) ||
+        !make(longMpg, {"-f", "lavfi", "-i", "testsrc=s=352x288:r=25:d=" + QString::number(minutes * 6), "-f", "lavfi",
+                        "-i", "sine=d=" + QString::number(minutes * 6), "-c:v", "mpeg1video", "-b:v", "1150k", "-c:a",
+                        "mp2", "-f", "mpeg"}) ||
         !make(wav, {"-f", "lavfi", "-i", "sine=d=3", "-c:a", "pcm_s16le"}) ||
         !make(mpg, {"-f", "lavfi", "-i", "testsrc=s=352x288:r=25:d=3", "-f", "lavfi", "-i", "sine=d=3", "-c:v",
                     "mpeg1video", "-c:a", "mp2", "-f", "mpeg"})) {

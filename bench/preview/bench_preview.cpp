@@ -29,18 +29,18 @@
 // loops.
 
 #include "albumwindowfixture.h"
+#include "media/mediaplayer.h"
+#include "movies.h"
 #include "music/synclength.h"
 #include "preview/previewarea.h"
 #include "preview/previewsound.h"
-#include "media/mediaplayer.h"
-#include "movies.h"
 #include "soundserver.h"
 #include "swf/flashcontrol.h"
 #include "templatepack.h"
 
 #include <QApplication>
-#include <QEvent>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -87,7 +87,7 @@ struct Gaps {
     int over50 = 0;
     double largestMs = 0;
     double totalMs = 0;
-    QStringList where;        // "at s: ms" of the first ten
+    QStringList where;  // "at s: ms" of the first ten
 };
 
 Gaps measureGaps(const QVector<qint16>& samples) {
@@ -109,7 +109,8 @@ Gaps measureGaps(const QVector<qint16>& samples) {
         gaps.totalMs += ms;
         if (gaps.where.size() < 10)
             gaps.where << QStringLiteral("%1 s: %2 ms")
-                              .arg(double(silence.start - first) / testing_support::MonitorRecording::kSampleRate, 0, 'f', 2)
+                              .arg(double(silence.start - first) / testing_support::MonitorRecording::kSampleRate, 0,
+                                   'f', 2)
                               .arg(ms, 0, 'f', 0);
     }
     return gaps;
@@ -122,16 +123,16 @@ double processorSeconds() {
 }
 
 struct Step {
-    qint64 ns = 0;    // since the first step
+    qint64 ns = 0;        // since the first step
     qint64 recorded = 0;  // samples of the monitor recording taken in by then
-    int count = 0;    // the preview's frame count
-    int frameNum = 0; // the effects movie's frame
-    double sound = -1;  // the sound track's clock (s), -1 before it plays
+    int count = 0;        // the preview's frame count
+    int frameNum = 0;     // the effects movie's frame
+    double sound = -1;    // the sound track's clock (s), -1 before it plays
 };
 
 struct HeardDrift {
     int beeps = 0;
-    double largest = 0;   // signed, the largest in size
+    double largest = 0;  // signed, the largest in size
     double meanSize = 0;
     double mean = 0;
 };
@@ -234,7 +235,8 @@ int PreviewBench::run(const testing_support::PrivateSoundServer& server, int sec
     }
     // Every pause of the sound track's players.
     int soundPauses = 0;
-    for (auto* player : main_->findChildren<TWindowsMediaPlayer*>(QRegularExpression(QStringLiteral("^PreviewSoundPlayer"))))
+    for (auto* player :
+         main_->findChildren<TWindowsMediaPlayer*>(QRegularExpression(QStringLiteral("^PreviewSoundPlayer"))))
         QObject::connect(player, &TWindowsMediaPlayer::PlayStateChange, main_, [&](int state) {
             if (state == TWindowsMediaPlayer::Paused) ++soundPauses;
         });
@@ -262,8 +264,8 @@ int PreviewBench::run(const testing_support::PrivateSoundServer& server, int sec
     QElapsedTimer wall;
     wall.start();
     main_->suiButton1->click();
-    const bool ended = testing_support::waitUntil([&] { return main_->suiButton1->isEnabled(); },
-                                                  (seconds + 30) * 1000);
+    const bool ended =
+        testing_support::waitUntil([&] { return main_->suiButton1->isEnabled(); }, (seconds + 30) * 1000);
     const double wallSeconds = wall.nsecsElapsed() / 1e9;
     const double cpuSeconds = processorSeconds() - cpuBefore;
     const double loadAfter = loadAverage();
@@ -318,7 +320,8 @@ int PreviewBench::run(const testing_support::PrivateSoundServer& server, int sec
         std::printf("%-44s %12d\n", "gaps over 50 ms", gaps.over50);
         std::printf("%-44s %12.1f\n", "largest gap (ms)", gaps.largestMs);
         std::printf("%-44s %12.1f\n", "silent in all (ms)", gaps.totalMs);
-        if (!gaps.where.isEmpty()) std::printf("  gaps, from the first sound: %s\n", qPrintable(gaps.where.join(QStringLiteral(", "))));
+        if (!gaps.where.isEmpty())
+            std::printf("  gaps, from the first sound: %s\n", qPrintable(gaps.where.join(QStringLiteral(", "))));
     } else {
         std::printf("%-44s %12s\n", "heard drift", "unrecorded");
     }
@@ -342,10 +345,8 @@ int main(int argc, char* argv[]) {
     int seconds = 60;
     bool recorded = true;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--unrecorded") == 0)
-            recorded = false;
-        else
-            seconds = std::max(5, std::atoi(argv[i]));
+        if (std::strcmp(argv[i], "--unrecorded") == 0) recorded = false;
+        else seconds = std::max(5, std::atoi(argv[i]));
     }
     // The sound server must be chosen before the process first opens a
     // sound device.

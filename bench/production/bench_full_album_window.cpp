@@ -101,9 +101,8 @@ int main(int argc, char* argv[]) {
         sync->suiButton1->click();
     }
     std::printf("window: %lld photos, %lld songs, sync %s, album %.0f s of music (asked %d)\n",
-                static_cast<long long>(main->state().photos.size()),
-                static_cast<long long>(main->state().music.size()), qPrintable(main->state().syncMode),
-                main->state().musicSeconds, seconds);
+                static_cast<long long>(main->state().photos.size()), static_cast<long long>(main->state().music.size()),
+                qPrintable(main->state().syncMode), main->state().musicSeconds, seconds);
 
     // Answers the finished window once the production has ended.
     QTimer watcher;
@@ -141,8 +140,7 @@ int main(int argc, char* argv[]) {
         if (frames < (seconds - 1) * 25LL) ++failures;
         QFile::remove(made);
     }
-    for (const auto& message : catcher.messages())
-        std::printf("message: %s\n", qPrintable(message.text));
+    for (const auto& message : catcher.messages()) std::printf("message: %s\n", qPrintable(message.text));
     album::setFileChooserBackend(nullptr);
     return failures == 0 ? 0 : 1;
 }

@@ -55,9 +55,9 @@ int runTool(const QString& program, const QStringList& arguments) {
 
 struct Case {
     const char* name;
-    const char* format;     // --format
-    int clarity;            // --clarity
-    int preset;             // for (b)
+    const char* format;       // --format
+    int clarity;              // --clarity
+    int preset;               // for (b)
     QStringList ffmpegCodec;  // for (c)
     int width;
     int height;
@@ -67,16 +67,12 @@ struct Case {
 QStringList floorFrames;
 QString floorSong;
 void floorVideoSource(int32_t source, int32_t index) {
-    if (index < floorFrames.size())
-        MclSourceSetFile(source, floorFrames[index].toUtf8().constData());
-    else
-        MclSourceFinished(source);
+    if (index < floorFrames.size()) MclSourceSetFile(source, floorFrames[index].toUtf8().constData());
+    else MclSourceFinished(source);
 }
 void floorAudioSource(int32_t source, int32_t index) {
-    if (index == 0)
-        MclSourceSetFile(source, floorSong.toUtf8().constData());
-    else
-        MclSourceFinished(source);
+    if (index == 0) MclSourceSetFile(source, floorSong.toUtf8().constData());
+    else MclSourceFinished(source);
 }
 
 double floorCpu = 0;
@@ -101,12 +97,18 @@ double ffmpegCpu = 0;
 // ffmpeg's crossfade slideshow: every photo 3 s, 1 s fades.
 double ffmpegSlideshow(const QStringList& photos, const QString& song, const Case& c, const QString& output) {
     QStringList arguments = {"-v", "error", "-y"};
-    for (const QString& photo : photos) arguments << "-loop" << "1" << "-t" << "4" << "-i" << photo;
+    for (const QString& photo : photos)
+        arguments << "-loop"
+                  << "1"
+                  << "-t"
+                  << "4"
+                  << "-i" << photo;
     arguments << "-i" << song;
     QString graph;
     for (int i = 0; i < photos.size(); ++i)
-        graph += QStringLiteral("[%1]scale=%2:%3:force_original_aspect_ratio=decrease,pad=%2:%3:(ow-iw)/2:(oh-ih)/2,"
-                                "setsar=1,fps=25,format=yuv420p[p%1];")
+        graph += QStringLiteral(
+                     "[%1]scale=%2:%3:force_original_aspect_ratio=decrease,pad=%2:%3:(ow-iw)/2:(oh-ih)/2,"
+                     "setsar=1,fps=25,format=yuv420p[p%1];")
                      .arg(i)
                      .arg(c.width)
                      .arg(c.height);
@@ -157,7 +159,8 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "cannot pack the template\n");
         return 1;
     }
-    for (const QString& folder : album::workfiles::subFolders()) QDir().mkpath(dir.filePath("system/qorvix_1/") + folder);
+    for (const QString& folder : album::workfiles::subFolders())
+        QDir().mkpath(dir.filePath("system/qorvix_1/") + folder);
     QDir().mkpath(dir.filePath("runtime"));
     qputenv("ALBUMSTUDIO_SYSTEM_DIR", dir.filePath("system").toUtf8());
     qputenv("XDG_RUNTIME_DIR", dir.filePath("runtime").toUtf8());
@@ -178,13 +181,14 @@ int main(int argc, char* argv[]) {
         if (!only.isEmpty() && !QString::fromLatin1(c.name).contains(only, Qt::CaseInsensitive)) continue;
         const QString ours = dir.filePath(QStringLiteral("ours-%1-%2").arg(c.format).arg(c.clarity));
         QStringList arguments = {"--make", ours, "--template", templateFile, "--photos"};
-        arguments << photos << "--music" << song << "--sync" << "music" << "--format" << c.format << "--clarity"
-                  << QString::number(c.clarity);
+        arguments << photos << "--music" << song << "--sync"
+                  << "music"
+                  << "--format" << c.format << "--clarity" << QString::number(c.clarity);
         QElapsedTimer clock;
         clock.start();
         const double cpuBefore = processCpu();
-        const int status = album::production::RunMakeCommand(arguments, album::production::RealConversionLibrary(),
-                                                              quiet, quiet);
+        const int status =
+            album::production::RunMakeCommand(arguments, album::production::RealConversionLibrary(), quiet, quiet);
         const double a = status == 0 ? clock.nsecsElapsed() / 1e9 : -1;
         const double aCpu = processCpu() - cpuBefore;
         const QString made = ours + (QByteArray(c.format) == "mp4" ? ".mp4" : ".mpg");
@@ -202,17 +206,16 @@ int main(int argc, char* argv[]) {
             floorFrames << framesDir + u'/' + name;
         floorSong = song;
         for (const QString& frame : floorFrames) QFile(frame).open(QIODevice::ReadOnly);  // warm the cache
-        const double b = encodeFloor(dir.filePath(QStringLiteral("floor-%1-%2").arg(c.format).arg(c.clarity)),
-                                     c.preset);
+        const double b =
+            encodeFloor(dir.filePath(QStringLiteral("floor-%1-%2").arg(c.format).arg(c.clarity)), c.preset);
         QDir(framesDir).removeRecursively();
 
         const QStringList shown = photos.mid(0, std::max(1, seconds / 3));
-        const double cTime = ffmpegSlideshow(
-            shown, song, c,
-            dir.filePath(QStringLiteral("ffmpeg-%1-%2.%3")
-                             .arg(c.format)
-                             .arg(c.clarity)
-                             .arg(QByteArray(c.format) == "mp4" ? "mp4" : "mpg")));
+        const double cTime = ffmpegSlideshow(shown, song, c,
+                                             dir.filePath(QStringLiteral("ffmpeg-%1-%2.%3")
+                                                              .arg(c.format)
+                                                              .arg(c.clarity)
+                                                              .arg(QByteArray(c.format) == "mp4" ? "mp4" : "mpg")));
         std::printf("%-15s %12.2f %12.2f %12.2f %10.2f %10.2f %8.2f %8.2f %8.2f\n", c.name, a, b, cTime,
                     b > 0 ? a / b : 0, cTime > 0 ? a / cTime : 0, aCpu, floorCpu, ffmpegCpu);
         std::fflush(stdout);

@@ -6,7 +6,6 @@
 #include <QLocalSocket>
 #include <QObject>
 
-
 #include <cerrno>
 
 #include <sys/stat.h>

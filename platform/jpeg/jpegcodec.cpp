@@ -30,10 +30,8 @@ void onError(j_common_ptr info) {
     auto* manager = reinterpret_cast<ErrorManager*>(info->err);
     // Past the memory bound libjpeg asks for a backing store, which this build
     // of it has none of: say what that means for the picture.
-    if (info->err->msg_code == JERR_NO_BACKING_STORE)
-        std::strcpy(manager->message, "picture too large");
-    else
-        (*info->err->format_message)(info, manager->message);
+    if (info->err->msg_code == JERR_NO_BACKING_STORE) std::strcpy(manager->message, "picture too large");
+    else (*info->err->format_message)(info, manager->message);
     std::longjmp(manager->jump, 1);
 }
 
@@ -98,8 +96,8 @@ struct DecompressState {
     int height = 0;
 };
 
-bool decompress(DecompressState& s, const QByteArray& data, const DecodeOptions& options,
-                QImage* out, bool headerOnly) {
+bool decompress(DecompressState& s, const QByteArray& data, const DecodeOptions& options, QImage* out,
+                bool headerOnly) {
     s.cinfo.err = jpeg_std_error(&s.err.pub);
     s.err.pub.error_exit = onError;
     s.err.pub.output_message = onMessage;
@@ -122,8 +120,7 @@ bool decompress(DecompressState& s, const QByteArray& data, const DecodeOptions&
     }
     if (s.cinfo.jpeg_color_space == JCS_CMYK || s.cinfo.jpeg_color_space == JCS_YCCK)
         s.cinfo.out_color_space = JCS_CMYK;
-    else
-        s.cinfo.out_color_space = JCS_EXT_BGRX;  // the byte order of QImage::Format_RGB32
+    else s.cinfo.out_color_space = JCS_EXT_BGRX;  // the byte order of QImage::Format_RGB32
     s.cinfo.scale_num = 1;
     s.cinfo.scale_denom = 1;
     if (options.minWidth > 0 && options.minHeight > 0) {
@@ -143,8 +140,8 @@ bool decompress(DecompressState& s, const QByteArray& data, const DecodeOptions&
     }
     jpeg_start_decompress(&s.cinfo);
     const bool cmyk = s.cinfo.out_color_space == JCS_CMYK;
-    *out = QImage(static_cast<int>(s.cinfo.output_width), static_cast<int>(s.cinfo.output_height),
-                  QImage::Format_RGB32);
+    *out =
+        QImage(static_cast<int>(s.cinfo.output_width), static_cast<int>(s.cinfo.output_height), QImage::Format_RGB32);
     if (out->isNull()) {
         std::strcpy(s.err.message, "picture too large");
         jpeg_destroy_decompress(&s.cinfo);
@@ -175,8 +172,7 @@ bool decompress(DecompressState& s, const QByteArray& data, const DecodeOptions&
 // The decoder's complaint in the user's words, its own text in brackets.
 QString decodeErrorText(const char* message) {
     const QString detail = QString::fromLocal8Bit(message);
-    if (detail == QLatin1String("picture too large"))
-        return QStringLiteral("图片太大, 无法读取 (%1)").arg(detail);
+    if (detail == QLatin1String("picture too large")) return QStringLiteral("图片太大, 无法读取 (%1)").arg(detail);
     return QStringLiteral("JPEG 图片已损坏, 无法读取 (%1)").arg(detail);
 }
 
@@ -212,8 +208,7 @@ Result<QImage> decodeJpeg(const QByteArray& data, const DecodeOptions& options, 
     if (data.size() < 4) return makeError(QStringLiteral("不是 JPEG 图片"));
     auto state = std::make_unique<DecompressState>();
     QImage image;
-    if (!decompress(*state, data, options, &image, false))
-        return makeError(decodeErrorText(state->err.message));
+    if (!decompress(*state, data, options, &image, false)) return makeError(decodeErrorText(state->err.message));
     if (notes) notes->endedEarly = state->err.endedEarly;
     return image;
 }
@@ -231,8 +226,7 @@ Result<QSize> jpegSize(const QByteArray& data) {
     if (data.size() < 4) return makeError(QStringLiteral("不是 JPEG 图片"));
     auto state = std::make_unique<DecompressState>();
     QImage unused;
-    if (!decompress(*state, data, {}, &unused, true))
-        return makeError(decodeErrorText(state->err.message));
+    if (!decompress(*state, data, {}, &unused, true)) return makeError(decodeErrorText(state->err.message));
     return QSize(state->width, state->height);
 }
 

@@ -27,8 +27,8 @@ IniFile IniFile::fromBytes(const QByteArray& gbkBytes) {
         // The raw value keeps trailing blanks: leading ones and the line end go.
         QStringView raw = rawLine.mid(rawLine.indexOf(u'=') + 1);
         while (!raw.isEmpty() && raw.front().isSpace()) raw = raw.mid(1);
-        ini.entries_.append({section, line.left(eq).trimmed().toString(),
-                             line.mid(eq + 1).trimmed().toString(), raw.toString()});
+        ini.entries_.append(
+            {section, line.left(eq).trimmed().toString(), line.mid(eq + 1).trimmed().toString(), raw.toString()});
     }
     return ini;
 }
@@ -40,40 +40,32 @@ Result<IniFile> IniFile::fromFile(const QString& path) {
     return fromBytes(file.readAll());
 }
 
-QString IniFile::readString(const QString& section, const QString& key,
-                            const QString& fallback) const {
+QString IniFile::readString(const QString& section, const QString& key, const QString& fallback) const {
     for (const Entry& e : entries_)
-        if (e.section.compare(section, Qt::CaseInsensitive) == 0 &&
-            e.key.compare(key, Qt::CaseInsensitive) == 0)
+        if (e.section.compare(section, Qt::CaseInsensitive) == 0 && e.key.compare(key, Qt::CaseInsensitive) == 0)
             return e.value;
     return fallback;
 }
 
-QString IniFile::readRawString(const QString& section, const QString& key,
-                               const QString& fallback) const {
+QString IniFile::readRawString(const QString& section, const QString& key, const QString& fallback) const {
     for (const Entry& e : entries_)
-        if (e.section.compare(section, Qt::CaseInsensitive) == 0 &&
-            e.key.compare(key, Qt::CaseInsensitive) == 0)
+        if (e.section.compare(section, Qt::CaseInsensitive) == 0 && e.key.compare(key, Qt::CaseInsensitive) == 0)
             return e.rawValue;
     return fallback;
 }
 
 bool IniFile::hasKey(const QString& section, const QString& key) const {
     for (const Entry& e : entries_)
-        if (e.section.compare(section, Qt::CaseInsensitive) == 0 &&
-            e.key.compare(key, Qt::CaseInsensitive) == 0)
+        if (e.section.compare(section, Qt::CaseInsensitive) == 0 && e.key.compare(key, Qt::CaseInsensitive) == 0)
             return true;
     return false;
 }
 
-bool IniFile::hasSection(const QString& section) const {
-    return sections_.contains(section, Qt::CaseInsensitive);
-}
+bool IniFile::hasSection(const QString& section) const { return sections_.contains(section, Qt::CaseInsensitive); }
 
 QStringList IniFile::sections() const { return sections_; }
 
-QByteArray writeIniSection(const QString& section,
-                           const QList<std::pair<QString, QString>>& keyValues) {
+QByteArray writeIniSection(const QString& section, const QList<std::pair<QString, QString>>& keyValues) {
     QString text = QLatin1Char('[') + section + QStringLiteral("]\r\n");
     for (const auto& [key, value] : keyValues) text += key + QLatin1Char('=') + value + QStringLiteral("\r\n");
     return toGbk(text);

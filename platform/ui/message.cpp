@@ -23,8 +23,8 @@ void showMessage(QWidget* parent, const QString& text, const QString& caption) {
     // room for the title bar's buttons, so that the caption is never cut.
     if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
         const int captionWidth = box.fontMetrics().horizontalAdvance(caption) + 140;
-        grid->addItem(new QSpacerItem(captionWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(),
-                      0, 1, grid->columnCount());
+        grid->addItem(new QSpacerItem(captionWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0,
+                      1, grid->columnCount());
     }
     box.adjustSize();
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {

@@ -41,8 +41,8 @@ QLineEdit, QComboBox, QTextEdit, QPlainTextEdit { background: #ffffff; border: 1
 void applySkin(QApplication& app) {
     // Prefer a CJK font so that the Chinese captions never show as boxes.
     const QStringList families = QFontDatabase::families();
-    for (const QString& name : {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Micro Hei"),
-                                QStringLiteral("Noto Sans SC")}) {
+    for (const QString& name :
+         {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans SC")}) {
         if (families.contains(name)) {
             QFont font(name);
             font.setPixelSize(12);
@@ -59,8 +59,7 @@ void applySkin(QApplication& app) {
         auto* translator = new QTranslator(&app);
         if (translator->load(chinese, QString::fromLatin1(catalogue), QStringLiteral("_"), translations))
             QCoreApplication::installTranslator(translator);
-        else
-            delete translator;
+        else delete translator;
     }
 }
 

@@ -32,8 +32,8 @@ Result<QString> SystemDirectory() {
     if (!dataHome.isEmpty()) return dataHome;
     const QString home = absoluteEnvPath("HOME");
     if (!home.isEmpty()) return home + QStringLiteral("/.local/share");
-    return makeError(QStringLiteral(
-        "无法确定系统文件夹: 环境变量 ALBUMSTUDIO_SYSTEM_DIR、XDG_DATA_HOME 和 HOME 都没有设置."));
+    return makeError(
+        QStringLiteral("无法确定系统文件夹: 环境变量 ALBUMSTUDIO_SYSTEM_DIR、XDG_DATA_HOME 和 HOME 都没有设置."));
 }
 
 QString WorkFolderCandidate(const QString& systemDir, int n) {

@@ -58,8 +58,8 @@ QString AlbumWindowTest::writeTemplate(const QString& name, const QList<album::G
 QByteArray AlbumWindowTest::playableVideo() {
     const QString path = sources_.filePath("background.avi");
     QProcess ffmpeg;
-    ffmpeg.start("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "color=c=blue:s=64x48:r=25:d=2", "-c:v", "mpeg4",
-                            "-y", path});
+    ffmpeg.start("ffmpeg",
+                 {"-v", "error", "-f", "lavfi", "-i", "color=c=blue:s=64x48:r=25:d=2", "-c:v", "mpeg4", "-y", path});
     EXPECT_TRUE(ffmpeg.waitForFinished(30000) && ffmpeg.exitCode() == 0) << "ffmpeg could not make a video";
     return testing_support::readFile(path);
 }

@@ -4,9 +4,9 @@
 
 #include "messagecatcher.h"
 #include "photofixtures.h"
+#include "preview/previewarea.h"
 #include "shell/albumwindows.h"
 #include "shell/filechooser.h"
-#include "preview/previewarea.h"
 #include "shell/mainwindow.h"
 #include "tempdirs.h"
 

@@ -16,8 +16,8 @@ QByteArray twoColourJpeg(const QSize& size, const QColor& left, const QColor& ri
 QByteArray withExifOrientation(const QByteArray& jpeg, int orientation, bool littleEndian = true);
 
 // Writes a photo file (creating folders) and returns its path.
-QString writePhoto(const QString& path, const QSize& size = QSize(400, 300),
-                   const QColor& left = Qt::red, const QColor& right = Qt::blue);
+QString writePhoto(const QString& path, const QSize& size = QSize(400, 300), const QColor& left = Qt::red,
+                   const QColor& right = Qt::blue);
 
 }  // namespace albumtest
 

@@ -11,8 +11,8 @@
 #include "pm/photorender.h"
 #include "shell/filechooser.h"
 #include "shell/workfiles.h"
-#include "templates/dealphotos.h"
 #include "tempdirs.h"
+#include "templates/dealphotos.h"
 
 #include <gtest/gtest.h>
 
@@ -83,8 +83,8 @@ TEST(SyncLength, ChoosingAModeInTheDialog) {
         const char* message;
         QString modeAfter;
     } cases[] = {
-        {"music mode without songs is refused", false, SyncMusicLength, false, "",
-         "没有导入音乐,不能设置此项功能.", SyncPhotoLength},
+        {"music mode without songs is refused", false, SyncMusicLength, false, "", "没有导入音乐,不能设置此项功能.",
+         SyncPhotoLength},
         {"an unknown mode is refused", true, "yinyue", false, "", "", SyncPhotoLength},
         {"template mode", false, SyncTemplateLength, true, "00:00:08", "", SyncTemplateLength},
         {"photo mode computes EffectFrames", false, SyncPhotoLength, true, "00:00:12", "", SyncPhotoLength},
@@ -186,7 +186,7 @@ TEST_F(WorkFolderTest, PictureRequestsAreParsedStrictly) {
     struct {
         const char* command;
         std::optional<int> count;
-    } commands[] = {{"tupian=1", 1}, {"tupian=15", 15}, {"tupian=0", {}}, {"tupian=16", {}},
+    } commands[] = {{"tupian=1", 1},   {"tupian=15", 15}, {"tupian=0", {}}, {"tupian=16", {}},
                     {"tupian=3 ", {}}, {"tupian=03", {}}, {"wan_cheng", {}}};
     for (const auto& c : commands) EXPECT_EQ(PictureRequest(c.command), c.count) << c.command;
 

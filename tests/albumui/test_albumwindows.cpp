@@ -84,14 +84,22 @@ TEST_F(AlbumWindowTest, StartUpCreatesTheWindowsInOrderAndCleansTheWorkFolder) {
     ASSERT_TRUE(startUp());
 
     const QList<std::pair<const char*, QString>> expected = {
-        {"TForm1", "《Pelmaro》2012 －V8.0"},  {"TForm3", "照片剪辑"},
-        {"TForm4", "正在分析音乐,请稍后..."}, {"TForm5", "正在删除照片,请稍后..."},
-        {"TForm6", "正在删除,请稍后..."},      {"TForm7", "正在删除,请稍后..."},
-        {"TForm8", "同步效果"},                {"TfrmMain", "正在制作..."},
-        {"TForm9", "电视制式"},                {"TForm10", "制作完成"},
-        {"TForm11", "片头片尾"},               {"TForm12", "修改内容"},
-        {"TForm14", "正在导入模板..."},        {"TForm15", "导入歌词"},
-        {"TForm16", "调整歌词"},               {"TMainForm", "正在导入照片,请稍后..."},
+        {"TForm1", "《Pelmaro》2012 －V8.0"},
+        {"TForm3", "照片剪辑"},
+        {"TForm4", "正在分析音乐,请稍后..."},
+        {"TForm5", "正在删除照片,请稍后..."},
+        {"TForm6", "正在删除,请稍后..."},
+        {"TForm7", "正在删除,请稍后..."},
+        {"TForm8", "同步效果"},
+        {"TfrmMain", "正在制作..."},
+        {"TForm9", "电视制式"},
+        {"TForm10", "制作完成"},
+        {"TForm11", "片头片尾"},
+        {"TForm12", "修改内容"},
+        {"TForm14", "正在导入模板..."},
+        {"TForm15", "导入歌词"},
+        {"TForm16", "调整歌词"},
+        {"TMainForm", "正在导入照片,请稍后..."},
         {"TForm17", "画面清晰度"},
     };
     const QList<QWidget*> windows = windows_->windows();
@@ -112,8 +120,9 @@ TEST_F(AlbumWindowTest, StartUpCreatesTheWindowsInOrderAndCleansTheWorkFolder) {
 
     // The preview area: the welcome movie in front, the rest hidden.
     EXPECT_TRUE(main_->previewArea().ScrollBox13->isVisible());
-    for (QWidget* hidden : {main_->previewArea().ScrollBox1, main_->previewArea().ScrollBox9, main_->previewArea().ScrollBox10, main_->previewArea().ScrollBox11,
-                            main_->previewArea().ScrollBox12, main_->previewArea().ScrollBox14})
+    for (QWidget* hidden :
+         {main_->previewArea().ScrollBox1, main_->previewArea().ScrollBox9, main_->previewArea().ScrollBox10,
+          main_->previewArea().ScrollBox11, main_->previewArea().ScrollBox12, main_->previewArea().ScrollBox14})
         EXPECT_FALSE(hidden->isVisible()) << hidden->objectName().toStdString();
     EXPECT_EQ(main_->previewArea().jian_jie->Movie(), work("xtsz/rjjj.swf"));
     EXPECT_EQ(main_->previewArea().jian_jie->size(), QSize(252, 188));
@@ -139,8 +148,7 @@ TEST_F(AlbumWindowTest, StartUpCreatesTheWindowsInOrderAndCleansTheWorkFolder) {
     EXPECT_EQ(main_->Timer4->interval(), 1000);
     EXPECT_FALSE(main_->suiButton17->isEnabled());
     EXPECT_FALSE(main_->suiButton17->text().isEmpty());
-    for (QTimer* timer : {main_->Timer1, main_->Timer2, main_->Timer3, main_->Timer6})
-        EXPECT_FALSE(timer->isActive());
+    for (QTimer* timer : {main_->Timer1, main_->Timer2, main_->Timer3, main_->Timer6}) EXPECT_FALSE(timer->isActive());
 }
 
 TEST_F(AlbumWindowTest, MainWindowControlsHaveTheirCaptionsAndPlaces) {
@@ -150,21 +158,36 @@ TEST_F(AlbumWindowTest, MainWindowControlsHaveTheirCaptionsAndPlaces) {
         const char* caption;
         QRect geometry;  // empty: placement free
     } buttons[] = {
-        {"suiButton7", "导入模板", {4, 36, 55, 35}},      {"suiButton4", "导入照片", {60, 37, 55, 35}},
-        {"suiButton10", "导入音乐", {116, 37, 55, 35}},   {"suiButton18", "照片剪辑", {178, 37, 55, 35}},
-        {"suiButton11", "同步效果", {234, 37, 55, 35}},   {"suiButton16", "电视制式", {290, 37, 55, 35}},
-        {"suiButton26", "画面清晰度", {346, 37, 67, 35}}, {"suiButton2", "AVI", {421, 37, 55, 35}},
-        {"suiButton12", "VCD", {477, 37, 55, 35}},        {"suiButton13", "SVCD", {533, 37, 55, 35}},
-        {"suiButton14", "DVD", {589, 37, 55, 35}},        {"suiButton31", "导入歌词", {}},
-        {"suiButton19", "片头片尾", {}},                  {"suiButton20", "MPEG-4", {}},
-        {"suiButton1", "播放", {496, 280, 65, 20}},       {"suiButton3", "停止", {570, 280, 65, 20}},
-        {"suiButton8", "浏览照片", {4, 302, 80, 25}},     {"suiButton29", "删除照片", {88, 302, 80, 25}},
-        {"suiButton30", "删除全部照片", {172, 302, 80, 25}}, {"suiButton5", "播放音乐", {4, 481, 80, 25}},
-        {"suiButton6", "停止播放", {88, 481, 80, 25}},    {"suiButton27", "删除音乐", {172, 481, 80, 25}},
-        {"suiButton28", "删除全部音乐", {256, 481, 80, 25}}, {"suiButton25", "使用帮助", {511, 481, 130, 25}},
-        {"suiButton21", "上一页", {}},                    {"suiButton22", "下一页", {}},
-        {"suiButton24", "删除", {}},                      {"suiButton23", "全部删除", {}},
-        {"suiButton83", "浏览照片", {}},                  {"suiButton9", "动态效果预览", {}},
+        {"suiButton7", "导入模板", {4, 36, 55, 35}},
+        {"suiButton4", "导入照片", {60, 37, 55, 35}},
+        {"suiButton10", "导入音乐", {116, 37, 55, 35}},
+        {"suiButton18", "照片剪辑", {178, 37, 55, 35}},
+        {"suiButton11", "同步效果", {234, 37, 55, 35}},
+        {"suiButton16", "电视制式", {290, 37, 55, 35}},
+        {"suiButton26", "画面清晰度", {346, 37, 67, 35}},
+        {"suiButton2", "AVI", {421, 37, 55, 35}},
+        {"suiButton12", "VCD", {477, 37, 55, 35}},
+        {"suiButton13", "SVCD", {533, 37, 55, 35}},
+        {"suiButton14", "DVD", {589, 37, 55, 35}},
+        {"suiButton31", "导入歌词", {}},
+        {"suiButton19", "片头片尾", {}},
+        {"suiButton20", "MPEG-4", {}},
+        {"suiButton1", "播放", {496, 280, 65, 20}},
+        {"suiButton3", "停止", {570, 280, 65, 20}},
+        {"suiButton8", "浏览照片", {4, 302, 80, 25}},
+        {"suiButton29", "删除照片", {88, 302, 80, 25}},
+        {"suiButton30", "删除全部照片", {172, 302, 80, 25}},
+        {"suiButton5", "播放音乐", {4, 481, 80, 25}},
+        {"suiButton6", "停止播放", {88, 481, 80, 25}},
+        {"suiButton27", "删除音乐", {172, 481, 80, 25}},
+        {"suiButton28", "删除全部音乐", {256, 481, 80, 25}},
+        {"suiButton25", "使用帮助", {511, 481, 130, 25}},
+        {"suiButton21", "上一页", {}},
+        {"suiButton22", "下一页", {}},
+        {"suiButton24", "删除", {}},
+        {"suiButton23", "全部删除", {}},
+        {"suiButton83", "浏览照片", {}},
+        {"suiButton9", "动态效果预览", {}},
     };
     const QRect client = main_->rect();
     for (const auto& b : buttons) {
@@ -175,8 +198,7 @@ TEST_F(AlbumWindowTest, MainWindowControlsHaveTheirCaptionsAndPlaces) {
             EXPECT_EQ(button->geometry(), b.geometry) << b.name;
         }
         EXPECT_TRUE(client.contains(button->mapTo(main_, QPoint(0, 0)))) << b.name << " lies in the window";
-        EXPECT_TRUE(client.contains(button->mapTo(main_, QPoint(button->width() - 1, button->height() - 1))))
-            << b.name;
+        EXPECT_TRUE(client.contains(button->mapTo(main_, QPoint(button->width() - 1, button->height() - 1)))) << b.name;
         EXPECT_TRUE(button->isVisible()) << b.name;
     }
     EXPECT_FALSE(main_->suiButton9->isEnabled());
@@ -233,16 +255,16 @@ QByteArray handTrailer(const QString& offset, const QString& length, const QStri
     const tf::TrailerNames& n = tf::Names();
     QByteArray bytes = pm::toGbk("[" + n.signatureSection + "]\r\n" + n.signatureKey + "=" + tf::ExpectedSignature() +
                                  "\r\n[" + n.movieSection + "]\r\n" + n.movieOffsetKey + "=" + offset + "\r\n" +
-                                 n.movieLengthKey + "=" + length + "\r\n[" + n.countSection + "]\r\n" +
-                                 n.countSection + "=" + count + "\r\n[" + n.groupSection + "]\r\n" + groups);
+                                 n.movieLengthKey + "=" + length + "\r\n[" + n.countSection + "]\r\n" + n.countSection +
+                                 "=" + count + "\r\n[" + n.groupSection + "]\r\n" + groups);
     return bytes + QByteArray(tf::TrailerBytes - bytes.size(), ' ');
 }
 
 QString groupLines(int first, int end, int photos) {
     const tf::TrailerNames& n = tf::Names();
-    return n.groupFirstPrefix + "1=" + tf::EncodeTemplateNumber(first) + "\r\n" + n.groupEndPrefix + "1=" +
-           tf::EncodeTemplateNumber(end) + "\r\n" + n.groupPhotoPrefix + "1=" + tf::EncodeTemplateNumber(photos) +
-           "\r\n";
+    return n.groupFirstPrefix + "1=" + tf::EncodeTemplateNumber(first) + "\r\n" + n.groupEndPrefix +
+           "1=" + tf::EncodeTemplateNumber(end) + "\r\n" + n.groupPhotoPrefix +
+           "1=" + tf::EncodeTemplateNumber(photos) + "\r\n";
 }
 
 TEST_F(AlbumWindowTest, TemplateImportInvalidValidSameAndInvalidAgain) {
@@ -279,7 +301,8 @@ TEST_F(AlbumWindowTest, TemplateImportInvalidValidSameAndInvalidAgain) {
     EXPECT_EQ(main_->previewArea().xiao_guo_Flash->TotalFrames(), 100);
     EXPECT_FALSE(main_->previewArea().xiao_guo_Flash->Playing());
     EXPECT_TRUE(main_->previewArea().ScrollBox9->isVisible()) << "no photos: the background video";
-    for (QWidget* hidden : {main_->previewArea().ScrollBox13, main_->previewArea().ScrollBox10, main_->previewArea().ScrollBox1, main_->previewArea().ScrollBox11})
+    for (QWidget* hidden : {main_->previewArea().ScrollBox13, main_->previewArea().ScrollBox10,
+                            main_->previewArea().ScrollBox1, main_->previewArea().ScrollBox11})
         EXPECT_FALSE(hidden->isVisible()) << hidden->objectName().toStdString();
     EXPECT_EQ(main_->previewArea().WindowsMediaPlayer1->URL(), first);
     EXPECT_EQ(main_->previewArea().WindowsMediaPlayer1->size(), QSize(252, 188));
@@ -324,12 +347,15 @@ TEST_F(AlbumWindowTest, UnusableTemplatesAreRefusedBeforeAnythingChanges) {
         QByteArray trailer;
     } cases[] = {
         {"shorter than a trailer", QByteArray(1500, 'x'), {}},
-        {"numbers in ordinary digits", {},
+        {"numbers in ordinary digits",
+         {},
          handTrailer("4096", tf::EncodeTemplateNumber(swfSize), tf::EncodeTemplateNumber(1), groupLines(1, 50, 4))},
-        {"no groups", {},
+        {"no groups",
+         {},
          handTrailer(tf::EncodeTemplateNumber(4096), tf::EncodeTemplateNumber(swfSize), tf::EncodeTemplateNumber(0),
                      QString())},
-        {"movie range outside the file", {},
+        {"movie range outside the file",
+         {},
          handTrailer(tf::EncodeTemplateNumber(4096), tf::EncodeTemplateNumber(900000), tf::EncodeTemplateNumber(1),
                      groupLines(1, 50, 4))},
     };
@@ -358,7 +384,8 @@ TEST_F(AlbumWindowTest, TemplateImportWithPhotosShowsTheEffectsAndDeals) {
     importTemplate(writeTemplate("t.avi", {{1, 60, 4}, {2, 100, 2}}, 100));
     EXPECT_TRUE(catcher_.messages().isEmpty()) << catcher_.texts().join(u'|').toStdString();
     EXPECT_TRUE(main_->previewArea().ScrollBox10->isVisible());
-    for (QWidget* hidden : {main_->previewArea().ScrollBox13, main_->previewArea().ScrollBox9, main_->previewArea().ScrollBox1, main_->previewArea().ScrollBox11})
+    for (QWidget* hidden : {main_->previewArea().ScrollBox13, main_->previewArea().ScrollBox9,
+                            main_->previewArea().ScrollBox1, main_->previewArea().ScrollBox11})
         EXPECT_FALSE(hidden->isVisible()) << hidden->objectName().toStdString();
     EXPECT_EQ(main_->Label2->text(), "00:00:02");
     EXPECT_EQ(state().effectFrames, 60);
@@ -429,8 +456,7 @@ TEST_F(AlbumWindowTest, PhotoImportWithoutTemplateLeavesThePreviewAlone) {
 TEST_F(AlbumWindowTest, ChineseNameSidewaysPhotoAndCorruptFile) {
     ASSERT_TRUE(startUp());
     const QString sideways = sources_.filePath("照片.jpg");
-    writeFile(sideways,
-              albumtest::withExifOrientation(albumtest::twoColourJpeg({400, 300}, Qt::red, Qt::blue), 6));
+    writeFile(sideways, albumtest::withExifOrientation(albumtest::twoColourJpeg({400, 300}, Qt::red, Qt::blue), 6));
     const QString broken = sources_.filePath("broken.jpg");
     writeFile(broken, QByteArray("\xFF\xD8\xFF\xE0 not really a photo", 24));
     importPhotos({sideways, broken});
@@ -578,7 +604,8 @@ TEST_F(AlbumWindowTest, DeletingFromTheListAndTheStripKeepsRowsAndFilesAligned) 
 TEST_F(AlbumWindowTest, DeletingTheLastPhotosShowsTheBackgroundVideo) {
     ASSERT_TRUE(startUp());
     importTemplate(writeTemplate("t.avi", {{1, 50, 5}}, 100, playableVideo()));
-    EXPECT_EQ(main_->previewArea().WindowsMediaPlayer1->playState(), TWindowsMediaPlayer::Playing) << "no photos: it plays";
+    EXPECT_EQ(main_->previewArea().WindowsMediaPlayer1->playState(), TWindowsMediaPlayer::Playing)
+        << "no photos: it plays";
     importPhotos(makePhotos(1));
     main_->selectPhotoRow(0);
     main_->suiButton29->click();
@@ -618,7 +645,6 @@ TEST_F(AlbumWindowTest, DeletingTheLastPhotosShowsTheBackgroundVideo) {
 
 class CropEditorTest : public AlbumWindowTest {
 protected:
-
     TForm3* openEditor() {
         TForm3* editor = window<TForm3>();
         editor->resize(1000, 700);
@@ -738,8 +764,8 @@ QImage frameView(TForm3* editor, const QString& moviePicture) {
     painter.drawImage(QRectF(control.center() - QPointF(shown.width() / 2, shown.height() / 2), shown),
                       decoded(moviePicture));
     painter.end();
-    return stage.copy(editor->frameRect()).scaled(album::kAlbumPicture, Qt::IgnoreAspectRatio,
-                                                  Qt::SmoothTransformation);
+    return stage.copy(editor->frameRect())
+        .scaled(album::kAlbumPicture, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 // Two photos: 1 stored sideways (EXIF orientation 6; upright its top half is
@@ -750,30 +776,29 @@ QImage frameView(TForm3* editor, const QString& moviePicture) {
 TEST_F(CropEditorTest, TheAlbumGetsWhatTheFrameShows) {
     struct Case {
         const char* name;
-        int selected = -1;    // main-window selection before opening
-        int click = -1;       // row clicked in the editor
-        int zoom = 0;         // zoom slider position, 0: untouched
-        QPoint move;          // control's top-left from the frame's, with `zoom`
-        QSize resize;         // window size after loading, empty: unchanged
-        bool clear = false;   // clear after zooming, instead of saving
+        int selected = -1;   // main-window selection before opening
+        int click = -1;      // row clicked in the editor
+        int zoom = 0;        // zoom slider position, 0: untouched
+        QPoint move;         // control's top-left from the frame's, with `zoom`
+        QSize resize;        // window size after loading, empty: unchanged
+        bool clear = false;  // clear after zooming, instead of saving
     };
     const Case cases[] = {
         // name                                        selected click zoom  move       resize       clear
-        {"untouched EXIF photo keeps its picture",      -1,      -1,   0,    {},        {},          false},
-        {"opens on the main window's selection",        1,       -1,   0,    {},        {},          false},
-        {"click then save writes the clicked photo",    -1,      1,    0,    {},        {},          false},
-        {"zoom in and move",                            -1,      -1,   900,  {-50, -30}, {},         false},
-        {"zoom out: bands of the background",           1,       -1,   300,  {40, 60},  {},          false},
-        {"resized window keeps the framing",            -1,      1,    0,    {},        {1200, 820}, false},
-        {"clear stores the import framing",             -1,      -1,   900,  {-50, -30}, {},         true},
+        {"untouched EXIF photo keeps its picture", -1, -1, 0, {}, {}, false},
+        {"opens on the main window's selection", 1, -1, 0, {}, {}, false},
+        {"click then save writes the clicked photo", -1, 1, 0, {}, {}, false},
+        {"zoom in and move", -1, -1, 900, {-50, -30}, {}, false},
+        {"zoom out: bands of the background", 1, -1, 300, {40, 60}, {}, false},
+        {"resized window keeps the framing", -1, 1, 0, {}, {1200, 820}, false},
+        {"clear stores the import framing", -1, -1, 900, {-50, -30}, {}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         windows_.reset();
         ASSERT_TRUE(startUp());
         const QString sideways = sources_.filePath("sideways.jpg");
-        writeFile(sideways, albumtest::withExifOrientation(
-                                albumtest::twoColourJpeg({400, 300}, Qt::red, Qt::blue), 6));
+        writeFile(sideways, albumtest::withExifOrientation(albumtest::twoColourJpeg({400, 300}, Qt::red, Qt::blue), 6));
         const QString wide = sources_.filePath("wide.jpg");
         writeFile(wide, albumtest::twoColourJpeg({400, 300}, Qt::green, Qt::magenta));
         importPhotos({sideways, wide});

@@ -91,11 +91,11 @@ protected:
 TEST_F(PlayWindowTest, MusicImportMeasuresEverySongAndNamesTheUnreadableOnce) {
     ASSERT_TRUE(startUp());
     importTemplate(writeTemplate("t.avi", {{1, 50, 5}}, 100));
-    const QString withHeader = makeSong("tone.mp3", {"-f", "lavfi", "-i", "sine=frequency=440:duration=2",
-                                                     "-c:a", "libmp3lame", "-b:a", "128k"});
+    const QString withHeader = makeSong(
+        "tone.mp3", {"-f", "lavfi", "-i", "sine=frequency=440:duration=2", "-c:a", "libmp3lame", "-b:a", "128k"});
     const QString noHeader =
-        makeSong("noxing.mp3", {"-f", "lavfi", "-i", "sine=frequency=440:duration=3.2", "-c:a", "libmp3lame",
-                                "-q:a", "0", "-write_xing", "0", "-id3v2_version", "0"});
+        makeSong("noxing.mp3", {"-f", "lavfi", "-i", "sine=frequency=440:duration=3.2", "-c:a", "libmp3lame", "-q:a",
+                                "0", "-write_xing", "0", "-id3v2_version", "0"});
     const QString wav = makeWav("歌曲 一.wav", 61.5);
     QByteArray garbage;
     for (int i = 0; i < 20000; ++i) garbage.append(char((i * 7919 + 13) % 251));
@@ -137,8 +137,8 @@ TEST_F(PlayWindowTest, MusicImportMeasuresEverySongAndNamesTheUnreadableOnce) {
 TEST_F(PlayWindowTest, ACutOffMp3IsListedAtWhatDecodesAndNamed) {
     ASSERT_TRUE(startUp());
     importTemplate(writeTemplate("t.avi", {{1, 50, 5}}, 100));
-    const QString whole = makeSong("whole.mp3", {"-f", "lavfi", "-i", "sine=frequency=440:duration=33", "-c:a",
-                                                 "libmp3lame", "-b:a", "128k"});
+    const QString whole = makeSong(
+        "whole.mp3", {"-f", "lavfi", "-i", "sine=frequency=440:duration=33", "-c:a", "libmp3lame", "-b:a", "128k"});
     const QString cut = sources_.filePath("cut.mp3");
     // 128 kbit/s is 16000 bytes a second: about 1.2 s after the tag and the
     // header frame.
@@ -189,7 +189,8 @@ TEST_F(PlayWindowTest, PlayLoopsFromTheLastSongToTheFirstFromTheTimerTick) {
     EXPECT_EQ(state().nowPlayingIndex, 0) << "the third song's end starts the first";
     EXPECT_EQ(player->URL(), songs[0]);
     EXPECT_NE(statesAfterEnd[0], TWindowsMediaPlayer::Playing);
-    ASSERT_TRUE(waitUntil([&] { return player->playState() == TWindowsMediaPlayer::Playing || statesAfterEnd.size() > 1; }, 3000));
+    ASSERT_TRUE(waitUntil(
+        [&] { return player->playState() == TWindowsMediaPlayer::Playing || statesAfterEnd.size() > 1; }, 3000));
     ASSERT_TRUE(waitUntil([&] { return state().nowPlayingIndex == 1; }, 5000)) << "the loop goes on";
 
     main_->suiButton6->click();

@@ -36,11 +36,11 @@
 #include <iostream>
 
 using albumtest::AlbumWindowTest;
+using testing_support::firstHeard;
+using testing_support::lastHeard;
 using testing_support::MonitorRecording;
 using testing_support::PrivateSoundServer;
 using testing_support::SuiteSoundServer;
-using testing_support::firstHeard;
-using testing_support::lastHeard;
 using testing_support::waitUntil;
 using testing_support::writeFile;
 
@@ -176,8 +176,8 @@ TEST_F(PreviewSoundServerTest, SongIsHeardFromThePhotoPartsFirstFrameUntilStop) 
     ASSERT_NE(sound, nullptr);
     const album::PreviewPlayback::FollowFigures& follow = main_->previewPlayback().followFigures();
     std::cout << "[ figures  ] the picture held " << follow.holds << " times, stepped on " << follow.catchUps
-              << " times over " << follow.framesStepped << " frames; frame count "
-              << main_->Edit2->text().toStdString() << "\n";
+              << " times over " << follow.framesStepped << " frames; frame count " << main_->Edit2->text().toStdString()
+              << "\n";
     main_->suiButton3->click();
     recording.record(800);
     recording.stop();
@@ -229,7 +229,8 @@ TEST_F(PreviewSoundServerTest, SongPlaysOnWithoutAGapWhileThePictureIsLate) {
         readings << Reading{count.toInt(), soundPosition()};
     });
     main_->suiButton1->click();
-    recordUntil(recording, [&] { return !main_->Timer3->isActive(); }, 15000);
+    recordUntil(
+        recording, [&] { return !main_->Timer3->isActive(); }, 15000);
     const qint64 endMark = recording.mark();
     main_->previewArea().xiao_guo_Flash->removeEventFilter(&slow);
     ASSERT_FALSE(main_->Timer3->isActive()) << "the photo part never ended";
@@ -277,10 +278,12 @@ TEST_F(PreviewSoundServerTest, SongsGoOnThroughTheOutroAndStopWithIt) {
     ASSERT_TRUE(recording.start()) << recording.error().toStdString();
     recording.record(300);
     main_->suiButton1->click();
-    recordUntil(recording, [&] { return main_->Timer6->isActive(); }, 10000);
+    recordUntil(
+        recording, [&] { return main_->Timer6->isActive(); }, 10000);
     ASSERT_TRUE(main_->Timer6->isActive()) << "the outro never started";
     const qint64 outroMark = recording.mark();
-    recordUntil(recording, [&] { return !main_->Timer6->isActive(); }, 10000);
+    recordUntil(
+        recording, [&] { return !main_->Timer6->isActive(); }, 10000);
     ASSERT_FALSE(main_->Timer6->isActive()) << "the outro never ended";
     const qint64 endMark = recording.mark();
     recording.record(800);

@@ -6,9 +6,9 @@
 #include "pm/jpegcodec.h"
 #include "preview/previewpanel.h"
 #include "shell/workfiles.h"
+#include "tempdirs.h"
 #include "templates/templateformat.h"
 #include "templates/templateimport.h"
-#include "tempdirs.h"
 
 #include <gtest/gtest.h>
 

@@ -32,11 +32,11 @@ enum class Interrupt { None, CtrlC, Kill };
 
 struct CommandRow {
     const char* name;
-    const char* option;         // the option the bad file is given to ("" for none)
-    const char* file;           // the bad file's name
-    QByteArray (*bytes)();      // its contents
+    const char* option;     // the option the bad file is given to ("" for none)
+    const char* file;       // the bad file's name
+    QByteArray (*bytes)();  // its contents
     int exitCode;
-    QStringList words;          // the reason on the last line names these
+    QStringList words;  // the reason on the last line names these
     Place place = Place::Plain;
     Interrupt interrupt = Interrupt::None;
 };
@@ -134,7 +134,9 @@ TEST_P(BadInputCommandLine, EndWithAOneLineReasonKeepTheInputsAndLeaveOnlyPlayab
 
     QStringList arguments = {"--make", output_, "--format", "vcd", "--template", templ_};
     const bool longAlbum = row.interrupt != Interrupt::None || row.place == Place::FullDisk;
-    if (longAlbum) arguments << "--sync" << "photos";
+    if (longAlbum)
+        arguments << "--sync"
+                  << "photos";
     QStringList photos = photos_;
     // Twenty photos shown in turn: ten passes of the movie, 30 seconds.
     if (longAlbum)
@@ -212,19 +214,17 @@ TEST_P(BadInputCommandLine, EndWithAOneLineReasonKeepTheInputsAndLeaveOnlyPlayab
     }
 }
 
-
 INSTANTIATE_TEST_SUITE_P(
     Rows, BadInputCommandLine,
     ::testing::Values(
         CommandRow{"CorruptJpeg", "--photos", "broken.jpg", corruptJpeg, 1, {"照片读不出来", "broken.jpg"}},
         CommandRow{"EmptyJpeg", "--photos", "empty.jpg", empty, 1, {"照片读不出来", "empty.jpg"}},
         CommandRow{"RenamedJpeg", "--photos", "song.jpg", wavBytes, 1, {"照片读不出来", "song.jpg"}},
-        CommandRow{"TruncatedTemplate", "--template", "cut.avi", truncatedTemplate, 1,
-                   {"模板不能用", "标记"}},
-        CommandRow{"TemplateNumbersInPlainDigits", "--template", "plain.avi", plainNumbers, 1,
-                   {"模板不能用", "不是数字"}},
-        CommandRow{"TemplateMovieOutsideTheFile", "--template", "outside.avi", movieOutside, 1,
-                   {"模板不能用", "超出了文件"}},
+        CommandRow{"TruncatedTemplate", "--template", "cut.avi", truncatedTemplate, 1, {"模板不能用", "标记"}},
+        CommandRow{
+            "TemplateNumbersInPlainDigits", "--template", "plain.avi", plainNumbers, 1, {"模板不能用", "不是数字"}},
+        CommandRow{
+            "TemplateMovieOutsideTheFile", "--template", "outside.avi", movieOutside, 1, {"模板不能用", "超出了文件"}},
         CommandRow{"CorruptMp3", "--music", "broken.mp3", corruptMp3, 1, {"歌曲不能用", "broken.mp3"}},
         CommandRow{"EmptyMp3", "--music", "empty.mp3", empty, 1, {"歌曲不能用", "empty.mp3"}},
         CommandRow{"RenamedMp3", "--music", "photo.mp3", goodJpeg, 1, {"歌曲不能用", "photo.mp3"}},
@@ -233,12 +233,13 @@ INSTANTIATE_TEST_SUITE_P(
         CommandRow{"RenamedWav", "--music", "photo.wav", goodJpeg, 1, {"歌曲不能用", "photo.wav"}},
         CommandRow{"LyricWithOddBrackets", "--lyrics", "odd.lrc", oddBrackets, 0, {}},
         CommandRow{"LyricWithInvalidBytes", "--lyrics", "bytes.lrc", invalidBytes, 0, {}},
-        CommandRow{"OutroShorterThanItsTrailer", "--outro", "short.mpg", shortOutro, 1, {"片尾模板不能用", "short.mpg"}},
+        CommandRow{
+            "OutroShorterThanItsTrailer", "--outro", "short.mpg", shortOutro, 1, {"片尾模板不能用", "short.mpg"}},
         CommandRow{"OutputFileExists", "", nullptr, nullptr, 1, {"文件已存在", "album.mpg"}, Place::ExistingFile},
         CommandRow{"OutputFolderNotWritable", "", nullptr, nullptr, 1, {"album.mpg", "只读"}, Place::ReadOnlyFolder},
         CommandRow{"DiskFillsDuringProduction", "", nullptr, nullptr, 1, {"album.mpg"}, Place::FullDisk},
-        CommandRow{"StopInTheMiddle", "", nullptr, nullptr, 130, {"制作已停止", "album.mpg"}, Place::Plain,
-                   Interrupt::CtrlC},
+        CommandRow{
+            "StopInTheMiddle", "", nullptr, nullptr, 130, {"制作已停止", "album.mpg"}, Place::Plain, Interrupt::CtrlC},
         CommandRow{"KilledInTheMiddle", "", nullptr, nullptr, -1, {}, Place::Plain, Interrupt::Kill}),
     [](const auto& info) { return std::string(info.param.name); });
 

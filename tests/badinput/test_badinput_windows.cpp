@@ -7,8 +7,8 @@
 #include "albumwindowfixture.h"
 #include "badfiles.h"
 #include "chinesetext.h"
-#include "lyrics/lyricwindows.h"
 #include "introoutro/introoutrowindows.h"
+#include "lyrics/lyricwindows.h"
 #include "production/productionwindows.h"
 #include "shell/workfiles.h"
 
@@ -34,17 +34,16 @@ enum class Place { Plain, ExistingFile, ReadOnlyFolder, FullDisk, StopInTheMiddl
 struct WindowRow {
     const char* name;
     Action action;
-    const char* file;                  // the bad file's name
-    QByteArray (*bytes)();             // its contents
-    QStringList words;                 // the message names these
-    int photosAdded = 0;               // rows the album gains by design
+    const char* file;       // the bad file's name
+    QByteArray (*bytes)();  // its contents
+    QStringList words;      // the message names these
+    int photosAdded = 0;    // rows the album gains by design
     int songsAdded = 0;
     int lyricsAdded = 0;
-    Place place = Place::Plain;        // where a production row writes
+    Place place = Place::Plain;  // where a production row writes
 };
 
 void PrintTo(const WindowRow& row, std::ostream* os) { *os << row.name; }
-
 
 class BadInputWindows : public albumtest::AlbumWindowTest, public ::testing::WithParamInterface<WindowRow> {
 protected:
@@ -132,8 +131,8 @@ protected:
         QString templateFile, outroMovie, introMovie;
     };
     Rows rows() {
-        return {state().photos, state().music, state().lyrics, state().templateFile, state().outroMovie,
-                state().introMovie};
+        return {state().photos,       state().music,      state().lyrics,
+                state().templateFile, state().outroMovie, state().introMovie};
     }
 
     QTemporaryDir output_;
@@ -272,7 +271,6 @@ TEST_P(BadInputWindows, ShowAClearMessageKeepTheAlbumAndLeaveOnlyPlayableOutput)
     EXPECT_TRUE(badinput::playableToTheEnd(again + QStringLiteral(".mpg"), &errors)) << errors.toStdString();
 }
 
-
 const QString kInvalidTemplate = QStringLiteral("不是有效的");
 
 INSTANTIATE_TEST_SUITE_P(
@@ -294,10 +292,17 @@ INSTANTIATE_TEST_SUITE_P(
         WindowRow{"LyricWithInvalidBytes", Action::Lyric, "bytes.lrc", invalidBytes, {}, 0, 0, 1},
         WindowRow{"OutroShorterThanItsTrailer", Action::Outro, "short.mpg", shortOutro, {"片尾模板"}},
         WindowRow{"OutputFileExists", Action::Produce, nullptr, nullptr, {"文件已存在"}, 0, 0, 0, Place::ExistingFile},
-        WindowRow{"OutputFolderNotWritable", Action::Produce, nullptr, nullptr, {"album.mpg", "只读"}, 0, 0, 0,
+        WindowRow{"OutputFolderNotWritable",
+                  Action::Produce,
+                  nullptr,
+                  nullptr,
+                  {"album.mpg", "只读"},
+                  0,
+                  0,
+                  0,
                   Place::ReadOnlyFolder},
-        WindowRow{"DiskFillsDuringProduction", Action::Produce, nullptr, nullptr, {"album.mpg"}, 0, 0, 0,
-                  Place::FullDisk},
+        WindowRow{
+            "DiskFillsDuringProduction", Action::Produce, nullptr, nullptr, {"album.mpg"}, 0, 0, 0, Place::FullDisk},
         WindowRow{"StopInTheMiddle", Action::Produce, nullptr, nullptr, {}, 0, 0, 0, Place::StopInTheMiddle}),
     [](const auto& info) { return std::string(info.param.name); });
 

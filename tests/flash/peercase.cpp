@@ -64,7 +64,8 @@ pm::Result<CaseSettings> parseCaseSettings(const QString& tomlText) {
                 return pm::makeError(QStringLiteral("line %1: bad table header").arg(lineNumber));
             table = splitKey(line.mid(2, line.size() - 4));
             arrayTable = true;
-            if (table.size() == 3 && table[0] == QLatin1String("image_comparisons") && table[2] == QLatin1String("checks"))
+            if (table.size() == 3 && table[0] == QLatin1String("image_comparisons") &&
+                table[2] == QLatin1String("checks"))
                 image(table[1]).checks.push_back({});
             continue;
         }
@@ -82,7 +83,8 @@ pm::Result<CaseSettings> parseCaseSettings(const QString& tomlText) {
         const QString value = line.mid(eq + 1).trimmed();
         bool ok = true;
         if (table.isEmpty()) {
-            if (key == QLatin1String("num_frames") || key == QLatin1String("num_ticks")) settings.frames = value.toInt(&ok);
+            if (key == QLatin1String("num_frames") || key == QLatin1String("num_ticks"))
+                settings.frames = value.toInt(&ok);
             else if (key == QLatin1String("log_warnings")) settings.logWarnings = value != QLatin1String("false");
         } else if (table[0] == QLatin1String("image_comparisons") && table.size() >= 2) {
             ImageComparison& c = image(table[1]);
@@ -111,7 +113,8 @@ pm::Result<CaseSettings> parseCaseSettings(const QString& tomlText) {
                 const auto w = width.match(value), h = height.match(value);
                 if (!w.hasMatch() || !h.hasMatch()) ok = false;
                 else settings.viewport = QSize(w.captured(1).toInt(), h.captured(1).toInt());
-            } else if (table.size() == 2 && table[1] == QLatin1String("with_renderer") && key == QLatin1String("quality")) {
+            } else if (table.size() == 2 && table[1] == QLatin1String("with_renderer") &&
+                       key == QLatin1String("quality")) {
                 setQuality(value);
             }
         }

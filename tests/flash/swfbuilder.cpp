@@ -21,7 +21,9 @@ void BitWriter::bits(uint32_t value, int count) {
     }
 }
 
-void BitWriter::sbits(int32_t value, int count) { bits(static_cast<uint32_t>(value) & ((count >= 32) ? 0xFFFFFFFFu : ((1u << count) - 1)), count); }
+void BitWriter::sbits(int32_t value, int count) {
+    bits(static_cast<uint32_t>(value) & ((count >= 32) ? 0xFFFFFFFFu : ((1u << count) - 1)), count);
+}
 
 QByteArray BitWriter::finish() {
     if (used_ > 0) bits(0, 8 - used_);
@@ -177,7 +179,8 @@ QByteArray placeObject2(const Place& p, int swfVersion) {
         uint32_t all = 0;
         for (const auto& [events, code] : p.clipActions) all |= events;
         body += u16(0) + flagsField(all);
-        for (const auto& [events, code] : p.clipActions) body += flagsField(events) + u32(static_cast<uint32_t>(code.size())) + code;
+        for (const auto& [events, code] : p.clipActions)
+            body += flagsField(events) + u32(static_cast<uint32_t>(code.size())) + code;
         body += flagsField(0);
     }
     return tag(26, body);
@@ -216,17 +219,23 @@ Actions& Actions::push(std::initializer_list<PushValue> values) {
     QByteArray payload;
     for (const PushValue& v : values) {
         if (const auto* s = std::get_if<QString>(&v)) payload += QByteArray(1, '\0') + cstr(*s);
-        else if (const auto* c = std::get_if<const char*>(&v)) payload += QByteArray(1, '\0') + cstr(QString::fromUtf8(*c));
+        else if (const auto* c = std::get_if<const char*>(&v))
+            payload += QByteArray(1, '\0') + cstr(QString::fromUtf8(*c));
         else if (const auto* d = std::get_if<double>(&v)) {
             uint64_t bits;
             std::memcpy(&bits, d, 8);
-            payload += QByteArray(1, '\x06') + u32(static_cast<uint32_t>(bits >> 32)) + u32(static_cast<uint32_t>(bits));
-        } else if (const auto* i = std::get_if<int>(&v)) payload += QByteArray(1, '\x07') + u32(static_cast<uint32_t>(*i));
-        else if (const auto* b = std::get_if<bool>(&v)) payload += QByteArray(1, '\x05') + QByteArray(1, *b ? '\x01' : '\x00');
+            payload +=
+                QByteArray(1, '\x06') + u32(static_cast<uint32_t>(bits >> 32)) + u32(static_cast<uint32_t>(bits));
+        } else if (const auto* i = std::get_if<int>(&v))
+            payload += QByteArray(1, '\x07') + u32(static_cast<uint32_t>(*i));
+        else if (const auto* b = std::get_if<bool>(&v))
+            payload += QByteArray(1, '\x05') + QByteArray(1, *b ? '\x01' : '\x00');
         else if (std::holds_alternative<Null>(v)) payload += QByteArray(1, '\x02');
         else if (std::holds_alternative<Undefined>(v)) payload += QByteArray(1, '\x03');
-        else if (const auto* r = std::get_if<Reg>(&v)) payload += QByteArray(1, '\x04') + QByteArray(1, static_cast<char>(r->index));
-        else if (const auto* k = std::get_if<Const>(&v)) payload += QByteArray(1, '\x08') + QByteArray(1, static_cast<char>(k->index));
+        else if (const auto* r = std::get_if<Reg>(&v))
+            payload += QByteArray(1, '\x04') + QByteArray(1, static_cast<char>(r->index));
+        else if (const auto* k = std::get_if<Const>(&v))
+            payload += QByteArray(1, '\x08') + QByteArray(1, static_cast<char>(k->index));
     }
     return action(0x96, payload);
 }

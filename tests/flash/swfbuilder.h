@@ -31,8 +31,8 @@ int signedBits(int32_t value);
 
 QByteArray u16(int v);
 QByteArray u32(uint32_t v);
-QByteArray cstr(const QString& s);  // UTF-8, zero-terminated
-QByteArray rect(int xMin, int xMax, int yMin, int yMax);  // twips
+QByteArray cstr(const QString& s);                                // UTF-8, zero-terminated
+QByteArray rect(int xMin, int xMax, int yMin, int yMax);          // twips
 QByteArray matrix(double scaleX, double scaleY, int tx, int ty);  // tx/ty in twips
 
 QByteArray tag(int code, const QByteArray& body);
@@ -106,8 +106,8 @@ public:
     Actions& ifTrue(int16_t offset);
     Actions& defineFunction(const QString& name, std::initializer_list<QString> params, const QByteArray& body);
     // DefineFunction2 with `registers` registers, parameters in registers 1..n.
-    Actions& defineFunction2(const QString& name, std::initializer_list<QString> params, int registers,
-                             uint16_t flags, const QByteArray& body);
+    Actions& defineFunction2(const QString& name, std::initializer_list<QString> params, int registers, uint16_t flags,
+                             const QByteArray& body);
     // The code so far, with no End action (for function bodies).
     QByteArray body() const { return bytes_; }
     // The code with its End action.

@@ -50,8 +50,8 @@ QByteArray steppingMovie() {
     Place place;
     place.characterId = 2;
     return movie(child + placeObject2(place) + doAction(Actions().say("root 1").code()) + showFrame() +
-                     doAction(Actions().say("root 2").code()) + showFrame() +
-                     doAction(Actions().say("root 3").code()) + showFrame() + end(),
+                     doAction(Actions().say("root 2").code()) + showFrame() + doAction(Actions().say("root 3").code()) +
+                     showFrame() + end(),
                  10, 100, 100, 3);
 }
 
@@ -94,9 +94,9 @@ TEST_F(FlashControl, SteppingFrameNumRunsEachFrameAsPlaying) {
 
 TEST_F(FlashControl, PlaysAtTheMovieRateAndLoops) {
     TShockwaveFlash flash;
-    const QByteArray bytes = movie(doAction(Actions().say("a").code()) + showFrame() +
-                                       doAction(Actions().say("b").code()) + showFrame() + end(),
-                                   10, 100, 100, 2, false, 50);
+    const QByteArray bytes = movie(
+        doAction(Actions().say("a").code()) + showFrame() + doAction(Actions().say("b").code()) + showFrame() + end(),
+        10, 100, 100, 2, false, 50);
     listen(flash);
     flash.setMovie(write("loop.swf", bytes));
     EXPECT_TRUE(flash.Playing());
@@ -108,9 +108,9 @@ TEST_F(FlashControl, PlaysAtTheMovieRateAndLoops) {
 TEST_F(FlashControl, RaisesFsCommandsThroughTheEventLoop) {
     TShockwaveFlash flash;
     QSignalSpy spy(&flash, &TShockwaveFlash::OnFSCommand);
-    flash.setMovie(write("cmd.swf", movie(doAction(Actions().getUrl("FSCommand:tupian=3", "").stop().code()) +
-                                          showFrame() + doAction(Actions().getUrl("fscommand:wan_cheng", "x").code()) +
-                                          showFrame() + end())));
+    flash.setMovie(
+        write("cmd.swf", movie(doAction(Actions().getUrl("FSCommand:tupian=3", "").stop().code()) + showFrame() +
+                               doAction(Actions().getUrl("fscommand:wan_cheng", "x").code()) + showFrame() + end())));
     EXPECT_EQ(spy.count(), 0);  // not from inside the script
     (void)QTest::qWaitFor([&] { return spy.count() >= 1; }, 2000);
     ASSERT_EQ(spy.count(), 1);
@@ -130,8 +130,9 @@ TEST_F(FlashControl, SetVariableChangesBoundTextFields) {
     clip.depth = 2;
     clip.characterId = 4;
     clip.name = QStringLiteral("box");
-    const QByteArray tags = defineEditText(1, 2000, 400, "LRC_geci", "waiting") + defineEditText(3, 2000, 400, "/:style") +
-                            placeObject2(at(1, 1)) + inner + placeObject2(clip) + showFrame() + end();
+    const QByteArray tags = defineEditText(1, 2000, 400, "LRC_geci", "waiting") +
+                            defineEditText(3, 2000, 400, "/:style") + placeObject2(at(1, 1)) + inner +
+                            placeObject2(clip) + showFrame() + end();
     TShockwaveFlash flash;
     flash.setMovie(write("lyric.swf", movie(tags)));
     auto texts = [&] {
@@ -163,9 +164,9 @@ TEST_F(FlashControl, PlaysAJpegAsAOneFrameMovie) {
 }
 
 TEST_F(FlashControl, LoadingTheOtherCopyOrTheSamePathStartsAfresh) {
-    const QByteArray bytes = movie(doAction(Actions().say("start").code()) + showFrame() +
-                                       doAction(Actions().stop().code()) + showFrame() + end(),
-                                   10, 100, 100, 2);
+    const QByteArray bytes = movie(
+        doAction(Actions().say("start").code()) + showFrame() + doAction(Actions().stop().code()) + showFrame() + end(),
+        10, 100, 100, 2);
     const QString one = write("zpjj1.swf", bytes), two = write("zpjj2.swf", bytes);
     TShockwaveFlash flash;
     listen(flash);
@@ -197,8 +198,8 @@ TEST_F(FlashControl, AFileThatCannotLoadLeavesTheControlEmpty) {
 
 TEST_F(FlashControl, PaintsWithShowAllAtItsOwnSize) {
     // A 100x50 stage filled red on a blue background, shown in 100x100.
-    const QByteArray tags = setBackground(0, 0, 255) + defineRect(1, 2000, 1000, 255, 0, 0) + placeObject2(at(1, 1)) +
-                            showFrame() + end();
+    const QByteArray tags =
+        setBackground(0, 0, 255) + defineRect(1, 2000, 1000, 255, 0, 0) + placeObject2(at(1, 1)) + showFrame() + end();
     TShockwaveFlash flash;
     flash.resize(100, 100);
     flash.setMovie(write("wide.swf", movie(tags, 10, 100, 50)));

@@ -48,15 +48,25 @@ const std::map<QString, QString>& acceptedFailures(int set) {
     };
     static const std::map<QString, QString> table2 = {
         {QStringLiteral("visual-filters-bevel"),
-         QStringLiteral("tolerance 3, 6 outliers: about 25,000 values differ, mostly by 4 to 8 levels across the bevels' soft bands, whose profile is not quite the reference's; and the labels are drawn with our device font rather than the reference's")},
+         QStringLiteral("tolerance 3, 6 outliers: about 25,000 values differ, mostly by 4 to 8 levels across the "
+                        "bevels' soft bands, whose profile is not quite the reference's; and the labels are drawn with "
+                        "our device font rather than the reference's")},
         {QStringLiteral("visual-filters-blur_size_grows"),
-         QStringLiteral("tolerance 3: about 15,000 values differ, nearly all in green by 4 to 6 levels across the glow's ramps: our red and blue agree with the reference there, so the object over its glow is composed differently from the reference's, by rules not recovered from its pictures")},
+         QStringLiteral("tolerance 3: about 15,000 values differ, nearly all in green by 4 to 6 levels across the "
+                        "glow's ramps: our red and blue agree with the reference there, so the object over its glow is "
+                        "composed differently from the reference's, by rules not recovered from its pictures")},
         {QStringLiteral("visual-filters-drop_shadow"),
-         QStringLiteral("tolerance 2: about 2,700 values differ: some 1,500 around the labels, drawn with our device font, and the rest single pixels along the curved outlines and thin circles where the reference's curve stepping puts an edge pixel one over (and its shadow with it)")},
+         QStringLiteral("tolerance 2: about 2,700 values differ: some 1,500 around the labels, drawn with our device "
+                        "font, and the rest single pixels along the curved outlines and thin circles where the "
+                        "reference's curve stepping puts an edge pixel one over (and its shadow with it)")},
         {QStringLiteral("visual-filters-drop_shadow_angles"),
-         QStringLiteral("tolerance 2: about 2,000 values differ, all single pixels along the curved outlines and thin circles where the reference's curve stepping puts an edge pixel one over, and the 5 x 5 patches of their shadows; the shadows' places, widths and strength match")},
+         QStringLiteral("tolerance 2: about 2,000 values differ, all single pixels along the curved outlines and thin "
+                        "circles where the reference's curve stepping puts an edge pixel one over, and the 5 x 5 "
+                        "patches of their shadows; the shadows' places, widths and strength match")},
         {QStringLiteral("visual-filters-glow"),
-         QStringLiteral("tolerance 2: about 2,300 values differ: some 1,500 around the labels, drawn with our device font, and the rest single pixels along the curved outlines and thin circles where the reference's curve stepping puts an edge pixel one over (and its glow with it)")},
+         QStringLiteral("tolerance 2: about 2,300 values differ: some 1,500 around the labels, drawn with our device "
+                        "font, and the rest single pixels along the curved outlines and thin circles where the "
+                        "reference's curve stepping puts an edge pixel one over (and its glow with it)")},
     };
     return set == 1 ? table : table2;
 }
@@ -113,8 +123,8 @@ QString runCase(const QString& folder) {
 
     for (const auto& comparison : settings->images) {
         const int frame = comparison.trigger > 0 ? comparison.trigger : settings->frames;
-        const QImage expected =
-            QImage(dir.filePath(comparison.name + QStringLiteral(".expected.png"))).convertToFormat(QImage::Format_RGBA8888);
+        const QImage expected = QImage(dir.filePath(comparison.name + QStringLiteral(".expected.png")))
+                                    .convertToFormat(QImage::Format_RGBA8888);
         if (expected.isNull()) {
             problems += QStringLiteral("image %1: no expected picture\n").arg(comparison.name);
             continue;
@@ -139,7 +149,8 @@ QString runCase(const QString& folder) {
                                 .arg(check.maxOutliers);
                 const QString keep = qEnvironmentVariable("ALBUM_PEER_SWF_ACTUAL");
                 if (!keep.isEmpty())
-                    actual.save(QDir(keep).filePath(dir.dirName() + QLatin1Char('-') + comparison.name + QStringLiteral(".png")));
+                    actual.save(QDir(keep).filePath(dir.dirName() + QLatin1Char('-') + comparison.name +
+                                                    QStringLiteral(".png")));
             }
         }
     }
@@ -183,19 +194,19 @@ INSTANTIATE_TEST_SUITE_P(Swf, PeerCase, ::testing::ValuesIn(caseNames(1)), testN
 INSTANTIATE_TEST_SUITE_P(Swf, PeerCaseFlash8, ::testing::ValuesIn(caseNames(2)), testName);
 
 TEST(PeerCaseSettings, ReadsTheFieldsTheCasesUse) {
-    auto settings = peer::parseCaseSettings(QStringLiteral(
-        "num_ticks = 4 # a comment\n"
-        "log_warnings = false\n"
-        "[image_comparisons.\"output.05\"]\n"
-        "trigger = 5\n"
-        "[[image_comparisons.\"output.05\".checks]]\n"
-        "tolerance = 0\nmax_outliers = 30000\n"
-        "[[image_comparisons.\"output.05\".checks]]\n"
-        "tolerance = 20\nmax_outliers = 21000\n"
-        "[image_comparisons.output]\ntolerance = 3\n"
-        "[player_options]\nwith_renderer = { optional = false, quality = \"low\" }\n"
-        "viewport_dimensions = { width = 400, height = 300, scale_factor = 1.0 }\n"
-        "[[compilers]]\ntype = \"x\"\n"));
+    auto settings = peer::parseCaseSettings(
+        QStringLiteral("num_ticks = 4 # a comment\n"
+                       "log_warnings = false\n"
+                       "[image_comparisons.\"output.05\"]\n"
+                       "trigger = 5\n"
+                       "[[image_comparisons.\"output.05\".checks]]\n"
+                       "tolerance = 0\nmax_outliers = 30000\n"
+                       "[[image_comparisons.\"output.05\".checks]]\n"
+                       "tolerance = 20\nmax_outliers = 21000\n"
+                       "[image_comparisons.output]\ntolerance = 3\n"
+                       "[player_options]\nwith_renderer = { optional = false, quality = \"low\" }\n"
+                       "viewport_dimensions = { width = 400, height = 300, scale_factor = 1.0 }\n"
+                       "[[compilers]]\ntype = \"x\"\n"));
     ASSERT_TRUE(settings.ok()) << settings.error().toStdString();
     EXPECT_EQ(settings->frames, 4);
     EXPECT_FALSE(settings->logWarnings);

@@ -30,7 +30,7 @@ struct Outcome {
 
 // Plays `frames` frames of a movie made of `tags` and collects what it said.
 Outcome play(const QByteArray& tags, int frames = 1, int version = 10, const QString& folder = QString(),
-         swf::Player* keep = nullptr) {
+             swf::Player* keep = nullptr) {
     Outcome run;
     swf::Player local;
     swf::Player& player = keep ? *keep : local;
@@ -53,9 +53,9 @@ QStringList runActions(const Actions& actions, int version = 10) {
 // A sprite (id 2) placed at depth 1 as "kid", with three frames that trace
 // "kid 1".."kid 3" and stop on the first.
 QByteArray kidSprite() {
-    const QByteArray sprite = defineSprite(
-        2, doAction(Actions().say("kid 1").stop().code()) + showFrame() + doAction(Actions().say("kid 2").code()) +
-               showFrame() + doAction(Actions().say("kid 3").code()) + showFrame() + end());
+    const QByteArray sprite = defineSprite(2, doAction(Actions().say("kid 1").stop().code()) + showFrame() +
+                                                  doAction(Actions().say("kid 2").code()) + showFrame() +
+                                                  doAction(Actions().say("kid 3").code()) + showFrame() + end());
     Place place;
     place.depth = 1;
     place.characterId = 2;
@@ -79,13 +79,8 @@ TEST(SwfLoading, RefusesWhatIsNotAPlayableMovie) {
         const char* name;
         QByteArray bytes;
     } cases[] = {
-        {"empty", {}},
-        {"text", "hello world, not a movie"},
-        {"header only", good.left(8)},
-        {"corrupt zlib", badCws},
-        {"lzma", zws},
-        {"length below header", badLength},
-        {"ActionScript 3", as3},
+        {"empty", {}}, {"text", "hello world, not a movie"}, {"header only", good.left(8)}, {"corrupt zlib", badCws},
+        {"lzma", zws}, {"length below header", badLength},   {"ActionScript 3", as3},
     };
     for (const auto& c : cases) {
         swf::Player player;
@@ -119,35 +114,85 @@ TEST(SwfScripts, ConvertValuesAsTheMovieVersionSays) {
         Actions actions;
         QStringList expected;
     } cases[] = {
-        {"typed push and Add2", 10, Actions().push({"a", 1.5}).op(0x47).trace().push({2, 3}).op(0x47).trace(), {"a1.5", "5"}},
-        {"number text", 10,
-         Actions().push({0.1, 0.2}).op(0x47).trace().push({1e21}).trace().push({1.0, 3.0}).op(0x0D).trace().push({-1e-7}).trace(),
+        {"typed push and Add2",
+         10,
+         Actions().push({"a", 1.5}).op(0x47).trace().push({2, 3}).op(0x47).trace(),
+         {"a1.5", "5"}},
+        {"number text",
+         10,
+         Actions()
+             .push({0.1, 0.2})
+             .op(0x47)
+             .trace()
+             .push({1e21})
+             .trace()
+             .push({1.0, 3.0})
+             .op(0x0D)
+             .trace()
+             .push({-1e-7})
+             .trace(),
          {"0.3", "1e+21", "0.333333333333333", "-1e-7"}},
         {"undefined joins as nothing before 7", 6, Actions().push({"x", Undefined{}}).op(0x21).trace(), {"x"}},
         {"undefined joins as text from 7", 7, Actions().push({"x", Undefined{}}).op(0x21).trace(), {"xundefined"}},
         {"trace of undefined", 5, Actions().push({Undefined{}}).trace(), {"undefined"}},
         {"SWF 4 text is 0 in sums", 4, Actions().push({"3", "abc"}).op(0x0A).trace(), {"3"}},
         {"SWF 5 text is NaN in sums", 5, Actions().push({"3", "abc"}).op(0x0A).trace(), {"NaN"}},
-        {"loose equality", 6,
-         Actions().push({Undefined{}, Null{}}).op(0x49).trace().push({"1", 1}).op(0x49).trace().push({"a", "b"}).op(0x48).trace(),
+        {"loose equality",
+         6,
+         Actions()
+             .push({Undefined{}, Null{}})
+             .op(0x49)
+             .trace()
+             .push({"1", 1})
+             .op(0x49)
+             .trace()
+             .push({"a", "b"})
+             .op(0x48)
+             .trace(),
          {"true", "true", "true"}},
         {"booleans from text before and from 7", 6, Actions().push({"abc"}).op(0x12).trace(), {"true"}},
         {"booleans from text from 7", 7, Actions().push({"abc"}).op(0x12).trace(), {"false"}},
-        {"constant pool and registers", 10,
+        {"constant pool and registers",
+         10,
          Actions().constantPool({"first", "second"}).push({Const{1}}).storeRegister(2).op(0x17).push({Reg{2}}).trace(),
          {"second"}},
         {"unknown actions are skipped", 10, Actions().op(0x77).push({"after"}).trace(), {"after"}},
-        {"string methods", 10,
-         Actions().push({0, "Hello", "toUpperCase"}).op(0x52).trace().push({3, 1, 2, "Hello", "substr"}).op(0x52).trace(),
-         {"HELLO", "ell"}},
-        {"arrays and objects", 10,
+        {"string methods",
+         10,
          Actions()
-             .push({"list", 3, 2, 1, 3}).op(0x42).op(0x1D)                        // list = [1,2,3]
-             .push({"list"}).op(0x1C).push({"length"}).op(0x4E).trace()           // 3
-             .push({"o", 0, "Object"}).op(0x40).op(0x1D)                          // o = new Object()
-             .push({"o"}).op(0x1C).push({"k", "v"}).op(0x4F)                       // o.k = "v"
-             .push({"o"}).op(0x1C).push({"k"}).op(0x4E).trace()                    // v
-             .push({"list"}).op(0x1C).trace(),                                   // 1,2,3
+             .push({0, "Hello", "toUpperCase"})
+             .op(0x52)
+             .trace()
+             .push({3, 1, 2, "Hello", "substr"})
+             .op(0x52)
+             .trace(),
+         {"HELLO", "ell"}},
+        {"arrays and objects",
+         10,
+         Actions()
+             .push({"list", 3, 2, 1, 3})
+             .op(0x42)
+             .op(0x1D)  // list = [1,2,3]
+             .push({"list"})
+             .op(0x1C)
+             .push({"length"})
+             .op(0x4E)
+             .trace()  // 3
+             .push({"o", 0, "Object"})
+             .op(0x40)
+             .op(0x1D)  // o = new Object()
+             .push({"o"})
+             .op(0x1C)
+             .push({"k", "v"})
+             .op(0x4F)  // o.k = "v"
+             .push({"o"})
+             .op(0x1C)
+             .push({"k"})
+             .op(0x4E)
+             .trace()  // v
+             .push({"list"})
+             .op(0x1C)
+             .trace(),  // 1,2,3
          {"3", "v", "1,2,3"}},
     };
     for (const auto& c : cases) EXPECT_EQ(runActions(c.actions, c.version), c.expected) << c.name;
@@ -160,15 +205,20 @@ TEST(SwfScripts, FunctionsTakeArgumentsAndReturn) {
     twice.push({Reg{1}, 2}).op(0x0C).op(0x3E);
     Actions recurse;  // calls itself for ever
     recurse.push({0, "deep"}).op(0x3D).op(0x3E);
-    const QStringList trace =
-        runActions(Actions()
-                       .defineFunction("add", {"a", "b"}, add.body())
-                       .push({3, 2, 2, "add"}).op(0x3D).trace()
-                       .defineFunction2("twice", {"x"}, 2, 0, twice.body())
-                       .push({21, 1, "twice"}).op(0x3D).trace()
-                       .defineFunction("deep", {}, recurse.body())
-                       .push({0, "deep"}).op(0x3D).op(0x17)
-                       .say("still running"));
+    const QStringList trace = runActions(Actions()
+                                             .defineFunction("add", {"a", "b"}, add.body())
+                                             .push({3, 2, 2, "add"})
+                                             .op(0x3D)
+                                             .trace()
+                                             .defineFunction2("twice", {"x"}, 2, 0, twice.body())
+                                             .push({21, 1, "twice"})
+                                             .op(0x3D)
+                                             .trace()
+                                             .defineFunction("deep", {}, recurse.body())
+                                             .push({0, "deep"})
+                                             .op(0x3D)
+                                             .op(0x17)
+                                             .say("still running"));
     EXPECT_EQ(trace, (QStringList{"5", "42", "still running"}));
 }
 
@@ -176,12 +226,18 @@ TEST(SwfScripts, ObjectsInUseSurviveTheGarbageOfManyFrames) {
     Actions fn;
     fn.push({"fn ok"}).op(0x3E);
     const Actions setup = Actions()
-                              .push({"keep", 0, "Object"}).op(0x40).setVariable()
-                              .push({"keep"}).getVariable().push({"v", "kept"}).op(0x4F)
+                              .push({"keep", 0, "Object"})
+                              .op(0x40)
+                              .setVariable()
+                              .push({"keep"})
+                              .getVariable()
+                              .push({"v", "kept"})
+                              .op(0x4F)
                               .defineFunction("f", {}, fn.body());
     // for (i = 0; i < 10000; i++) new Array();
     const Actions condition = Actions().push({"i"}).getVariable().push({10000}).op(0x48).op(0x12);
-    const Actions body = Actions().push({0, "Array"}).op(0x40).op(0x17).push({"i", "i"}).getVariable().op(0x50).setVariable();
+    const Actions body =
+        Actions().push({0, "Array"}).op(0x40).op(0x17).push({"i", "i"}).getVariable().op(0x50).setVariable();
     const int16_t bodySize = static_cast<int16_t>(body.body().size());
     const int16_t loopSize = static_cast<int16_t>(condition.body().size() + 5 + bodySize + 5);
     Actions garbage = Actions().push({"i", 0}).setVariable();
@@ -198,32 +254,74 @@ TEST(SwfScripts, ObjectsInUseSurviveTheGarbageOfManyFrames) {
 
 TEST(SwfScripts, VariablePathsAndClipProperties) {
     const Actions root = Actions()
-                             .push({"/kid:v", "deep"}).setVariable()
-                             .push({"_root.kid.v"}).getVariable().trace()
-                             .push({"kid.v"}).getVariable().trace()
-                             .push({"kid", 0, 12.5}).op(0x23)  // setProperty(kid, _x, 12.5)
-                             .push({"kid", 0}).op(0x22).trace()
-                             .push({"kid"}).getVariable().push({"_xscale", 50}).op(0x4F)
-                             .push({"kid"}).getVariable().push({"_xscale"}).op(0x4E).trace()
-                             .push({"kid"}).getVariable().push({"_name"}).op(0x4E).trace()
-                             .push({"kid"}).getVariable().push({"_totalframes"}).op(0x4E).trace()
-                             .push({"kid", 7, false}).op(0x23)
-                             .push({"kid", 7}).op(0x22).trace()
-                             .push({"kid"}).getVariable().trace()
-                             .push({"/kid", 11}).op(0x22).trace()
+                             .push({"/kid:v", "deep"})
+                             .setVariable()
+                             .push({"_root.kid.v"})
+                             .getVariable()
+                             .trace()
+                             .push({"kid.v"})
+                             .getVariable()
+                             .trace()
+                             .push({"kid", 0, 12.5})
+                             .op(0x23)  // setProperty(kid, _x, 12.5)
+                             .push({"kid", 0})
+                             .op(0x22)
+                             .trace()
+                             .push({"kid"})
+                             .getVariable()
+                             .push({"_xscale", 50})
+                             .op(0x4F)
+                             .push({"kid"})
+                             .getVariable()
+                             .push({"_xscale"})
+                             .op(0x4E)
+                             .trace()
+                             .push({"kid"})
+                             .getVariable()
+                             .push({"_name"})
+                             .op(0x4E)
+                             .trace()
+                             .push({"kid"})
+                             .getVariable()
+                             .push({"_totalframes"})
+                             .op(0x4E)
+                             .trace()
+                             .push({"kid", 7, false})
+                             .op(0x23)
+                             .push({"kid", 7})
+                             .op(0x22)
+                             .trace()
+                             .push({"kid"})
+                             .getVariable()
+                             .trace()
+                             .push({"/kid", 11})
+                             .op(0x22)
+                             .trace()
                              // kid.gotoAndStop(3)
-                             .push({3, 1, "kid"}).getVariable().push({"gotoAndStop"}).op(0x52).op(0x17)
-                             .push({"kid", 4}).op(0x22).trace();
+                             .push({3, 1, "kid"})
+                             .getVariable()
+                             .push({"gotoAndStop"})
+                             .op(0x52)
+                             .op(0x17)
+                             .push({"kid", 4})
+                             .op(0x22)
+                             .trace();
     const Outcome run = play(kidSprite() + doAction(root.code()) + showFrame() + end());
-    EXPECT_EQ(run.trace, (QStringList{"kid 1", "deep", "deep", "12.5", "50", "kid", "3", "false", "_level0.kid",
-                                      "/kid", "3", "kid 3"}));
+    EXPECT_EQ(run.trace, (QStringList{"kid 1", "deep", "deep", "12.5", "50", "kid", "3", "false", "_level0.kid", "/kid",
+                                      "3", "kid 3"}));
 }
 
 TEST(SwfScripts, TellTargetAndParentPaths) {
     // The kid reads a variable of its parent and drives the root's timeline.
-    const QByteArray sprite = defineSprite(
-        2, doAction(Actions().push({"_parent.word"}).getVariable().trace().setTarget("_root").gotoFrame(2).setTarget("").code()) +
-               showFrame() + end());
+    const QByteArray sprite = defineSprite(2, doAction(Actions()
+                                                           .push({"_parent.word"})
+                                                           .getVariable()
+                                                           .trace()
+                                                           .setTarget("_root")
+                                                           .gotoFrame(2)
+                                                           .setTarget("")
+                                                           .code()) +
+                                                  showFrame() + end());
     Place place;
     place.characterId = 2;
     place.name = QStringLiteral("kid");
@@ -246,12 +344,13 @@ TEST(SwfScripts, ClipEventsRunOnLoadEachFrameAndOnRemoval) {
 
 TEST(SwfScripts, FsCommandsReachTheHostInAnyLetterCase) {
     const Outcome run = play(doAction(Actions()
-                                      .getUrl("FSCommand:tupian=3", "x")
-                                      .getUrl("fscommand:wan_cheng", "")
-                                      .push({"FsCommand:lin_shi", "arg"}).getUrl2(0)
-                                      .getUrl("http://example.com/", "_blank")
-                                      .code()) +
-                         showFrame() + end());
+                                          .getUrl("FSCommand:tupian=3", "x")
+                                          .getUrl("fscommand:wan_cheng", "")
+                                          .push({"FsCommand:lin_shi", "arg"})
+                                          .getUrl2(0)
+                                          .getUrl("http://example.com/", "_blank")
+                                          .code()) +
+                             showFrame() + end());
     EXPECT_EQ(run.commands, (QStringList{"tupian=3|x", "wan_cheng|", "lin_shi|arg"}));
 }
 
@@ -404,7 +503,8 @@ TEST_F(SwfLoads, LoadedPicturesAreSmoothedOnlyWhenAsked) {
              2, 10, dir.path(), &player);
         const QImage image = player.renderImage(QSize(100, 100), quality);
         int step = 0;
-        for (int x = 30; x < 66; ++x) step = std::max(step, std::abs(qRed(image.pixel(x + 1, 40)) - qRed(image.pixel(x, 40))));
+        for (int x = 30; x < 66; ++x)
+            step = std::max(step, std::abs(qRed(image.pixel(x + 1, 40)) - qRed(image.pixel(x, 40))));
         return step;
     };
     EXPECT_GT(largestStep(false, swf::Quality::High), 120) << "pixels blown up";
@@ -516,10 +616,16 @@ TEST(SwfHostile, ScriptsCannotBuildUnboundedData) {
     for (int i = 0; i < 40; ++i) greedy.push({"s", "s"}).getVariable().push({"s"}).getVariable().op(0x47).setVariable();
     greedy.push({"s"}).getVariable().push({"length"}).op(0x4E).trace();
     for (int i = 0; i < 64; ++i)
-        greedy.push({"a", 0, "Array"}).op(0x40).setVariable().push({"a"}).getVariable().push({"length", 1000000}).op(0x4F);
+        greedy.push({"a", 0, "Array"})
+            .op(0x40)
+            .setVariable()
+            .push({"a"})
+            .getVariable()
+            .push({"length", 1000000})
+            .op(0x4F);
     greedy.say("never");
-    const QByteArray tags = doAction(greedy.code()) + showFrame() + doAction(Actions().say("frame 2").stop().code()) +
-                            showFrame() + end();
+    const QByteArray tags =
+        doAction(greedy.code()) + showFrame() + doAction(Actions().say("frame 2").stop().code()) + showFrame() + end();
     const Outcome run = play(tags, 2);
     ASSERT_EQ(run.trace.size(), 2);
     EXPECT_LE(run.trace[0].toInt(), 4 * 1024 * 1024);  // the text stopped growing
@@ -592,8 +698,8 @@ TEST(SwfHostile, SelfNestingSpritesAreCapped) {
     // Sprite 2 places itself inside itself; each copy would do the same.
     Place place;
     place.characterId = 2;
-    const QByteArray tags = defineSprite(2, placeObject2(place) + showFrame() + end()) + placeObject2(place) +
-                            showFrame() + end();
+    const QByteArray tags =
+        defineSprite(2, placeObject2(place) + showFrame() + end()) + placeObject2(place) + showFrame() + end();
     swf::Player player;
     const Outcome run = play(tags, 3, 10, QString(), &player);
     EXPECT_FALSE(run.warnings.isEmpty());
@@ -617,9 +723,16 @@ QByteArray richMovie(bool compressed = false) {
     fn.push({"x"}).getVariable().op(0x3E);
     const QByteArray tags =
         setBackground(1, 2, 3) + defineRect(1, 200, 100, 255, 0, 0) + defineEditText(3, 400, 200, "lyric", "hi") +
-        defineSprite(2, placeObject2(at(1, 1)) + showFrame() + doAction(Actions().say("kid").code()) + showFrame() + end()) +
+        defineSprite(
+            2, placeObject2(at(1, 1)) + showFrame() + doAction(Actions().say("kid").code()) + showFrame() + end()) +
         placeObject2(clip) + placeObject2(at(3, 3)) + frameLabel("start") +
-        doAction(Actions().constantPool({"a", "b"}).defineFunction("f", {"x"}, fn.body()).push({1, 1, "f"}).op(0x3D).trace().code()) +
+        doAction(Actions()
+                     .constantPool({"a", "b"})
+                     .defineFunction("f", {"x"}, fn.body())
+                     .push({1, 1, "f"})
+                     .op(0x3D)
+                     .trace()
+                     .code()) +
         showFrame() + removeObject2(1) + doAction(Actions().gotoLabel("start").play().code()) + showFrame() + end();
     return movie(tags, 10, 100, 100, 2, compressed);
 }
@@ -636,12 +749,20 @@ TEST(SwfHostile, DISABLED_WriteFuzzSeeds) {
     };
     write("own-rich.swf", richMovie());
     write("own-rich-cws.swf", richMovie(true));
-    write("own-kid-paths.swf", movie(kidSprite() + doAction(Actions().push({"/kid:v", "deep"}).setVariable().push({"kid", 0, 12.5}).op(0x23).code()) + showFrame() + end()));
+    write("own-kid-paths.swf",
+          movie(kidSprite() +
+                doAction(Actions().push({"/kid:v", "deep"}).setVariable().push({"kid", 0, 12.5}).op(0x23).code()) +
+                showFrame() + end()));
     Place events;
     events.characterId = 2;
-    events.clipActions = {{swf::kEventLoad, Actions().say("load").code()}, {swf::kEventUnload, Actions().say("unload").code()}};
-    write("own-clip-events.swf", movie(defineSprite(2, showFrame() + end()) + placeObject2(events) + showFrame() + removeObject2(1) + showFrame() + end(), 6));
-    write("own-fscommand.swf", movie(doAction(Actions().getUrl("FSCommand:tupian=3", "").push({"pic.jpg", "_root"}).getUrl2(0xC0).code()) + showFrame() + end()));
+    events.clipActions = {{swf::kEventLoad, Actions().say("load").code()},
+                          {swf::kEventUnload, Actions().say("unload").code()}};
+    write("own-clip-events.swf", movie(defineSprite(2, showFrame() + end()) + placeObject2(events) + showFrame() +
+                                           removeObject2(1) + showFrame() + end(),
+                                       6));
+    write("own-fscommand.swf",
+          movie(doAction(Actions().getUrl("FSCommand:tupian=3", "").push({"pic.jpg", "_root"}).getUrl2(0xC0).code()) +
+                showFrame() + end()));
 }
 
 TEST(SwfHostile, TruncatedAndCorruptMoviesNeverCrash) {

@@ -98,7 +98,8 @@ QByteArray gradientFill(int type, const QByteArray& gradientMatrix, std::vector<
     QByteArray out(1, char(type));
     out += gradientMatrix;
     out += char(stops.size());
-    for (const auto& [ratio, c] : stops) out += QByteArray(1, char(ratio)) + char(c.red()) + char(c.green()) + char(c.blue()) + char(c.alpha());
+    for (const auto& [ratio, c] : stops)
+        out += QByteArray(1, char(ratio)) + char(c.red()) + char(c.green()) + char(c.blue()) + char(c.alpha());
     return out;
 }
 
@@ -114,7 +115,8 @@ QByteArray shape3(int id, int w, int h, const std::vector<QByteArray>& fills,
     body += char(fills.size());
     for (const QByteArray& f : fills) body += f;
     body += char(lines.size());
-    for (const auto& [width, c] : lines) body += u16(width) + char(c.red()) + char(c.green()) + char(c.blue()) + char(c.alpha());
+    for (const auto& [width, c] : lines)
+        body += u16(width) + char(c.red()) + char(c.green()) + char(c.blue()) + char(c.alpha());
     body += char(0x44);  // 4 fill bits, 4 line bits
     return body + records;
 }
@@ -203,8 +205,8 @@ const QRgb kWhite = qRgb(255, 255, 255), kRed = qRgb(255, 0, 0), kBlue = qRgb(0,
 // left (fill0), so they must be reversed and chained to close the contour.
 TEST(RenderShape, AssemblesFillsFromBothSidesOfEdges) {
     Records r;
-    r.move(0, 0, 0, 1, 0).line(400, 0);      // top of red
-    r.style(2, 1, 0).line(0, 400);           // shared edge: blue on one side, red on the other
+    r.move(0, 0, 0, 1, 0).line(400, 0);  // top of red
+    r.style(2, 1, 0).line(0, 400);       // shared edge: blue on one side, red on the other
     r.style(0, 1, 0).line(-400, 0).line(0, -400);
     // Blue, counter-clockwise with the style on the left (fill0) only.
     r.move(400, 400, 2, 0, 0).line(400, 0).line(0, -400).line(-400, 0);
@@ -215,8 +217,7 @@ TEST(RenderShape, AssemblesFillsFromBothSidesOfEdges) {
     r.move(0, 400, 3, 0, 0).line(0, 400);
     r.move(400, 400, 0, 3, 0).line(0, 400);
     Movie m;
-    m.add(32, shape3(1, 800, 800, {solidFill(255, 0, 0), solidFill(0, 0, 255), solidFill(0, 255, 0)}, {},
-                     r.finish()));
+    m.add(32, shape3(1, 800, 800, {solidFill(255, 0, 0), solidFill(0, 0, 255), solidFill(0, 255, 0)}, {}, r.finish()));
     const QImage image = render(sprite({m.node(1)}), 40, 40);
     EXPECT_TRUE(near(image.pixel(5, 5), kRed));
     EXPECT_TRUE(near(image.pixel(19, 19), kRed));
@@ -294,7 +295,7 @@ TEST(RenderShape, HolesCurvesAndLines) {
     rectangle(r, 0, 0, 600, 600);
     rectangle(r, 200, 200, 200, 200);
     r.move(800, 0, 0, 1, 0).curve(400, 300, -400, 300).line(0, -600);  // bulges right to x = 1000
-    r.move(0, 700, 0, 0, 1).line(1000, 0);  // a 2 px line at y = 35 px
+    r.move(0, 700, 0, 0, 1).line(1000, 0);                             // a 2 px line at y = 35 px
     Movie m;
     m.add(32, shape3(1, 1200, 800, {solidFill(0, 255, 0)}, {{40, QColor(0, 0, 255)}}, r.finish()));
     const QImage image = render(sprite({m.node(1)}), 60, 40);
@@ -317,7 +318,7 @@ QByteArray shape4Line(int id, int width, bool noHScale, bool noVScale, const QBy
     body += char(1);
     body += u16(width);
     body += char((join << 4) | (noHScale ? 0x04 : 0) | (noVScale ? 0x02 : 0));  // round cap, no fill
-    body += char(0);                                                           // round end cap
+    body += char(0);                                                            // round end cap
     if (join == 2) body += u16(static_cast<int>(miterLimit * 256));
     body += QByteArray(1, '\0') + char(0) + char(0) + char(255);
     body += char(0x44);  // 4 fill bits, 4 line bits
@@ -333,10 +334,10 @@ TEST(RenderShape, StrokesUnderUnevenScaleKeepRoundCaps) {
         double halfWidth;  // device pixels
     };
     const Case cases[] = {
-        {false, true, 2},    // horizontal scaling only: the x axis, 4 px
-        {true, false, 1},    // vertical scaling only: the y axis, 2 px
-        {true, true, 0.5},   // no scaling: 1 px
-        {false, false, 1},   // normal: the y axis, as the reference player draws it
+        {false, true, 2},   // horizontal scaling only: the x axis, 4 px
+        {true, false, 1},   // vertical scaling only: the y axis, 2 px
+        {true, true, 0.5},  // no scaling: 1 px
+        {false, false, 1},  // normal: the y axis, as the reference player draws it
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "noHScale " << c.noHScale << " noVScale " << c.noVScale);
@@ -456,8 +457,8 @@ TEST(RenderShape, LinearAndRadialGradients) {
 
 TEST(RenderBitmap, RepeatingAndClippedFills) {
     Movie m;
-    m.add(36, lossless5(1, 2, 2, {qRgba(255, 0, 0, 255), qRgba(0, 255, 0, 255), qRgba(0, 0, 255, 255),
-                                  qRgba(0, 0, 0, 255)}));
+    m.add(36, lossless5(1, 2, 2,
+                        {qRgba(255, 0, 0, 255), qRgba(0, 255, 0, 255), qRgba(0, 0, 255, 255), qRgba(0, 0, 0, 255)}));
     // The bitmap matrix maps bitmap pixels to twips: 20 twips a pixel.
     m.add(32, filledRect(2, 160, 80, bitmapFill(0x42, 1, matrix(20, 20, 0, 0))));  // repeating, not smoothed
     m.add(32, filledRect(3, 160, 80, bitmapFill(0x43, 1, matrix(20, 20, 0, 0))));  // clipped
@@ -488,8 +489,14 @@ TEST(RenderBitmap, JpegAndLosslessTags) {
     m.add(35, u16(3) + u32(static_cast<uint32_t>(jpeg.size())) + jpeg + zlib(QByteArray(64, char(128))));
     // DefineBitsLossless format 3: a 3-pixel wide colour-mapped picture, rows
     // padded to 4 bytes.
-    const QByteArray table = QByteArray("\x00\x00\xFF" "\x00\xFF\x00", 6);
-    const QByteArray rows = QByteArray("\x00\x01\x00\x00" "\x01\x01\x00\x00", 8);
+    const QByteArray table = QByteArray(
+        "\x00\x00\xFF"
+        "\x00\xFF\x00",
+        6);
+    const QByteArray rows = QByteArray(
+        "\x00\x01\x00\x00"
+        "\x01\x01\x00\x00",
+        8);
     m.add(20, u16(4) + QByteArray(1, 3) + u16(3) + u16(2) + QByteArray(1, 1) + zlib(table + rows));
     // DefineBitsLossless2 format 5: premultiplied ARGB.
     m.add(36, lossless5(5, 1, 1, {qRgba(0, 64, 0, 128)}));
@@ -626,12 +633,12 @@ TEST(RenderEffects, BlendModesCombineWithWhatLiesBelow) {
         swf::BlendMode mode;
         QRgb expected;
     } rows[] = {
-        {swf::BlendMode::Normal, qRgb(255, 0, 0)},      {swf::BlendMode::Multiply, qRgb(128, 0, 0)},
-        {swf::BlendMode::Screen, qRgb(255, 128, 128)},  {swf::BlendMode::Lighten, qRgb(255, 128, 128)},
-        {swf::BlendMode::Darken, qRgb(128, 0, 0)},      {swf::BlendMode::Difference, qRgb(127, 128, 128)},
-        {swf::BlendMode::Add, qRgb(255, 128, 128)},     {swf::BlendMode::Subtract, qRgb(0, 128, 128)},
-        {swf::BlendMode::Invert, qRgb(127, 127, 127)},  {swf::BlendMode::Erase, qRgb(255, 255, 255)},
-        {swf::BlendMode::HardLight, qRgb(255, 0, 0)},   {swf::BlendMode::Overlay, qRgb(255, 0, 0)},
+        {swf::BlendMode::Normal, qRgb(255, 0, 0)},     {swf::BlendMode::Multiply, qRgb(128, 0, 0)},
+        {swf::BlendMode::Screen, qRgb(255, 128, 128)}, {swf::BlendMode::Lighten, qRgb(255, 128, 128)},
+        {swf::BlendMode::Darken, qRgb(128, 0, 0)},     {swf::BlendMode::Difference, qRgb(127, 128, 128)},
+        {swf::BlendMode::Add, qRgb(255, 128, 128)},    {swf::BlendMode::Subtract, qRgb(0, 128, 128)},
+        {swf::BlendMode::Invert, qRgb(127, 127, 127)}, {swf::BlendMode::Erase, qRgb(255, 255, 255)},
+        {swf::BlendMode::HardLight, qRgb(255, 0, 0)},  {swf::BlendMode::Overlay, qRgb(255, 0, 0)},
     };
     for (const auto& row : rows) {
         // A sprite holds the grey square and, above it, the red one with the
@@ -891,7 +898,7 @@ QByteArray squareFont(int id) {
     glyph.move(0, -800, 0, 1, 0).line(1024, 0).line(0, 800).line(-1024, 0).line(0, -800);
     const QByteArray shape = QByteArray(1, char(0x44)) + glyph.finish();
     QByteArray body = u16(id) + QByteArray(1, char(0x80 | 0x04)) + QByteArray(1, 0) + QByteArray(1, 1) + "T";
-    body += u16(1);                                   // glyphs
+    body += u16(1);                                            // glyphs
     body += u16(4) + u16(4 + static_cast<int>(shape.size()));  // offset table, code table offset
     body += shape + u16('A');
     body += u16(900) + u16(200) + u16(0) + u16(1100);  // ascent, descent, leading, advance
@@ -911,8 +918,8 @@ TEST(RenderText, EmbeddedGlyphsInStaticAndEditText) {
         glyphs.sbits(advance, 16);
     }
     m.add(11, u16(2) + rect(0, 1200, 0, 600) + matrix(1, 1, 0, 0) + QByteArray(1, 8) + QByteArray(1, 16) +
-                  QByteArray(1, char(0x8F)) + u16(1) + QByteArray("\xFF\x00\x00", 3) + u16(100) + u16(500) +
-                  u16(512) + QByteArray(1, 2) + glyphs.finish() + QByteArray(1, 0));
+                  QByteArray(1, char(0x8F)) + u16(1) + QByteArray("\xFF\x00\x00", 3) + u16(100) + u16(500) + u16(512) +
+                  QByteArray(1, 2) + glyphs.finish() + QByteArray(1, 0));
     QImage image = render(sprite({m.node(2)}), 60, 30);
     EXPECT_TRUE(near(image.pixel(15, 15), kRed));
     EXPECT_TRUE(near(image.pixel(32, 15), kWhite)) << "between the glyphs";
@@ -924,7 +931,8 @@ TEST(RenderText, EmbeddedGlyphsInStaticAndEditText) {
     QByteArray field = u16(3) + rect(0, 1600, 0, 600);
     field += char(0x80 | 0x04 | 0x01);  // text, colour, font
     field += char(0x01);                // outlines
-    field += u16(1) + u16(512) + QByteArray("\x00\x00\xFF\xFF", 4) + cstr(QStringLiteral("v")) + cstr(QStringLiteral("A"));
+    field +=
+        u16(1) + u16(512) + QByteArray("\x00\x00\xFF\xFF", 4) + cstr(QStringLiteral("v")) + cstr(QStringLiteral("A"));
     m.add(37, field);
     swf::RenderNode node = m.node(3);
     node.text = QStringLiteral("AA");
@@ -958,7 +966,8 @@ TEST(RenderMalformed, BadBodiesGiveErrorsAndLeaveTheDictionaryUnchanged) {
         {"unknown lossless format", 20, u16(1) + QByteArray(1, 7) + u16(1) + u16(1) + zlib(QByteArray(4, '\0'))},
         {"jpeg that is not one", 21, u16(1) + QByteArray("\xFF\xD8 not a jpeg", 13)},
         {"jpeg3 alpha offset past the end", 35, u16(1) + u32(1000) + QByteArray(10, 'x')},
-        {"static text records cut short", 11, u16(1) + rect(0, 10, 0, 10) + matrix(1, 1, 0, 0) + QByteArray("\x08\x08\x8F", 3)},
+        {"static text records cut short", 11,
+         u16(1) + rect(0, 10, 0, 10) + matrix(1, 1, 0, 0) + QByteArray("\x08\x08\x8F", 3)},
         {"edit text cut short", 37, u16(1) + rect(0, 10, 0, 10) + QByteArray(1, char(0x81))},
         {"font offsets past the end", 48, u16(1) + QByteArray(3, '\0') + u16(2) + u16(4000) + u16(4000)},
     };

@@ -48,8 +48,7 @@ TEST(ScriptBudget, FrameLimitsStopTheFrameAndTheNextFrameStartsAfresh) {
              return b.spend(1);
          },
          "A script built too much data in one frame and was stopped."},
-        {"array slots",
-         [](ScriptBudget& b) { return b.spendSlots(ScriptBudget::kMaxArraySlots + 1, 0); },
+        {"array slots", [](ScriptBudget& b) { return b.spendSlots(ScriptBudget::kMaxArraySlots + 1, 0); },
          "Script arrays grew too large; the script was stopped."},
     };
     for (const Case& c : cases) {

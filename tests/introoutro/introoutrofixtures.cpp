@@ -1,8 +1,8 @@
 #include "introoutrofixtures.h"
 
 #include "photofixtures.h"
-#include "templates/templateformat.h"
 #include "tempdirs.h"
+#include "templates/templateformat.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@ namespace introfixtures {
 
 QString writeIntroMovie(const QString& path, int seconds) {
     QProcess ffmpeg;
-    ffmpeg.start("ffmpeg", {"-v", "error", "-f", "lavfi", "-i",
-                            QStringLiteral("color=c=orange:s=64x48:r=25:d=%1").arg(seconds), "-c:v", "mpeg1video",
-                            "-f", "mpeg", "-y", path});
+    ffmpeg.start("ffmpeg",
+                 {"-v", "error", "-f", "lavfi", "-i", QStringLiteral("color=c=orange:s=64x48:r=25:d=%1").arg(seconds),
+                  "-c:v", "mpeg1video", "-f", "mpeg", "-y", path});
     const bool made = ffmpeg.waitForFinished(30000) && ffmpeg.exitCode() == 0;
     EXPECT_TRUE(made) << "ffmpeg could not make an intro movie";
     return made ? path : QString();

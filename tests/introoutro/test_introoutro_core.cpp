@@ -8,8 +8,8 @@
 #include "pm/jpegcodec.h"
 #include "shell/workfiles.h"
 #include "swf/hostfiles.h"
-#include "templates/templateformat.h"
 #include "tempdirs.h"
+#include "templates/templateformat.h"
 
 #include <gtest/gtest.h>
 
@@ -49,17 +49,20 @@ TEST(IntroFrames, WholeFramesOfTheLength) {
 
 TEST(IntroWait, EndsOnTheValueTheErrorOrTheBound) {
     int reads = 0;
-    auto value = WaitForDuration("a.mpg", [&] { return ++reads < 3 ? 0.0 : 4.5; }, [] { return QString(); }, {});
+    auto value = WaitForDuration(
+        "a.mpg", [&] { return ++reads < 3 ? 0.0 : 4.5; }, [] { return QString(); }, {});
     ASSERT_TRUE(value.ok());
     EXPECT_DOUBLE_EQ(*value, 4.5);
 
-    auto refused = WaitForDuration("/x/broken.mpg", [] { return 0.0; }, [] { return QStringLiteral("bad data"); }, {});
+    auto refused = WaitForDuration(
+        "/x/broken.mpg", [] { return 0.0; }, [] { return QStringLiteral("bad data"); }, {});
     ASSERT_FALSE(refused.ok());
     EXPECT_TRUE(refused.error().contains("/x/broken.mpg"));
     EXPECT_TRUE(refused.error().contains("bad data"));
 
     int pumps = 0;
-    auto silent = WaitForDuration("/x/silent.mpg", [] { return 0.0; }, [] { return QString(); }, [&] { ++pumps; }, 30);
+    auto silent = WaitForDuration(
+        "/x/silent.mpg", [] { return 0.0; }, [] { return QString(); }, [&] { ++pumps; }, 30);
     ASSERT_FALSE(silent.ok());
     EXPECT_TRUE(silent.error().contains("/x/silent.mpg"));
     EXPECT_GT(pumps, 0);

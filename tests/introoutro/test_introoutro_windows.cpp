@@ -94,8 +94,8 @@ TEST_F(IntroOutroWindows, IntroImportFollowClearAndClose) {
     EXPECT_GE(state().introFrames, 48);
     EXPECT_LE(state().introFrames, 52);
     EXPECT_EQ(previewAreaIntro()->URL(), intro);  // the preview plays it from there
-    for (QPushButton* b : {form11_->suiButton5, form11_->suiButton2, form11_->suiButton3, form11_->suiButton4,
-                           form11_->suiButton6})
+    for (QPushButton* b :
+         {form11_->suiButton5, form11_->suiButton2, form11_->suiButton3, form11_->suiButton4, form11_->suiButton6})
         EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
     // The timer follows the dialog player into the labels and the main window.
     EXPECT_TRUE(waitUntil([&] { return form11_->Label4->text() == QStringLiteral("00:02"); }));

@@ -86,8 +86,9 @@ TEST(FindLyricLine, PrefixCaseInsensitiveFirstFromTheTop) {
 }
 
 TEST(ReadLyricFile, SameChineseTextInUtf8Utf8BomAndGbkGivesTheSameTimeline) {
-    const QString text = QStringLiteral("[ti:月亮代表我的心]\r\n[ar:歌手]\r\n[00:01.00]你问我爱你有多深\r\n"
-                                        "[00:05.50][00:20.00]我爱你有几分\r\n[00:09]月亮代表我的心\r\n");
+    const QString text = QStringLiteral(
+        "[ti:月亮代表我的心]\r\n[ar:歌手]\r\n[00:01.00]你问我爱你有多深\r\n"
+        "[00:05.50][00:20.00]我爱你有几分\r\n[00:09]月亮代表我的心\r\n");
     QTemporaryDir dir;
     const QString utf8 = dir.filePath("utf8.lrc"), bom = dir.filePath("bom.lrc"), gbk = dir.filePath("gbk.lrc");
     testing_support::writeFile(utf8, text.toUtf8());
@@ -96,9 +97,9 @@ TEST(ReadLyricFile, SameChineseTextInUtf8Utf8BomAndGbkGivesTheSameTimeline) {
     ASSERT_FALSE(pm::isValidUtf8(gbkBytes)) << "the fixture must really be GBK";
     testing_support::writeFile(gbk, gbkBytes);
 
-    const std::vector<std::string> expected = {
-        "00:01.00|你问我爱你有多深", "00:20.00|我爱你有几分", "00:05.50|我爱你有几分",
-        "00:09|月亮代表我的心",      "ti|月亮代表我的心",     "ar|歌手"};
+    const std::vector<std::string> expected = {"00:01.00|你问我爱你有多深", "00:20.00|我爱你有几分",
+                                               "00:05.50|我爱你有几分",     "00:09|月亮代表我的心",
+                                               "ti|月亮代表我的心",         "ar|歌手"};
     for (const QString& path : {utf8, bom, gbk}) {
         const auto parsed = album::ReadLyricFile(path);
         ASSERT_TRUE(parsed.ok()) << parsed.error().toStdString();

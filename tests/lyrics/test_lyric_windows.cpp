@@ -204,8 +204,8 @@ TEST_F(LyricWindows, PlayShowsTheChosenLyricAlongTheSongAndStopRestores) {
     form15_->suiComboBox1->setCurrentIndex(1);
     form15_->suiComboBox2->setCurrentIndex(1);
     form15_->suiButton5->click();
-    const QList<QWidget*> locked = {form15_->suiButton1, form15_->suiButton2,   form15_->suiButton3,
-                                    form15_->suiButton4, form15_->suiButton5,   form15_->suiComboBox1,
+    const QList<QWidget*> locked = {form15_->suiButton1,  form15_->suiButton2, form15_->suiButton3,
+                                    form15_->suiButton4,  form15_->suiButton5, form15_->suiComboBox1,
                                     form15_->suiComboBox2};
     for (QWidget* control : locked) EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
     EXPECT_TRUE(form15_->suiButton6->isEnabled());

@@ -17,9 +17,8 @@ TEST(LyricStyle, EachColourItemSetsItsValue) {
         const char* text;
         const char* value;
     } colours[] = {
-        {0, "黑色", "0x000000"},   {1, "白色", "0xFFFFFF"},   {2, "红色", "0xFF0000"},
-        {3, "绿色", "0x00FF00"},   {4, "蓝色", "0x0000FF"},    {5, "洋红色", "0xFF00FF"},
-        {6, "黄色", "0xFFFF00"}, {7, "青色", "0x00FFFF"},
+        {0, "黑色", "0x000000"}, {1, "白色", "0xFFFFFF"},   {2, "红色", "0xFF0000"}, {3, "绿色", "0x00FF00"},
+        {4, "蓝色", "0x0000FF"}, {5, "洋红色", "0xFF00FF"}, {6, "黄色", "0xFFFF00"}, {7, "青色", "0x00FFFF"},
     };
     const QStringList items = album::LyricColorItems();
     ASSERT_EQ(items.size(), 8);

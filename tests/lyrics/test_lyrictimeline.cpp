@@ -79,8 +79,8 @@ TEST(LyricStep, KeysAndSongSwitchAcrossSongsOfDifferentLengths) {
     // the next step and it ends at its "00:02" (75 + 49 = 124).
     // Each song's end takes its last line off; after the last song the songs
     // start over from the first, and so do their lyrics.
-    EXPECT_EQ(r.sent, (std::vector<std::string>{"a0@0-23", "a2@49-73", "clear@74", "b0@75-98", "b1@99-123",
-                                                "clear@124", "a0@125-148", "a2@174-198", "clear@199"}));
+    EXPECT_EQ(r.sent, (std::vector<std::string>{"a0@0-23", "a2@49-73", "clear@74", "b0@75-98", "b1@99-123", "clear@124",
+                                                "a0@125-148", "a2@174-198", "clear@199"}));
     EXPECT_EQ(r.switches, (std::map<int, int>{{74, 1}, {124, 0}, {199, 1}}));
     EXPECT_TRUE(r.errors.empty());
     EXPECT_EQ(state.lyricIndex, 1);
@@ -118,8 +118,8 @@ TEST(LyricStep, TheLastLineEndsWithItsSong) {
     addSong(state, dir, "third", "00:02", nullptr);
     ASSERT_TRUE(album::BeginLyricTimeline(state).ok());
     const StepTrace r = runSteps(state, 150);
-    EXPECT_EQ(r.sent, (std::vector<std::string>{"one@0-23", "clear@49", "two, to the end@74-98", "clear@99",
-                                                "clear@149"}));
+    EXPECT_EQ(r.sent,
+              (std::vector<std::string>{"one@0-23", "clear@49", "two, to the end@74-98", "clear@99", "clear@149"}));
 }
 
 TEST(BeginLyricTimeline, WithoutLyricsKeepsTheTimelineAndReportsAnUnreadableFirstFile) {

@@ -12,27 +12,44 @@
 
 using namespace mcltest;
 
-TEST(MclInterface, ExportsExactlyTheOperations)
-{
+TEST(MclInterface, ExportsExactlyTheOperations) {
     const ToolResult r = runTool("nm", {"-D", "--defined-only", "--format=just-symbols", MCL_LIBRARY_FILE});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     std::set<std::string> exported;
-    for (const QByteArray &line : r.out.split('\n'))
-        if (!line.trimmed().isEmpty())
-            exported.insert(line.trimmed().toStdString());
-    const std::set<std::string> expected = {
-        "MclAbort", "MclAssignAudioFunc", "MclAssignAudioSource", "MclAssignError",
-        "MclAssignProgress", "MclAssignVideoFunc", "MclAssignVideoSource", "MclAudioSetFileName",
-        "MclConvert", "MclCreate", "MclFree", "MclGetElapsedTime", "MclGetError", "MclGetErrorStr",
-        "MclGetRemainingTime", "MclImgShowInRect", "MclListAdd", "MclListCreate", "MclListFree",
-        "MclListGetFrameCount", "MclListGetName", "MclListGetSampleCount", "MclMakeTimeStr",
-        "MclSetFormatPreset", "MclSourceFinished", "MclSourceSetFile", "MclVideoSetFileName",
-        "MclVideoSetKeepDuration"};
+    for (const QByteArray& line : r.out.split('\n'))
+        if (!line.trimmed().isEmpty()) exported.insert(line.trimmed().toStdString());
+    const std::set<std::string> expected = {"MclAbort",
+                                            "MclAssignAudioFunc",
+                                            "MclAssignAudioSource",
+                                            "MclAssignError",
+                                            "MclAssignProgress",
+                                            "MclAssignVideoFunc",
+                                            "MclAssignVideoSource",
+                                            "MclAudioSetFileName",
+                                            "MclConvert",
+                                            "MclCreate",
+                                            "MclFree",
+                                            "MclGetElapsedTime",
+                                            "MclGetError",
+                                            "MclGetErrorStr",
+                                            "MclGetRemainingTime",
+                                            "MclImgShowInRect",
+                                            "MclListAdd",
+                                            "MclListCreate",
+                                            "MclListFree",
+                                            "MclListGetFrameCount",
+                                            "MclListGetName",
+                                            "MclListGetSampleCount",
+                                            "MclMakeTimeStr",
+                                            "MclSetFormatPreset",
+                                            "MclSourceFinished",
+                                            "MclSourceSetFile",
+                                            "MclVideoSetFileName",
+                                            "MclVideoSetKeepDuration"};
     EXPECT_EQ(exported, expected);
 }
 
-TEST(MclInterface, HandlesOfOneKindAreRefusedAsAnother)
-{
+TEST(MclInterface, HandlesOfOneKindAreRefusedAsAnother) {
     const int32_t converter = MclCreate();
     const int32_t list = MclListCreate();
     ASSERT_GT(converter, 0);
@@ -57,8 +74,7 @@ TEST(MclInterface, HandlesOfOneKindAreRefusedAsAnother)
     MclFree(bare);
 }
 
-TEST(MclLists, CountFramesAndSamplesOfEveryKindOfFile)
-{
+TEST(MclLists, CountFramesAndSamplesOfEveryKindOfFile) {
     QTemporaryDir dir;
     const QString bmp = dir.filePath("a.bmp"), jpg = dir.filePath("a.jpg"), png = dir.filePath("a.png");
     ASSERT_TRUE(numberedPicture(1).save(bmp, "BMP"));
@@ -99,14 +115,13 @@ TEST(MclLists, CountFramesAndSamplesOfEveryKindOfFile)
     EXPECT_STREQ(small, "");
 }
 
-TEST(MclTimes, TimeTextIsHoursMinutesSeconds)
-{
+TEST(MclTimes, TimeTextIsHoursMinutesSeconds) {
     struct Case {
         double seconds;
-        const char *text;
-    } cases[] = {{0, "00:00:00"},       {59.99, "00:00:59"}, {61, "00:01:01"},
-                 {3661.5, "01:01:01"},  {-4, "00:00:00"},    {360000, "100:00:00"}};
-    for (const Case &c : cases) {
+        const char* text;
+    } cases[] = {{0, "00:00:00"},      {59.99, "00:00:59"}, {61, "00:01:01"},
+                 {3661.5, "01:01:01"}, {-4, "00:00:00"},    {360000, "100:00:00"}};
+    for (const Case& c : cases) {
         char buffer[MCL_TIME_STR_SIZE];
         EXPECT_EQ(MclMakeTimeStr(c.seconds, buffer, sizeof buffer), int32_t(strlen(c.text))) << c.seconds;
         EXPECT_STREQ(buffer, c.text) << c.seconds;

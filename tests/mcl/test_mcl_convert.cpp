@@ -22,18 +22,14 @@ using namespace mcltest;
 
 namespace {
 
-double number(const QJsonObject &object, const char *key)
-{
-    return object[key].toString().toDouble();
-}
+double number(const QJsonObject& object, const char* key) { return object[key].toString().toDouble(); }
 
 // Frame numbers of the first progress report of `status` and the first frame
 // callback for `frame`: their positions in the event log (-1 when missing).
-int positionOf(const Session &s, Event::Kind kind, int32_t status, int32_t frame)
-{
+int positionOf(const Session& s, Event::Kind kind, int32_t status, int32_t frame) {
     for (size_t i = 0; i < s.events.size(); ++i)
-        if (s.events[i].kind == kind && s.events[i].frame == frame
-            && (kind != Event::Progress || s.events[i].status == status))
+        if (s.events[i].kind == kind && s.events[i].frame == frame &&
+            (kind != Event::Progress || s.events[i].status == status))
             return static_cast<int>(i);
     return -1;
 }
@@ -41,26 +37,25 @@ int positionOf(const Session &s, Event::Kind kind, int32_t status, int32_t frame
 }  // namespace
 
 struct FormatCase {
-    const char *name;
+    const char* name;
     int32_t preset;
     int32_t tv;
-    const char *videoCodec;
-    const char *audioCodec;
+    const char* videoCodec;
+    const char* audioCodec;
     int width, height;  // 0: the first picture's size
-    const char *rate;
+    const char* rate;
     int sampleRate;
-    const char *authoring;  // "dvd", "vcd2", "svcd" or nullptr
+    const char* authoring;  // "dvd", "vcd2", "svcd" or nullptr
     int videoBitRate;       // 0: not fixed by the standard
     int audioBitRate;
 };
 
-void PrintTo(const FormatCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
 
 class MclFormats : public ::testing::TestWithParam<FormatCase> {};
 
-TEST_P(MclFormats, OutputFollowsTheStandard)
-{
-    const FormatCase &c = GetParam();
+TEST_P(MclFormats, OutputFollowsTheStandard) {
+    const FormatCase& c = GetParam();
     QTemporaryDir dir;
     const QString frame = dir.filePath("frame.bmp");
     ASSERT_TRUE(numberedPicture(0x5A).save(frame, "BMP"));
@@ -105,16 +100,16 @@ TEST_P(MclFormats, OutputFollowsTheStandard)
 
     if (c.authoring && QString(c.authoring) == "dvd") {
         const QStringList format = {c.tv == MCL_TV_PAL ? "VIDEO_FORMAT=PAL" : "VIDEO_FORMAT=NTSC"};
-        const ToolResult r = runTool("dvdauthor", {"-o", dir.filePath("disc"), "-t", out},
-                                     dir.path(), format);
+        const ToolResult r = runTool("dvdauthor", {"-o", dir.filePath("disc"), "-t", out}, dir.path(), format);
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         EXPECT_FALSE(r.err.contains("WARN")) << r.err.toStdString();
         const ToolResult toc = runTool("dvdauthor", {"-o", dir.filePath("disc"), "-T"}, dir.path(), format);
         EXPECT_EQ(toc.exitCode, 0) << toc.err.toStdString();
         EXPECT_TRUE(QFile::exists(dir.filePath("disc/VIDEO_TS/VTS_01_1.VOB")));
     } else if (c.authoring) {
-        const ToolResult r = runTool("vcdimager", {"-t", c.authoring, "-c", dir.filePath("v.cue"), "-b",
-                                                   dir.filePath("v.bin"), out}, dir.path());
+        const ToolResult r =
+            runTool("vcdimager", {"-t", c.authoring, "-c", dir.filePath("v.cue"), "-b", dir.filePath("v.bin"), out},
+                    dir.path());
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         const QByteArray all = r.out + r.err;
         EXPECT_TRUE(all.contains("finished ok")) << all.toStdString();
@@ -122,22 +117,28 @@ TEST_P(MclFormats, OutputFollowsTheStandard)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Presets, MclFormats,
-    ::testing::Values(
-        FormatCase{"VcdPal", MCL_PRESET_VCD, MCL_TV_PAL, "mpeg1video", "mp2", 352, 288, "25/1", 44100, "vcd2", 1150000, 224000},
-        FormatCase{"VcdNtsc", MCL_PRESET_VCD, MCL_TV_NTSC, "mpeg1video", "mp2", 352, 240, "30000/1001", 44100, "vcd2", 1150000, 224000},
-        FormatCase{"SvcdPal", MCL_PRESET_SVCD, MCL_TV_PAL, "mpeg2video", "mp2", 480, 576, "25/1", 44100, "svcd", 0, 224000},
-        FormatCase{"SvcdNtsc", MCL_PRESET_SVCD, MCL_TV_NTSC, "mpeg2video", "mp2", 480, 480, "30000/1001", 44100, "svcd", 0, 224000},
-        FormatCase{"DvdPal", MCL_PRESET_DVD, MCL_TV_PAL, "mpeg2video", "ac3", 720, 576, "25/1", 48000, "dvd", 0, 448000},
-        FormatCase{"DvdNtsc", MCL_PRESET_DVD, MCL_TV_NTSC, "mpeg2video", "ac3", 720, 480, "30000/1001", 48000, "dvd", 0, 448000},
-        FormatCase{"Mp4Pal", MCL_PRESET_MP4, MCL_TV_PAL, "h264", "aac", 0, 0, "25/1", 48000, nullptr, 0, 0},
-        FormatCase{"Mp4Ntsc", MCL_PRESET_MP4, MCL_TV_NTSC, "h264", "aac", 0, 0, "30000/1001", 48000, nullptr, 0, 0},
-        FormatCase{"AviWithoutPreset", MCL_PRESET_NONE, MCL_TV_PAL, "mpeg4", "mp3", 0, 0, "25/1", 44100, nullptr, 0, 0}),
-    [](const ::testing::TestParamInfo<FormatCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Presets, MclFormats,
+                         ::testing::Values(FormatCase{"VcdPal", MCL_PRESET_VCD, MCL_TV_PAL, "mpeg1video", "mp2", 352,
+                                                      288, "25/1", 44100, "vcd2", 1150000, 224000},
+                                           FormatCase{"VcdNtsc", MCL_PRESET_VCD, MCL_TV_NTSC, "mpeg1video", "mp2", 352,
+                                                      240, "30000/1001", 44100, "vcd2", 1150000, 224000},
+                                           FormatCase{"SvcdPal", MCL_PRESET_SVCD, MCL_TV_PAL, "mpeg2video", "mp2", 480,
+                                                      576, "25/1", 44100, "svcd", 0, 224000},
+                                           FormatCase{"SvcdNtsc", MCL_PRESET_SVCD, MCL_TV_NTSC, "mpeg2video", "mp2",
+                                                      480, 480, "30000/1001", 44100, "svcd", 0, 224000},
+                                           FormatCase{"DvdPal", MCL_PRESET_DVD, MCL_TV_PAL, "mpeg2video", "ac3", 720,
+                                                      576, "25/1", 48000, "dvd", 0, 448000},
+                                           FormatCase{"DvdNtsc", MCL_PRESET_DVD, MCL_TV_NTSC, "mpeg2video", "ac3", 720,
+                                                      480, "30000/1001", 48000, "dvd", 0, 448000},
+                                           FormatCase{"Mp4Pal", MCL_PRESET_MP4, MCL_TV_PAL, "h264", "aac", 0, 0, "25/1",
+                                                      48000, nullptr, 0, 0},
+                                           FormatCase{"Mp4Ntsc", MCL_PRESET_MP4, MCL_TV_NTSC, "h264", "aac", 0, 0,
+                                                      "30000/1001", 48000, nullptr, 0, 0},
+                                           FormatCase{"AviWithoutPreset", MCL_PRESET_NONE, MCL_TV_PAL, "mpeg4", "mp3",
+                                                      0, 0, "25/1", 44100, nullptr, 0, 0}),
+                         [](const ::testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.name); });
 
-TEST(MclConvert, CaptureFileRewrittenForEveryFrameKeepsItsOrder)
-{
+TEST(MclConvert, CaptureFileRewrittenForEveryFrameKeepsItsOrder) {
     QTemporaryDir dir;
     const QString capture = dir.filePath("lswj.bmp");
     ASSERT_TRUE(numberedPicture(0).save(capture, "BMP"));
@@ -153,8 +154,7 @@ TEST(MclConvert, CaptureFileRewrittenForEveryFrameKeepsItsOrder)
 
     const std::vector<QByteArray> frames = decodeGrey(out, 320, 240);
     ASSERT_EQ(frames.size(), 50u);
-    for (int i = 0; i < 50; ++i)
-        EXPECT_EQ(pictureNumber(frames[i], 320, 240), i) << "output frame " << i;
+    for (int i = 0; i < 50; ++i) EXPECT_EQ(pictureNumber(frames[i], 320, 240), i) << "output frame " << i;
 
     // Progress: preparing first, a frame report before every frame callback
     // with the same number, done last.
@@ -173,8 +173,7 @@ TEST(MclConvert, CaptureFileRewrittenForEveryFrameKeepsItsOrder)
     EXPECT_GT(MclGetElapsedTime(s.converter), 0.0);
 }
 
-TEST(MclConvert, IntroFirstInBothListsReportsItsFrameCountAsAFrame)
-{
+TEST(MclConvert, IntroFirstInBothListsReportsItsFrameCountAsAFrame) {
     QTemporaryDir dir;
     const QString intro = dir.filePath("intro.mpg");
     makeMovie(intro, 2.0);
@@ -203,14 +202,12 @@ TEST(MclConvert, IntroFirstInBothListsReportsItsFrameCountAsAFrame)
     EXPECT_NEAR(number(firstStream(probe(out), "audio"), "duration"), 2.4, 0.1);
 }
 
-TEST(MclConvert, AMovieWhoseStatedLengthFallsShortShowsAllItsFrames)
-{
+TEST(MclConvert, AMovieWhoseStatedLengthFallsShortShowsAllItsFrames) {
     // The MPEG muxer states 1.92 s for these 50 frames of 0.04 s.
     QTemporaryDir dir;
     const QString movie = dir.filePath("short-stated.mpg");
-    const ToolResult made = runTool("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
-                                               "color=c=green:s=352x288:r=25", "-t", "2", "-c:v", "mpeg1video",
-                                               movie});
+    const ToolResult made = runTool("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "color=c=green:s=352x288:r=25",
+                                               "-t", "2", "-c:v", "mpeg1video", movie});
     ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
     Session s;
     s.addVideo(movie);
@@ -221,17 +218,16 @@ TEST(MclConvert, AMovieWhoseStatedLengthFallsShortShowsAllItsFrames)
 }
 
 struct AbortCase {
-    const char *name;
+    const char* name;
     int32_t preset;
-    const char *extension;
+    const char* extension;
 };
 
-void PrintTo(const AbortCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const AbortCase& c, std::ostream* os) { *os << c.name; }
 
 class MclAbortFormats : public ::testing::TestWithParam<AbortCase> {};
 
-TEST_P(MclAbortFormats, AbortFromTheFrameCallbackLeavesAPlayableFile)
-{
+TEST_P(MclAbortFormats, AbortFromTheFrameCallbackLeavesAPlayableFile) {
     QTemporaryDir dir;
     const QString frame = dir.filePath("frame.bmp");
     ASSERT_TRUE(numberedPicture(3).save(frame, "BMP"));
@@ -259,20 +255,19 @@ INSTANTIATE_TEST_SUITE_P(Formats, MclAbortFormats,
                          ::testing::Values(AbortCase{"Avi", MCL_PRESET_NONE, "avi"},
                                            AbortCase{"Dvd", MCL_PRESET_DVD, "mpg"},
                                            AbortCase{"Mp4", MCL_PRESET_MP4, "mp4"}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto& info) { return std::string(info.param.name); });
 
-TEST(MclConvert, SoundIsCutOrPaddedToEndWithThePictures)
-{
+TEST(MclConvert, SoundIsCutOrPaddedToEndWithThePictures) {
     QTemporaryDir dir;
     const QString frame = dir.filePath("frame.bmp");
     ASSERT_TRUE(numberedPicture(7).save(frame, "BMP"));
     makeTone(dir.filePath("short.wav"), 1.0);
     makeTone(dir.filePath("long.mp3"), 6.0);
     struct Case {
-        const char *sound;
-        const char *tail;  // is the last second sound or silence
+        const char* sound;
+        const char* tail;  // is the last second sound or silence
     } cases[] = {{"short.wav", "silence"}, {"long.mp3", "sound"}};
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.sound);
         const QString out = dir.filePath(QString(c.sound) + ".avi");
         Session s;
@@ -282,19 +277,18 @@ TEST(MclConvert, SoundIsCutOrPaddedToEndWithThePictures)
         EXPECT_NEAR(number(firstStream(probe(out), "audio"), "duration"), 3.0, 0.06);
         // Every picture in its own place: no empty chunk ahead of the sound
         // encoder's lead-in, and not one frame more than given.
-        const ToolResult packets = runTool("ffprobe", {"-v", "error", "-select_streams", "v", "-show_entries",
-                                                       "packet=pts", "-of", "csv=p=0", out});
+        const ToolResult packets = runTool(
+            "ffprobe", {"-v", "error", "-select_streams", "v", "-show_entries", "packet=pts", "-of", "csv=p=0", out});
         EXPECT_TRUE(packets.out.startsWith("0\n1\n2\n")) << packets.out.left(40).toStdString();
         EXPECT_EQ(packets.out.count('\n'), 75);
-        const ToolResult level = runTool("ffmpeg", {"-v", "info", "-ss", "2", "-i", out, "-vn", "-af",
-                                                    "volumedetect", "-f", "null", "-"});
+        const ToolResult level =
+            runTool("ffmpeg", {"-v", "info", "-ss", "2", "-i", out, "-vn", "-af", "volumedetect", "-f", "null", "-"});
         const bool silent = level.err.contains("max_volume: -91");
         EXPECT_EQ(silent, QString(c.tail) == "silence") << level.err.toStdString();
     }
 }
 
-TEST(MclConvert, BadInputsAreReportedAndTheConversionGoesOn)
-{
+TEST(MclConvert, BadInputsAreReportedAndTheConversionGoesOn) {
     QTemporaryDir dir;
     const QString good = dir.filePath("good.bmp");
     ASSERT_TRUE(numberedPicture(9).save(good, "BMP"));
@@ -321,7 +315,7 @@ TEST(MclConvert, BadInputsAreReportedAndTheConversionGoesOn)
     s.addAudio(dir.filePath("missing.mp3"));
     s.addAudio(noise);
     s.addAudio(dir.filePath("tone.wav"));
-    s.onError = [](int32_t, int32_t *answer) { EXPECT_EQ(*answer, MCL_ANSWER_SKIP); };
+    s.onError = [](int32_t, int32_t* answer) { EXPECT_EQ(*answer, MCL_ANSWER_SKIP); };
     EXPECT_EQ(s.convert(out), MCL_OK);
     EXPECT_EQ(s.count(Event::Error), 4);
     EXPECT_NE(MclGetError(), MCL_OK);
@@ -336,14 +330,14 @@ TEST(MclConvert, BadInputsAreReportedAndTheConversionGoesOn)
     t.addVideo(good);
     t.addVideo(dir.filePath("missing.bmp"));
     t.addVideo(good);
-    t.onError = [](int32_t, int32_t *answer) { *answer = MCL_ANSWER_ABORT; };
+    t.onError = [](int32_t, int32_t* answer) { *answer = MCL_ANSWER_ABORT; };
     EXPECT_EQ(t.convert(stopped), MCL_EOPEN);
     EXPECT_EQ(t.count(Event::Frame), 1);
     EXPECT_EQ(decodeErrors(stopped), QByteArray());
 
     // An output that cannot be created, or a disk that fills up, is a
     // failure, reported once.
-    for (const QString &target : {dir.filePath("no/such/folder/out.avi"), QString("/dev/full")}) {
+    for (const QString& target : {dir.filePath("no/such/folder/out.avi"), QString("/dev/full")}) {
         SCOPED_TRACE(target.toStdString());
         Session u;
         u.addVideo(good, 30);
@@ -356,8 +350,7 @@ TEST(MclConvert, BadInputsAreReportedAndTheConversionGoesOn)
 // An encoder that holds its pictures back (H.264 looks ahead) writes them all
 // while it is flushed at the end: a disk that fills up then (here a file size
 // limit the pictures pass) is an output failure, told as such.
-TEST(MclConvert, AFullDiskAtTheFinalFlushIsAnOutputFailure)
-{
+TEST(MclConvert, AFullDiskAtTheFinalFlushIsAnOutputFailure) {
     QTemporaryDir dir;
     const QString noise = dir.filePath("noise.bmp");
     QImage picture(704, 576, QImage::Format_RGB32);
@@ -392,8 +385,7 @@ TEST(MclConvert, AFullDiskAtTheFinalFlushIsAnOutputFailure)
 // Another thread aborts a running conversion and reads its clock while it
 // runs: the abort is honoured and never reaches the next conversion, and the
 // clock reads a time of this program's conversions.
-TEST(MclConvert, AbortAndClockFromAnotherThread)
-{
+TEST(MclConvert, AbortAndClockFromAnotherThread) {
     QTemporaryDir dir;
     const QString frame = dir.filePath("frame.bmp");
     ASSERT_TRUE(numberedPicture(1, QSize(64, 48)).save(frame, "BMP"));
@@ -417,12 +409,10 @@ TEST(MclConvert, AbortAndClockFromAnotherThread)
         largest = 0.0;
         s.events.clear();
         s.onFrame = [&](int32_t, int32_t number) {
-            if (!abort || number != 2)
-                return;
+            if (!abort || number != 2) return;
             abortSent = false;
             abortWanted = true;
-            while (!abortSent)
-                std::this_thread::yield();
+            while (!abortSent) std::this_thread::yield();
         };
         const QString out = dir.filePath(QString("run%1.avi").arg(run));
         EXPECT_EQ(s.convert(out), abort ? MCL_ABORTED : MCL_OK);
@@ -433,8 +423,7 @@ TEST(MclConvert, AbortAndClockFromAnotherThread)
     other.join();
 }
 
-TEST(MclConvert, FrameImageDrawsIntoAPaintDevice)
-{
+TEST(MclConvert, FrameImageDrawsIntoAPaintDevice) {
     QTemporaryDir dir;
     const QString frame = dir.filePath("frame.bmp");
     QImage white(320, 240, QImage::Format_RGB32);
@@ -468,8 +457,7 @@ TEST(MclConvert, FrameImageDrawsIntoAPaintDevice)
     EXPECT_EQ(MclImgShowInRect(1, &fitted, 0, 0, 10, 10, 0), MCL_EINVAL);
 }
 
-TEST(MclConvert, PicturesKeepTheirAspectInTheOutputFrame)
-{
+TEST(MclConvert, PicturesKeepTheirAspectInTheOutputFrame) {
     QTemporaryDir dir;
     const QString wide = dir.filePath("wide.png");
     QImage picture(640, 240, QImage::Format_RGB32);  // 8:3
@@ -490,7 +478,7 @@ TEST(MclConvert, PicturesKeepTheirAspectInTheOutputFrame)
 }
 
 struct FillCase {
-    const char *name;
+    const char* name;
     int32_t preset;
     int32_t tv;
     int pictureWidth, pictureHeight;
@@ -498,16 +486,15 @@ struct FillCase {
     bool fills;         // false: the picture stands between black bands left and right
 };
 
-void PrintTo(const FillCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const FillCase& c, std::ostream* os) { *os << c.name; }
 
 class MclDiscFill : public ::testing::TestWithParam<FillCase> {};
 
 // A capture of the TV shape fills the disc frame edge to edge, whatever its
 // storage size; a narrower picture gets black bands, and nothing of the
 // picture or the scaler spills into them.
-TEST_P(MclDiscFill, SolidPictureReachesTheEdgesOrLeavesCleanBands)
-{
-    const FillCase &c = GetParam();
+TEST_P(MclDiscFill, SolidPictureReachesTheEdgesOrLeavesCleanBands) {
+    const FillCase& c = GetParam();
     QTemporaryDir dir;
     const QString frame = dir.filePath("solid.bmp");
     QImage picture(c.pictureWidth, c.pictureHeight, QImage::Format_RGB888);
@@ -519,27 +506,26 @@ TEST_P(MclDiscFill, SolidPictureReachesTheEdgesOrLeavesCleanBands)
     s.addVideo(frame, 3);
     ASSERT_EQ(s.convert(out, c.preset, c.tv), MCL_OK) << MclGetErrorStr();
 
-    const ToolResult r = runTool("ffmpeg", {"-v", "error", "-i", out, "-an", "-frames:v", "1", "-f",
-                                            "rawvideo", "-pix_fmt", "rgb24", "-"});
+    const ToolResult r = runTool(
+        "ffmpeg", {"-v", "error", "-i", out, "-an", "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
     ASSERT_EQ(r.out.size(), qsizetype(c.width) * c.height * 3) << r.err.toStdString();
     auto pixel = [&](int x, int y) {
-        const auto *p = reinterpret_cast<const unsigned char *>(r.out.constData()) + (y * c.width + x) * 3;
+        const auto* p = reinterpret_cast<const unsigned char*>(r.out.constData()) + (y * c.width + x) * 3;
         return QColor(p[0], p[1], p[2]);
     };
     auto near = [](QColor a, QColor b) {
-        return std::abs(a.red() - b.red()) < 24 && std::abs(a.green() - b.green()) < 24
-               && std::abs(a.blue() - b.blue()) < 24;
+        return std::abs(a.red() - b.red()) < 24 && std::abs(a.green() - b.green()) < 24 &&
+               std::abs(a.blue() - b.blue()) < 24;
     };
     for (int y : {2, c.height / 2, c.height - 3}) {
         EXPECT_TRUE(near(pixel(c.width / 2, y), colour)) << "centre, row " << y;
         for (int x : {0, 1, 4, c.width - 5, c.width - 2, c.width - 1}) {
             const QColor seen = pixel(x, y);
             if (c.fills)
-                EXPECT_TRUE(near(seen, colour)) << "column " << x << ", row " << y << ": "
-                                                << seen.name().toStdString();
+                EXPECT_TRUE(near(seen, colour)) << "column " << x << ", row " << y << ": " << seen.name().toStdString();
             else
-                EXPECT_TRUE(near(seen, Qt::black)) << "column " << x << ", row " << y << ": "
-                                                   << seen.name().toStdString();
+                EXPECT_TRUE(near(seen, Qt::black))
+                    << "column " << x << ", row " << y << ": " << seen.name().toStdString();
         }
     }
     if (!c.fills) {
@@ -547,26 +533,25 @@ TEST_P(MclDiscFill, SolidPictureReachesTheEdgesOrLeavesCleanBands)
         const int band = c.width / 10;
         for (int x = 0; x < band; ++x) {
             EXPECT_TRUE(near(pixel(x, c.height / 2), Qt::black)) << "left band, column " << x;
-            EXPECT_TRUE(near(pixel(c.width - 1 - x, c.height / 2), Qt::black)) << "right band, column " << c.width - 1 - x;
+            EXPECT_TRUE(near(pixel(c.width - 1 - x, c.height / 2), Qt::black))
+                << "right band, column " << c.width - 1 - x;
         }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Presets, MclDiscFill,
-    ::testing::Values(
-        FillCase{"VcdPalCapture", MCL_PRESET_VCD, MCL_TV_PAL, 352, 288, 352, 288, true},
-        FillCase{"VcdPalLargeCapture", MCL_PRESET_VCD, MCL_TV_PAL, 704, 576, 352, 288, true},
-        FillCase{"VcdNtscFourThree", MCL_PRESET_VCD, MCL_TV_NTSC, 320, 240, 352, 240, true},
-        FillCase{"SvcdPalCapture", MCL_PRESET_SVCD, MCL_TV_PAL, 352, 288, 480, 576, true},
-        FillCase{"DvdPalCapture", MCL_PRESET_DVD, MCL_TV_PAL, 352, 288, 720, 576, true},
-        FillCase{"DvdNtscFourThree", MCL_PRESET_DVD, MCL_TV_NTSC, 640, 480, 720, 480, true},
-        FillCase{"VcdPalNarrow", MCL_PRESET_VCD, MCL_TV_PAL, 300, 288, 352, 288, false},
-        FillCase{"DvdPalSquare", MCL_PRESET_DVD, MCL_TV_PAL, 300, 300, 720, 576, false}),
-    [](const ::testing::TestParamInfo<FillCase> &info) { return std::string(info.param.name); });
+    ::testing::Values(FillCase{"VcdPalCapture", MCL_PRESET_VCD, MCL_TV_PAL, 352, 288, 352, 288, true},
+                      FillCase{"VcdPalLargeCapture", MCL_PRESET_VCD, MCL_TV_PAL, 704, 576, 352, 288, true},
+                      FillCase{"VcdNtscFourThree", MCL_PRESET_VCD, MCL_TV_NTSC, 320, 240, 352, 240, true},
+                      FillCase{"SvcdPalCapture", MCL_PRESET_SVCD, MCL_TV_PAL, 352, 288, 480, 576, true},
+                      FillCase{"DvdPalCapture", MCL_PRESET_DVD, MCL_TV_PAL, 352, 288, 720, 576, true},
+                      FillCase{"DvdNtscFourThree", MCL_PRESET_DVD, MCL_TV_NTSC, 640, 480, 720, 480, true},
+                      FillCase{"VcdPalNarrow", MCL_PRESET_VCD, MCL_TV_PAL, 300, 288, 352, 288, false},
+                      FillCase{"DvdPalSquare", MCL_PRESET_DVD, MCL_TV_PAL, 300, 300, 720, 576, false}),
+    [](const ::testing::TestParamInfo<FillCase>& info) { return std::string(info.param.name); });
 
-TEST(MclConvert, KeepDurationOffGivesOneOutputFramePerInputFrame)
-{
+TEST(MclConvert, KeepDurationOffGivesOneOutputFramePerInputFrame) {
     QTemporaryDir dir;
     const QString frame = dir.filePath("frame.bmp");
     ASSERT_TRUE(numberedPicture(5).save(frame, "BMP"));
@@ -580,8 +565,7 @@ TEST(MclConvert, KeepDurationOffGivesOneOutputFramePerInputFrame)
     EXPECT_EQ(decodeGrey(out, 320, 240).size(), 30u);
 }
 
-TEST(MclConvert, FreeingOrReconfiguringARunningConverterIsRefused)
-{
+TEST(MclConvert, FreeingOrReconfiguringARunningConverterIsRefused) {
     QTemporaryDir dir;
     const QString frame = dir.filePath("frame.bmp");
     ASSERT_TRUE(numberedPicture(5).save(frame, "BMP"));
@@ -597,13 +581,14 @@ TEST(MclConvert, FreeingOrReconfiguringARunningConverterIsRefused)
     EXPECT_EQ(s.count(Event::Frame), 3);
 }
 
-TEST(MclConvert, RepeatedConversionsLeaveNoFilesOrThreadsOpen)
-{
+TEST(MclConvert, RepeatedConversionsLeaveNoFilesOrThreadsOpen) {
     QTemporaryDir dir;
     const QString frame = dir.filePath("frame.bmp");
     ASSERT_TRUE(numberedPicture(5).save(frame, "BMP"));
     makeTone(dir.filePath("tone.mp3"), 0.5);
-    auto openFiles = [] { return QDir("/proc/self/fd").entryList(QDir::NoDotAndDotDot | QDir::System | QDir::Files).size(); };
+    auto openFiles = [] {
+        return QDir("/proc/self/fd").entryList(QDir::NoDotAndDotDot | QDir::System | QDir::Files).size();
+    };
     auto threads = [] { return QDir("/proc/self/task").entryList(QDir::NoDotAndDotDot | QDir::Dirs).size(); };
     // One run first: libraries load and keep their own state once.
     {
@@ -618,23 +603,21 @@ TEST(MclConvert, RepeatedConversionsLeaveNoFilesOrThreadsOpen)
         Session s;
         s.addVideo(frame, 5);
         s.addAudio(dir.filePath("tone.mp3"));
-        ASSERT_EQ(s.convert(dir.filePath(QString("run%1.out").arg(i)), presets[i % 5]), MCL_OK)
-            << MclGetErrorStr();
+        ASSERT_EQ(s.convert(dir.filePath(QString("run%1.out").arg(i)), presets[i % 5]), MCL_OK) << MclGetErrorStr();
     }
     EXPECT_EQ(openFiles(), files);
     EXPECT_EQ(threads(), running);
 }
 
-TEST(MclConvertTool, FillsTheListsFromTheCommandLine)
-{
+TEST(MclConvertTool, FillsTheListsFromTheCommandLine) {
     QTemporaryDir dir;
     const QString frame = dir.filePath("frame.bmp");
     ASSERT_TRUE(numberedPicture(5).save(frame, "BMP"));
     makeTone(dir.filePath("tone.wav"), 1.0);
     const QString out = dir.filePath("out.mpg");
-    const ToolResult r = runTool(MCL_CONVERT_TOOL, {"--preset", "vcd", "--tv", "ntsc", "--video", frame,
-                                                    "--video-repeat", frame + ":24", "--audio",
-                                                    dir.filePath("tone.wav"), "-o", out});
+    const ToolResult r =
+        runTool(MCL_CONVERT_TOOL, {"--preset", "vcd", "--tv", "ntsc", "--video", frame, "--video-repeat", frame + ":24",
+                                   "--audio", dir.filePath("tone.wav"), "-o", out});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.startsWith("Total frames:  25\nTotal samples: 44100\nStarting conversion...\n"))
         << r.out.toStdString();
@@ -647,8 +630,7 @@ TEST(MclConvertTool, FillsTheListsFromTheCommandLine)
     EXPECT_EQ(bad.exitCode, 2);
 }
 
-TEST(MclConvert, SoundCanGoToAFileOfItsOwn)
-{
+TEST(MclConvert, SoundCanGoToAFileOfItsOwn) {
     QTemporaryDir dir;
     const QString frame = dir.filePath("frame.bmp");
     ASSERT_TRUE(numberedPicture(5).save(frame, "BMP"));

@@ -54,11 +54,13 @@ TEST(DamagedFiles, OpenWithAReasonOrDecodeToTheEnd) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QStringList good{
-        make(dir, "a.mpg", {"-f", "lavfi", "-i", "testsrc=s=160x120:r=25:d=1", "-f", "lavfi", "-i", "sine=d=1",
-                            "-c:v", "mpeg1video", "-c:a", "mp2", "-f", "mpeg"}),
+        make(dir, "a.mpg",
+             {"-f", "lavfi", "-i", "testsrc=s=160x120:r=25:d=1", "-f", "lavfi", "-i", "sine=d=1", "-c:v", "mpeg1video",
+              "-c:a", "mp2", "-f", "mpeg"}),
         make(dir, "b.mp3", {"-f", "lavfi", "-i", "sine=d=1", "-c:a", "libmp3lame", "-write_xing", "0"}),
-        make(dir, "c.avi", {"-f", "lavfi", "-i", "testsrc=s=160x120:r=25:d=1", "-f", "lavfi", "-i", "sine=d=1",
-                            "-c:v", "mpeg4", "-c:a", "libmp3lame"}),
+        make(dir, "c.avi",
+             {"-f", "lavfi", "-i", "testsrc=s=160x120:r=25:d=1", "-f", "lavfi", "-i", "sine=d=1", "-c:v", "mpeg4",
+              "-c:a", "libmp3lame"}),
         make(dir, "d.wav", {"-f", "lavfi", "-i", "sine=d=1", "-c:a", "pcm_s16le"}),
     };
     QRandomGenerator rng(20261216);  // fixed: the same variants every run

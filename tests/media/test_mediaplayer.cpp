@@ -34,28 +34,27 @@ protected:
         dir_ = new QTemporaryDir;
         ASSERT_TRUE(dir_->isValid());
         // 2 s of tone with a Xing header and an ID3 tag.
-        make("tone.mp3", {"-f", "lavfi", "-i", "sine=frequency=440:duration=2", "-c:a", "libmp3lame",
-                          "-b:a", "128k"});
+        make("tone.mp3", {"-f", "lavfi", "-i", "sine=frequency=440:duration=2", "-c:a", "libmp3lame", "-b:a", "128k"});
         // 3 s of silence then 3 s of noise, variable rate, no Xing header and no
         // ID3 tag: a guess from the first frame's bit rate is three times too long.
         make("noxing.mp3", {"-f", "lavfi", "-i", "anullsrc=r=44100:cl=stereo:d=3", "-f", "lavfi", "-i",
-                            "anoisesrc=r=44100:d=3", "-filter_complex", "[0][1]concat=n=2:v=0:a=1",
-                            "-c:a", "libmp3lame", "-q:a", "0", "-write_xing", "0", "-id3v2_version", "0"});
+                            "anoisesrc=r=44100:d=3", "-filter_complex", "[0][1]concat=n=2:v=0:a=1", "-c:a",
+                            "libmp3lame", "-q:a", "0", "-write_xing", "0", "-id3v2_version", "0"});
         make("tone.wav", {"-f", "lavfi", "-i", "sine=frequency=440:duration=1.5", "-c:a", "pcm_s16le"});
         // Solid red MPEG-1 picture (4:3) with MP2 sound, 2 s.
-        make("red.mpg", {"-f", "lavfi", "-i", "color=c=red:s=160x120:r=25:d=2", "-f", "lavfi", "-i",
-                         "sine=frequency=440:duration=2", "-c:v", "mpeg1video", "-q:v", "2", "-c:a", "mp2",
-                         "-f", "mpeg"});
+        make("red.mpg",
+             {"-f", "lavfi", "-i", "color=c=red:s=160x120:r=25:d=2", "-f", "lavfi", "-i",
+              "sine=frequency=440:duration=2", "-c:v", "mpeg1video", "-q:v", "2", "-c:a", "mp2", "-f", "mpeg"});
         // Sound for 1 s of a 2 s picture: the end is the picture's.
         make("shortsound.mpg", {"-f", "lavfi", "-i", "color=c=green:s=160x120:r=25:d=2", "-f", "lavfi", "-i",
                                 "sine=frequency=440:duration=1", "-c:v", "mpeg1video", "-c:a", "mp2", "-f", "mpeg"});
         // MPEG-2 picture without sound.
-        make("silent.mpg", {"-f", "lavfi", "-i", "color=c=blue:s=176x144:r=25:d=1", "-c:v", "mpeg2video",
-                            "-f", "mpeg"});
+        make("silent.mpg",
+             {"-f", "lavfi", "-i", "color=c=blue:s=176x144:r=25:d=1", "-c:v", "mpeg2video", "-f", "mpeg"});
         // An AVI like a template file: MPEG-4 picture and MP3 sound, with
         // 2,000 bytes of other data appended.
-        make("template.avi", {"-f", "lavfi", "-i", "testsrc=s=320x240:r=25:d=2", "-f", "lavfi", "-i",
-                              "sine=duration=2", "-c:v", "mpeg4", "-c:a", "libmp3lame"});
+        make("template.avi", {"-f", "lavfi", "-i", "testsrc=s=320x240:r=25:d=2", "-f", "lavfi", "-i", "sine=duration=2",
+                              "-c:v", "mpeg4", "-c:a", "libmp3lame"});
         QByteArray avi = testing_support::readFile(path("template.avi"));
         avi.append(QByteArray(2000, 'Z'));
         testing_support::writeFile(path("template.avi"), avi);
@@ -117,8 +116,7 @@ TEST(MediaClockText, Table) {
         {"negative", -3.0, "00:00"},
         {"not a number", std::nan(""), "00:00"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(media::formatMediaClock(c.seconds).toStdString(), c.expected) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(media::formatMediaClock(c.seconds).toStdString(), c.expected) << c.name;
 }
 
 TEST_F(MediaFiles, DurationIsKnownWhenUrlIsSet) {
@@ -129,12 +127,9 @@ TEST_F(MediaFiles, DurationIsKnownWhenUrlIsSet) {
         const char* text;
         bool video;
     } cases[] = {
-        {"tone.mp3", 2.0, 0.1, "00:02", false},
-        {"noxing.mp3", 6.0, 0.1, "00:06", false},
-        {"tone.wav", 1.5, 0.01, "00:01", false},
-        {"歌曲 1 副本.wav", 1.5, 0.01, "00:01", false},
-        {"red.mpg", 2.0, 0.15, "00:02", true},
-        {"silent.mpg", 1.0, 0.1, "00:01", true},
+        {"tone.mp3", 2.0, 0.1, "00:02", false},    {"noxing.mp3", 6.0, 0.1, "00:06", false},
+        {"tone.wav", 1.5, 0.01, "00:01", false},   {"歌曲 1 副本.wav", 1.5, 0.01, "00:01", false},
+        {"red.mpg", 2.0, 0.15, "00:02", true},     {"silent.mpg", 1.0, 0.1, "00:01", true},
         {"template.avi", 2.0, 0.1, "00:02", true},
     };
     TWindowsMediaPlayer player;

@@ -40,8 +40,8 @@ QString decodeProblems(const QString& path) {
 
 QString probe(const QString& path, const QString& entries) {
     QProcess p;
-    p.start(QStringLiteral("ffprobe"), {"-v", "error", "-select_streams", "v:0", "-show_entries", entries, "-of",
-                                        "default=nw=1:nk=1", path});
+    p.start(QStringLiteral("ffprobe"),
+            {"-v", "error", "-select_streams", "v:0", "-show_entries", entries, "-of", "default=nw=1:nk=1", path});
     p.waitForFinished(60000);
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
@@ -107,7 +107,8 @@ TEST(Content, SongsLyricsAndPhotos) {
         EXPECT_EQ(decodeProblems(file), QString());
 
         // The lyrics: in their encoding, timed within the song.
-        const QByteArray lyric = testing_support::readFile(kContent + "/" + inst::LyricsFolder + "/" + song.name + ".lrc");
+        const QByteArray lyric =
+            testing_support::readFile(kContent + "/" + inst::LyricsFolder + "/" + song.name + ".lrc");
         EXPECT_EQ(pm::isValidUtf8(lyric), !song.lyricsInGbk);
         const QString text = pm::decodeUtf8OrGbk(lyric);
         EXPECT_TRUE(text.contains(song.lyrics.front().second));
@@ -196,7 +197,8 @@ TEST(Install, LaysOutTheInstallFolderWorkFolderAndShortcuts) {
 
     // The work folder: every sub-folder, every shipped movie, azlj.ini.
     const QString work = system + "/qorvix_2/";
-    for (const QString& sub : album::workfiles::subFolders()) EXPECT_TRUE(QFileInfo(work + sub).isDir()) << sub.toStdString();
+    for (const QString& sub : album::workfiles::subFolders())
+        EXPECT_TRUE(QFileInfo(work + sub).isDir()) << sub.toStdString();
     for (const QString& movie : album::workfiles::shippedMovies())
         EXPECT_TRUE(testing_support::readFile(work + movie).startsWith("FWS")) << movie.toStdString();
     auto ini = pm::IniFile::fromFile(work + album::workfiles::InstallSettings);
@@ -213,7 +215,8 @@ TEST(Install, LaysOutTheInstallFolderWorkFolderAndShortcuts) {
     EXPECT_TRUE(QFile::exists(applications + "Pelmaro2012/Pelmaro2012.desktop"));
     EXPECT_TRUE(QString::fromUtf8(testing_support::readFile(applications + "Pelmaro2012/albumremover.desktop"))
                     .contains(install + "/albumremover"));
-    const QString autostart = QString::fromUtf8(testing_support::readFile(home + "/.config/autostart/Pelmaro2012.desktop"));
+    const QString autostart =
+        QString::fromUtf8(testing_support::readFile(home + "/.config/autostart/Pelmaro2012.desktop"));
     EXPECT_TRUE(autostart.contains("Hidden=true")) << "installed switched off";
 
     // Installing again refreshes the same work folder: no third one, a
@@ -239,5 +242,6 @@ TEST(Install, DesktopExecQuoting) {
         // Quoted: "/a\"b/\$c/\`d\`/e\\f/100%%", then each backslash doubled.
         {"/a\"b/$c/`d`/e\\f/100%", "\"/a\\\\\"b/\\\\$c/\\\\`d\\\\`/e\\\\\\\\f/100%%\""},
     };
-    for (const auto& c : cases) EXPECT_EQ(setup::DesktopExecQuote(QString::fromUtf8(c.path)), QString::fromUtf8(c.quoted)) << c.path;
+    for (const auto& c : cases)
+        EXPECT_EQ(setup::DesktopExecQuote(QString::fromUtf8(c.path)), QString::fromUtf8(c.quoted)) << c.path;
 }

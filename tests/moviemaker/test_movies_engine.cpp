@@ -127,8 +127,8 @@ TEST(EffectsMovies, ShowDealtPhotosAskAtGroupChangesAndDrawTheLyric) {
             const QRgb expected = kPhotoColours[groupPhotos[static_cast<std::size_t>(s.group - 1)].at(s.picture)];
             const QImage image = played.picture();
             EXPECT_TRUE(near(image.pixel(176, 144), expected))
-                << "frame " << f << ": group " << s.group << " picture " << s.picture << " shows "
-                << std::hex << image.pixel(176, 144) << " instead of " << expected;
+                << "frame " << f << ": group " << s.group << " picture " << s.picture << " shows " << std::hex
+                << image.pixel(176, 144) << " instead of " << expected;
             if (checked++ == 0) {
                 const auto [minX, maxX] = columnsOf(image, kLyricColour, 248, 288);
                 EXPECT_GE(maxX, 0) << "the lyric line is drawn in its colour";
@@ -141,7 +141,8 @@ TEST(EffectsMovies, ShowDealtPhotosAskAtGroupChangesAndDrawTheLyric) {
         // previous group ends, asking for the group's photo count.
         std::vector<std::pair<int, QString>> expected;
         for (qsizetype g = 1; g < movie.groups.size(); ++g)
-            expected.push_back({movie.groups[g - 1].endFrame, QStringLiteral("tupian=%1").arg(movie.groups[g].photoCount)});
+            expected.push_back(
+                {movie.groups[g - 1].endFrame, QStringLiteral("tupian=%1").arg(movie.groups[g].photoCount)});
         EXPECT_EQ(played.commands, expected);
         EXPECT_EQ(movie.groups.last().endFrame, design.totalFrames);
         EXPECT_TRUE(played.warnings.isEmpty()) << played.warnings.join('\n').toStdString();
@@ -280,7 +281,8 @@ TEST(OutroMovies, ShowThePictureAndBothTexts) {
         QTemporaryDir dir;
         const QRgb blue = qRgb(40, 90, 220);
         writeJpeg(dir.filePath("pwtp.jpg"), {352, 288}, blue);
-        ASSERT_TRUE(mm::WriteFileBytes(dir.filePath("txt_1.txt"), QStringLiteral("txt1=第一行\r\n第二行\r\n").toUtf8()));
+        ASSERT_TRUE(
+            mm::WriteFileBytes(dir.filePath("txt_1.txt"), QStringLiteral("txt1=第一行\r\n第二行\r\n").toUtf8()));
         ASSERT_TRUE(mm::WriteFileBytes(dir.filePath("txt_2.txt"), QStringLiteral("txt2=谢谢观看\r\n").toUtf8()));
         Played played;
         ASSERT_TRUE(played.load(dir.path(), mm::BuildOutroMovie(design)));
@@ -311,8 +313,9 @@ TEST(OutroMovies, ShowThePictureAndBothTexts) {
 
 TEST(ShippedMovies, PlayThroughAllTheirFramesWithoutWarnings) {
     const std::pair<const char*, QByteArray> movies[] = {
-        {"welcome", mm::WelcomeMovie()},  {"empty slot", mm::EmptySlotMovie()}, {"browse", mm::BrowseMovie()},
-        {"crop", mm::CropMovie()},        {"no outro", mm::NoOutroMovie()},      {"lyric preview", mm::LyricPreviewMovie()},
+        {"welcome", mm::WelcomeMovie()},  {"empty slot", mm::EmptySlotMovie()},
+        {"browse", mm::BrowseMovie()},    {"crop", mm::CropMovie()},
+        {"no outro", mm::NoOutroMovie()}, {"lyric preview", mm::LyricPreviewMovie()},
     };
     for (const auto& [name, bytes] : movies) {
         QTemporaryDir dir;

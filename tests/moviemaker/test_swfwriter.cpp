@@ -85,7 +85,7 @@ TEST(SwfWriter, RecordsReadBackWithTheEngineReader) {
 
     // Fixed encodings of the file format.
     EXPECT_EQ(swfw::encodeRect(0, 11000, 0, 8000), hex("7800055f00000fa000"));
-    EXPECT_EQ(swfw::tagRecord(1, {}), hex("4000"));                            // ShowFrame
+    EXPECT_EQ(swfw::tagRecord(1, {}), hex("4000"));                                  // ShowFrame
     EXPECT_EQ(swfw::tagRecord(12, QByteArray(63, 0)).left(6), hex("3f033f000000"));  // long form
 }
 
@@ -97,8 +97,9 @@ TEST(SwfWriter, PlaceObject3ReadsBackWithTheEngineReader) {
     s.rect(0, 0, 10, 10, s.addFill(swfw::FillStyle::solid({255, 0, 0, 255})));
     const uint16_t shape = movie.defineShape(s);
     swfw::PlaceOptions o;
-    o.filters = std::vector<swfw::Filter>{swfw::Filter::dropShadow({0, 0, 0, 128}, 6, 90, 8, 0.75, 3),
-                                          swfw::Filter::blur(2.5, 12, 1), swfw::Filter::glow({255, 240, 200, 255}, 10, 2)};
+    o.filters =
+        std::vector<swfw::Filter>{swfw::Filter::dropShadow({0, 0, 0, 128}, 6, 90, 8, 0.75, 3),
+                                  swfw::Filter::blur(2.5, 12, 1), swfw::Filter::glow({255, 240, 200, 255}, 10, 2)};
     o.filters->back().inner = true;
     o.blendMode = swfw::BlendMode::Screen;
     o.cacheAsBitmap = true;
@@ -152,10 +153,16 @@ TEST(SwfWriter, ActionsEncodeStackCodeAndBranches) {
     b.stop();
     b.bind(skip);
     b.play();
-    EXPECT_EQ(b.finish(), hex("880400" "0100" "7800") +  // ConstantPool ["x"]
-                              hex("96020008" "00") +       // Push constant 0
-                              hex("99020001" "00") +       // Jump +1
-                              hex("07" "06" "00"));         // Stop, Play, End
+    EXPECT_EQ(b.finish(), hex("880400"
+                              "0100"
+                              "7800") +  // ConstantPool ["x"]
+                              hex("96020008"
+                                  "00") +  // Push constant 0
+                              hex("99020001"
+                                  "00") +  // Jump +1
+                              hex("07"
+                                  "06"
+                                  "00"));  // Stop, Play, End
 
     // A backward branch.
     swfw::Actions c;
@@ -163,7 +170,9 @@ TEST(SwfWriter, ActionsEncodeStackCodeAndBranches) {
     c.bind(top);
     c.push(true);
     c.ifTrue(top);
-    EXPECT_EQ(c.finish(), hex("9602000501" "9d0200f6ff" "00"));
+    EXPECT_EQ(c.finish(), hex("9602000501"
+                              "9d0200f6ff"
+                              "00"));
 }
 
 TEST(SwfWriter, EveryMovieOfTheSystemPassesTheIndependentParser) {
@@ -203,7 +212,8 @@ TEST(SwfWriter, EveryMovieOfTheSystemPassesTheIndependentParser) {
     s.rect(0, 0, 8, 6, s.addFill(swfw::FillStyle::bitmap(lossless, {})));
     s.ellipse(50, 40, 20, 10, s.addFill(swfw::FillStyle::bitmap(photo, swfw::Matrix::transform(30, 30, 2), false)),
               s.addLine({2, {0, 0, 0, 255}}));
-    s.roundRect(10, 10, 30, 20, 5, s.addFill(swfw::FillStyle::radial(25, 20, 15, {{0, {255, 0, 0}}, {255, {0, 0, 255}}})));
+    s.roundRect(10, 10, 30, 20, 5,
+                s.addFill(swfw::FillStyle::radial(25, 20, 15, {{0, {255, 0, 0}}, {255, {0, 0, 255}}})));
     const uint16_t shape = m.defineShape(s);
     swfw::Timeline sprite;
     swfw::PlaceOptions inner;

@@ -39,13 +39,13 @@ struct TrailerText {
         const tf::TrailerNames& n = tf::Names();
         QString g = groups;
         if (g.isNull())
-            g = n.groupFirstPrefix + "1=" + tf::EncodeTemplateNumber(1) + "\r\n" + n.groupEndPrefix + "1=" +
-                tf::EncodeTemplateNumber(50) + "\r\n" + n.groupPhotoPrefix + "1=" + tf::EncodeTemplateNumber(5) +
+            g = n.groupFirstPrefix + "1=" + tf::EncodeTemplateNumber(1) + "\r\n" + n.groupEndPrefix +
+                "1=" + tf::EncodeTemplateNumber(50) + "\r\n" + n.groupPhotoPrefix + "1=" + tf::EncodeTemplateNumber(5) +
                 "\r\n";
         return trailerFrom("[" + n.signatureSection + "]\r\n" + n.signatureKey + "=" + signature + "\r\n[" +
                            n.movieSection + "]\r\n" + n.movieOffsetKey + "=" + offset + "\r\n" + n.movieLengthKey +
-                           "=" + length + "\r\n[" + n.countSection + "]\r\n" + n.countSection + "=" + count +
-                           "\r\n[" + n.groupSection + "]\r\n" + g);
+                           "=" + length + "\r\n[" + n.countSection + "]\r\n" + n.countSection + "=" + count + "\r\n[" +
+                           n.groupSection + "]\r\n" + g);
     }
 };
 
@@ -59,9 +59,9 @@ TEST(TemplateFormat, FixedValuesHaveTheirShape) {
         EXPECT_EQ(tf::DigitAlphabet().count(digitChar(d)), 1) << "digits are distinct";
     }
     const tf::TrailerNames& n = tf::Names();
-    for (const QString& name : {n.signatureSection, n.signatureKey, n.movieSection, n.movieOffsetKey,
-                                n.movieLengthKey, n.countSection, n.groupSection, n.groupFirstPrefix,
-                                n.groupEndPrefix, n.groupPhotoPrefix}) {
+    for (const QString& name :
+         {n.signatureSection, n.signatureKey, n.movieSection, n.movieOffsetKey, n.movieLengthKey, n.countSection,
+          n.groupSection, n.groupFirstPrefix, n.groupEndPrefix, n.groupPhotoPrefix}) {
         EXPECT_FALSE(name.isEmpty());
         EXPECT_GT(pm::toGbk(name).at(0) & 0x80, 0) << "names are non-ASCII: " << name.toStdString();
     }
@@ -91,8 +91,8 @@ TEST(TemplateFormat, TrailerReading) {
     const tf::TrailerNames& n = tf::Names();
     const auto groupLines = [&](int i, int first, int end, int photos) {
         const QString s = QString::number(i);
-        return n.groupFirstPrefix + s + "=" + tf::EncodeTemplateNumber(first) + "\r\n" + n.groupEndPrefix + s +
-               "=" + tf::EncodeTemplateNumber(end) + "\r\n" + n.groupPhotoPrefix + s + "=" +
+        return n.groupFirstPrefix + s + "=" + tf::EncodeTemplateNumber(first) + "\r\n" + n.groupEndPrefix + s + "=" +
+               tf::EncodeTemplateNumber(end) + "\r\n" + n.groupPhotoPrefix + s + "=" +
                tf::EncodeTemplateNumber(photos) + "\r\n";
     };
     const qint64 size = 5000;
@@ -168,7 +168,8 @@ TEST(TemplateFormat, TrailerReading) {
 // file, so a changed byte in the module's scrambled tables fails here even
 // though the module would still read what it writes.
 TEST(TemplateFormat, GoldenTrailer) {
-    const QByteArray golden = readFile(QStringLiteral(ALBUM_SOURCE_DIR) + "/tests/moviemaker/fixtures/golden-template-trailer.ini");
+    const QByteArray golden =
+        readFile(QStringLiteral(ALBUM_SOURCE_DIR) + "/tests/moviemaker/fixtures/golden-template-trailer.ini");
     ASSERT_EQ(golden.size(), tf::TrailerBytes);
     auto info = tf::ParseTemplateTrailer(golden, 20000);
     ASSERT_TRUE(info) << info.error().toStdString();
@@ -263,7 +264,8 @@ TEST(DealPhotos, DealsInTurnAndWraps) {
     for (int n = 1; n <= 3; ++n) writeFile(work + album::workfiles::photoFile(n), QByteArray("photo") + char('0' + n));
     const auto pictures = [&](int count) {
         QString s;
-        for (int k = 1; k <= count; ++k) s += QString::fromLatin1(readFile(work + album::workfiles::pictureFile(k)).mid(5));
+        for (int k = 1; k <= count; ++k)
+            s += QString::fromLatin1(readFile(work + album::workfiles::pictureFile(k)).mid(5));
         return s;
     };
 

@@ -6,8 +6,8 @@
 #include "music/musiclist.h"
 #include "music/playermeasure.h"
 #include "shell/clock.h"
-#include "templates/templateformat.h"
 #include "tempdirs.h"
+#include "templates/templateformat.h"
 
 #include <gtest/gtest.h>
 
@@ -27,23 +27,22 @@ protected:
         dir_ = new QTemporaryDir;
         ASSERT_TRUE(dir_->isValid());
         // 2 s of tone with a Xing header.
-        make("tone.mp3", {"-f", "lavfi", "-i", "sine=frequency=440:duration=2", "-c:a", "libmp3lame", "-b:a",
-                          "128k"});
+        make("tone.mp3", {"-f", "lavfi", "-i", "sine=frequency=440:duration=2", "-c:a", "libmp3lame", "-b:a", "128k"});
         // 3.2 s at a variable rate without a Xing header or ID3 tag: the length
         // must be counted, a guess from the first frame is far off.
         make("noxing.mp3", {"-f", "lavfi", "-i", "anullsrc=r=44100:cl=stereo:d=1.6", "-f", "lavfi", "-i",
                             "anoisesrc=r=44100:d=1.6", "-filter_complex", "[0][1]concat=n=2:v=0:a=1", "-c:a",
                             "libmp3lame", "-q:a", "0", "-write_xing", "0", "-id3v2_version", "0"});
         // 61.5 s, named as users name songs.
-        make("歌曲 一.wav", {"-f", "lavfi", "-i", "sine=frequency=440:duration=61.5", "-ar", "8000", "-c:a",
-                             "pcm_s16le"});
+        make("歌曲 一.wav",
+             {"-f", "lavfi", "-i", "sine=frequency=440:duration=61.5", "-ar", "8000", "-c:a", "pcm_s16le"});
         QByteArray garbage;
         for (int i = 0; i < 20000; ++i) garbage.append(char((i * 7919 + 13) % 251));
         testing_support::writeFile(path("garbage.mp3"), garbage);
         // 33 s with a Xing header, cut to its first 20000 bytes: the header
         // still claims 33 s, about 1.2 s decodes.
-        make("whole.mp3", {"-f", "lavfi", "-i", "sine=frequency=440:duration=33", "-c:a", "libmp3lame", "-b:a",
-                           "128k"});
+        make("whole.mp3",
+             {"-f", "lavfi", "-i", "sine=frequency=440:duration=33", "-c:a", "libmp3lame", "-b:a", "128k"});
         testing_support::writeFile(path("cut.mp3"), testing_support::readFile(path("whole.mp3")).left(20000));
     }
     static void TearDownTestSuite() {
@@ -136,7 +135,8 @@ TEST_F(Songs, ThePlayerMeasuresAsTheProbeDoesAndGivesUpOnErrors) {
 // with a header keeps the header's length.
 TEST_F(Songs, ACutOffSongCountsWhatDecodesAndIsNamed) {
     TWindowsMediaPlayer player;
-    const SongMeasure measures[] = {ProbeSongLength, MeasureWithPlayer(player, [] { QCoreApplication::processEvents(); })};
+    const SongMeasure measures[] = {ProbeSongLength,
+                                    MeasureWithPlayer(player, [] { QCoreApplication::processEvents(); })};
     for (const SongMeasure& measure : measures) {
         AlbumState state;
         AddSongs(state, {path("whole.mp3"), path("cut.mp3"), path("tone.mp3")});
@@ -228,7 +228,7 @@ TEST(MusicDeletion, FallbackRulesAndMessages) {
     const QString allGone = QStringLiteral("没有音乐文件,同步效果:音乐随模板长度同步.");
     struct Case {
         const char* name;
-        bool all;           // delete all, else the selected row
+        bool all;  // delete all, else the selected row
         int songs;
         int row;
         QString mode;
@@ -240,20 +240,28 @@ TEST(MusicDeletion, FallbackRulesAndMessages) {
         QString modeAfter;
         QString message;
     } cases[] = {
-        {"no selection changes nothing", false, 2, -1, SyncMusicLength, 3, true, false, false, {},
-         SyncMusicLength, ""},
-        {"songs remain: measured again", false, 3, 1, SyncMusicLength, 3, true, true, true, {}, SyncMusicLength,
-         ""},
-        {"last song in the music mode falls back", false, 1, 0, SyncMusicLength, 3, true, true, false,
-         "00:00:08", SyncTemplateLength, toTemplate},
-        {"last song in the photo mode keeps it and the held length", false, 1, 0, SyncPhotoLength, 3, true, true,
-         false, "00:00:20", SyncPhotoLength, ""},
+        {"no selection changes nothing", false, 2, -1, SyncMusicLength, 3, true, false, false, {}, SyncMusicLength, ""},
+        {"songs remain: measured again", false, 3, 1, SyncMusicLength, 3, true, true, true, {}, SyncMusicLength, ""},
+        {"last song in the music mode falls back", false, 1, 0, SyncMusicLength, 3, true, true, false, "00:00:08",
+         SyncTemplateLength, toTemplate},
+        {"last song in the photo mode keeps it and the held length", false, 1, 0, SyncPhotoLength, 3, true, true, false,
+         "00:00:20", SyncPhotoLength, ""},
         {"last song in the template mode", false, 1, 0, SyncTemplateLength, 3, true, true, false, "00:00:08",
          SyncTemplateLength, ""},
-        {"last song without photos", false, 1, 0, SyncMusicLength, 0, true, true, false, "00:00:00",
-         SyncTemplateLength, toTemplate},
-        {"last song, photos but no template: label kept", false, 1, 0, SyncMusicLength, 3, false, true, false, {},
-         SyncTemplateLength, toTemplate},
+        {"last song without photos", false, 1, 0, SyncMusicLength, 0, true, true, false, "00:00:00", SyncTemplateLength,
+         toTemplate},
+        {"last song, photos but no template: label kept",
+         false,
+         1,
+         0,
+         SyncMusicLength,
+         3,
+         false,
+         true,
+         false,
+         {},
+         SyncTemplateLength,
+         toTemplate},
         {"delete all in the music mode", true, 3, -1, SyncMusicLength, 3, true, true, false, "00:00:08",
          SyncTemplateLength, allGone},
         {"delete all in the photo mode", true, 3, -1, SyncPhotoLength, 3, true, true, false, "00:00:20",

@@ -11,9 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAudioDevice>
 #include <QCoreApplication>
 #include <QMediaDevices>
-#include <QAudioDevice>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -25,7 +25,7 @@ namespace {
 
 constexpr double kToneHz = 1000;
 constexpr int kWindow = MonitorRecording::kSampleRate / 100;  // 10 ms
-constexpr double kHeard = 0.1;   // tone level of a window that counts as heard
+constexpr double kHeard = 0.1;                                // tone level of a window that counts as heard
 // Bounds for the start and the end of the sound, with the recording's own
 // delay of a few milliseconds on top.
 // Generous bounds: the sound device's own buffering and a loaded machine both

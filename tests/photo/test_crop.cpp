@@ -31,14 +31,13 @@ TEST(CropFrame, KeepsTheAlbumPictureShapeAsTheStageGrows) {
         QSize stage;
         QRect frame;
     } cases[] = {
-        {{700, 600}, {95, 10, 511, 580}},      // height limits: 580 high
-        {{1900, 1000}, {518, 10, 864, 980}},   // a large screen: still 468 : 531
-        {{400, 900}, {10, 235, 380, 431}},     // tall stage: width limits
-        {{700, 150}, {270, -16, 160, 182}},    // low stage: never narrower than 160
-        {{170, 150}, {10, -10, 150, 170}},     // unless the stage is narrower than 180
+        {{700, 600}, {95, 10, 511, 580}},     // height limits: 580 high
+        {{1900, 1000}, {518, 10, 864, 980}},  // a large screen: still 468 : 531
+        {{400, 900}, {10, 235, 380, 431}},    // tall stage: width limits
+        {{700, 150}, {270, -16, 160, 182}},   // low stage: never narrower than 160
+        {{170, 150}, {10, -10, 150, 170}},    // unless the stage is narrower than 180
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(CropFrame(c.stage), c.frame) << c.stage.width() << "x" << c.stage.height();
+    for (const auto& c : cases) EXPECT_EQ(CropFrame(c.stage), c.frame) << c.stage.width() << "x" << c.stage.height();
     // On every stage the frame has the picture's shape to the pixel, and is
     // the largest that fits.
     for (int w = 200; w <= 2000; w += 37) {
@@ -72,18 +71,22 @@ TEST(CropPlacement, FramingSurvivesPlacementAndReadBack) {
             for (const QSize& photo : photos) {
                 for (const CropPlacement& placement : placements) {
                     const QRect control = ControlOnStage(frame, photo, placement);
-                    const QSizeF shown = kCropMovieStage.toSizeF().scaled(control.size().toSizeF(), Qt::KeepAspectRatio);
+                    const QSizeF shown =
+                        kCropMovieStage.toSizeF().scaled(control.size().toSizeF(), Qt::KeepAspectRatio);
                     ASSERT_LE(std::max(control.width() - shown.width(), control.height() - shown.height()), 1.0)
                         << "the control has the movie stage's shape, to the pixel";
                     ASSERT_EQ(PlacementOnStage(frame, photo, control, placement), placement);
 
                     const QRect before = PhotoRectIn(photo, placement.box());
-                    const QRect after = PhotoRectIn(photo, PlacementOnStage(frame, photo, control.translated(7, -5), placement).box());
+                    const QRect after =
+                        PhotoRectIn(photo, PlacementOnStage(frame, photo, control.translated(7, -5), placement).box());
                     ASSERT_LE(std::abs(after.left() - before.left() - 7 * stagePixel), tolerance)
                         << "stage " << w << "x" << h << ", photo " << photo.width() << "x" << photo.height();
                     ASSERT_LE(std::abs(after.top() - before.top() + 5 * stagePixel), tolerance);
                     ASSERT_LE(std::abs(after.width() - before.width()), tolerance)
-                        << "stage " << w << "x" << h << ", photo " << photo.width() << "x" << photo.height() << " box " << placement.size.width() << " " << before.width() << "x" << before.height() << " -> " << after.width() << "x" << after.height();
+                        << "stage " << w << "x" << h << ", photo " << photo.width() << "x" << photo.height() << " box "
+                        << placement.size.width() << " " << before.width() << "x" << before.height() << " -> "
+                        << after.width() << "x" << after.height();
                 }
             }
         }
@@ -210,7 +213,9 @@ TEST_F(CropFiles, WhatTheFrameShowsIsWhatIsSaved) {
         EXPECT_LT(meanDifference(stored(0), frameView(frame, c.control)), 2.0);
     }
     // Saving without a change stores the imported picture, within JPEG loss.
-    ASSERT_TRUE(SaveCrop(state_, 0, *upright, PlacementOnStage(frame, upright->size(), loaded, kImportPlacement), Qt::white).ok());
+    ASSERT_TRUE(
+        SaveCrop(state_, 0, *upright, PlacementOnStage(frame, upright->size(), loaded, kImportPlacement), Qt::white)
+            .ok());
     EXPECT_LT(meanDifference(stored(0), imported), 1.0);
     // Clearing stores the import framing again, and the row says so.
     ASSERT_TRUE(SaveCrop(state_, 0, *upright, kImportPlacement, Qt::white).ok());

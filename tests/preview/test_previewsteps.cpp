@@ -6,8 +6,8 @@
 
 #include "preview/previewsteps.h"
 #include "shell/workfiles.h"
-#include "templates/templateformat.h"
 #include "tempdirs.h"
+#include "templates/templateformat.h"
 
 #include <gtest/gtest.h>
 
@@ -196,12 +196,9 @@ TEST_F(PreviewTest, PhotoRequestsOfTheEffectsMovie) {
         const char* pictures;  // the picture files afterwards
         int cursor;
     } cases[] = {
-        {"tupian=3", 40, true, "1,2,3,-,-", 3},
-        {"tupian=16", 40, false, "9,9,9,9,9", 0},
-        {"tupian=0", 40, false, "9,9,9,9,9", 0},
-        {"tupian=03", 40, false, "9,9,9,9,9", 0},
-        {"wan_cheng", 40, false, "9,9,9,9,9", 0},
-        {"tupian=3", 0, false, "9,9,9,9,9", 0},
+        {"tupian=3", 40, true, "1,2,3,-,-", 3},   {"tupian=16", 40, false, "9,9,9,9,9", 0},
+        {"tupian=0", 40, false, "9,9,9,9,9", 0},  {"tupian=03", 40, false, "9,9,9,9,9", 0},
+        {"wan_cheng", 40, false, "9,9,9,9,9", 0}, {"tupian=3", 0, false, "9,9,9,9,9", 0},
         {"tupian=15", 1, true, "1,2,3,4,1", 3},
     };
     for (const Case& c : cases) {
@@ -291,8 +288,8 @@ namespace {
 
 struct FollowCase {
     const char* name;
-    int count;                          // the frame count shown
-    std::optional<double> sound;        // seconds of the songs played
+    int count;                    // the frame count shown
+    std::optional<double> sound;  // seconds of the songs played
     bool hold;
     int advance;
 };

@@ -2,8 +2,8 @@
 
 #include "photofixtures.h"
 #include "shell/workfiles.h"
-#include "templates/templateformat.h"
 #include "tempdirs.h"
+#include "templates/templateformat.h"
 
 #include <QDir>
 
@@ -40,9 +40,7 @@ void AlbumFolder::addPhotos(int n) {
     }
 }
 
-QByteArray AlbumFolder::photoBytes(int n) const {
-    return testing_support::readFile(path(workfiles::photoFile(n)));
-}
+QByteArray AlbumFolder::photoBytes(int n) const { return testing_support::readFile(path(workfiles::photoFile(n))); }
 
 QByteArray AlbumFolder::pictureBytes(int k) const {
     QFile file(path(workfiles::pictureFile(k)));

@@ -74,10 +74,8 @@ int32_t RecordingLibrary::ListCreate() {
     // The run creates the video list first, then the audio list.
     const int32_t list = ++nextHandle_;
     lists_.insert(list, {});
-    if (++listsCreated_ % 2 == 1)
-        videoList_ = list;
-    else
-        audioList_ = list;
+    if (++listsCreated_ % 2 == 1) videoList_ = list;
+    else audioList_ = list;
     record(QStringLiteral("ListCreate()"));
     return list;
 }

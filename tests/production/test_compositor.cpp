@@ -1,8 +1,8 @@
 // The frame compositor and the whole production, with the conversion
 // library's double recording every call.
 
-#include "productionfixture.h"
 #include "production/production.h"
+#include "productionfixture.h"
 #include "recordinglibrary.h"
 #include "shell/workfiles.h"
 #include "tempdirs.h"
@@ -75,7 +75,14 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"PhotosWithRestartAllowance", SyncPhotoLength, 101, 0, 250, 0, {}, 251 + 10, {}},
         // 12.64 s with the outro; 3.5 + 4.5 s of songs: the first round, and
         // the second up to its second song.
-        ListCase{"PhotosWithOutro", SyncPhotoLength, 101, 50, 250, 8.0, {"00:03", "00:04"}, 251 + 10 + 50 + 5,
+        ListCase{"PhotosWithOutro",
+                 SyncPhotoLength,
+                 101,
+                 50,
+                 250,
+                 8.0,
+                 {"00:03", "00:04"},
+                 251 + 10 + 50 + 5,
                  {"s0", "s1", "s0", "s1"}},
         ListCase{"PhotosWholePassesNeedNoAllowance", SyncPhotoLength, 101, 0, 200, 0, {}, 201, {}},
         ListCase{"PhotosNegativeLengthNoEntries", SyncPhotoLength, 101, 0, -3, 0, {}, 0, {}},
@@ -83,8 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
         // song starts again for the held frames.
         ListCase{"MusicLength", SyncMusicLength, 101, 0, 0, 10.0, {"00:05", "00:05"}, 251 + 10, {"s0", "s1", "s0"}},
         // 11.44 s with the outro: the song plays on through it.
-        ListCase{"MusicLengthWithOutro", SyncMusicLength, 101, 20, 0, 10.0, {"00:10"}, 251 + 10 + 20 + 5,
-                 {"s0", "s0"}}),
+        ListCase{
+            "MusicLengthWithOutro", SyncMusicLength, 101, 20, 0, 10.0, {"00:10"}, 251 + 10 + 20 + 5, {"s0", "s0"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // With an intro, the intro movie leads both lists and nothing is composed
@@ -165,8 +172,8 @@ std::unique_ptr<Production> startProduction(AlbumFolder& album, RecordingLibrary
         ++recorded.closeRequests;
         if (recorded.closeAtCall < 0) recorded.closeAtCall = int(recorded.countAfterCall.size());
     };
-    auto production = std::make_unique<Production>(album.state, library, std::move(launch.plan), ClarityStandard,
-                                                   hooks);
+    auto production =
+        std::make_unique<Production>(album.state, library, std::move(launch.plan), ClarityStandard, hooks);
     Production* p = production.get();
     library.beforeFrame = [&recorded, p](int32_t frame) {
         if (frame > 0) recorded.countAfterCall.append(p->compositor().captureCount());
@@ -295,9 +302,9 @@ TEST(Compositor, CapturesAtTheClaritySizeAndTheOutroAtTheStandardSize) {
     AlbumFolder album;
     album.setEffectsMovie(10);
     album.addPhotos(1);
-    for (const auto& [clarity, size] : {std::pair{ClarityStandard, QSize(352, 288)},
-                                        std::pair{ClarityHigh, QSize(704, 576)},
-                                        std::pair{ClarityHighest, QSize(1408, 1152)}}) {
+    for (const auto& [clarity, size] :
+         {std::pair{ClarityStandard, QSize(352, 288)}, std::pair{ClarityHigh, QSize(704, 576)},
+          std::pair{ClarityHighest, QSize(1408, 1152)}}) {
         FrameCompositor compositor(album.state, clarity, {});
         ASSERT_TRUE(compositor.PrepareProduction());
         QStringList video, audio;

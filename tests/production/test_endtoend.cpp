@@ -3,24 +3,24 @@
 // by the colours of the photos in the decoded frames; the command's refusals;
 // and Ctrl-C in the middle of a production.
 
+#include "chinesetext.h"
 #include "introoutro/introoutro.h"
+#include "lyrics/lyricstyle.h"
 #include "mclsession.h"
+#include "messagecatcher.h"
 #include "movies.h"
 #include "photofixtures.h"
-#include "productionfixture.h"
-#include "lyrics/lyricstyle.h"
+#include "pm/workfolder.h"
 #include "production/conversionlibrary.h"
 #include "production/launch.h"
 #include "production/production.h"
-#include "messagecatcher.h"
-#include "pm/workfolder.h"
+#include "productionfixture.h"
 #include "shell/albumwindows.h"
 #include "shell/mainwindow.h"
 #include "shell/workfiles.h"
+#include "tempdirs.h"
 #include "templatepack.h"
 #include "templates/templateformat.h"
-#include "tempdirs.h"
-#include "chinesetext.h"
 
 #include <gtest/gtest.h>
 
@@ -29,9 +29,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QMap>
 #include <QJsonObject>
 #include <QLockFile>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -158,8 +158,7 @@ void expectDiscAccepted(const QString& file, const char* authoring, const char* 
         EXPECT_FALSE(authored.err.contains("WARN")) << authored.err.toStdString();
     } else if (authoring) {
         const ToolResult imaged = mcltest::runTool(
-            "vcdimager", {"-t", authoring, "-c", out.filePath("v.cue"), "-b", out.filePath("v.bin"), file},
-            out.path());
+            "vcdimager", {"-t", authoring, "-c", out.filePath("v.cue"), "-b", out.filePath("v.bin"), file}, out.path());
         EXPECT_EQ(imaged.exitCode, 0) << imaged.err.toStdString();
         EXPECT_TRUE((imaged.out + imaged.err).contains("finished ok")) << imaged.err.toStdString();
         EXPECT_FALSE((imaged.out + imaged.err).contains("WARN")) << imaged.err.toStdString();
@@ -255,36 +254,33 @@ TEST_P(AlbumLengths, EndAtTheSyncModesLengthWithFiveHeldFramesPerRestart) {
     const LengthCase& c = GetParam();
     QTemporaryDir out;
     const QString file = out.filePath(QStringLiteral("album.avi"));
-    QStringList arguments = {"--make", file, "--template", sample().templateFile, "--music", sample().song,
+    QStringList arguments = {"--make", file,   "--template", sample().templateFile, "--music", sample().song,
                              "--sync", c.sync, "--photos"};
     for (int i = 0; i < c.photos; ++i) arguments << (i % 2 ? sample().bluePhoto : sample().redPhoto);
     const ToolResult r = make(arguments);
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(mcltest::decodeErrors(file), QByteArray());
-    const ToolResult counted = mcltest::runTool(
-        "ffprobe", {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
-                    "stream=nb_read_frames", "-of", "default=noprint_wrappers=1:nokey=1", file});
+    const ToolResult counted =
+        mcltest::runTool("ffprobe", {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                                     "stream=nb_read_frames", "-of", "default=noprint_wrappers=1:nokey=1", file});
     EXPECT_EQ(counted.out.trimmed().toInt(), c.expectedFrames);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Modes, AlbumLengths,
-    ::testing::Values(
-        // Te = 75. One pass: the 74th capture stops in the call for frame 73.
-        LengthCase{"TemplateLength", "template", 2, 74},
-        // Three photos, two a pass: 150 frames; one restart on the way.
-        LengthCase{"PhotoLength", "photos", 3, 155},
-        // The 4-second song: 100 frames; one restart on the way.
-        LengthCase{"MusicLength", "music", 2, 105}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Modes, AlbumLengths,
+                         ::testing::Values(
+                             // Te = 75. One pass: the 74th capture stops in the call for frame 73.
+                             LengthCase{"TemplateLength", "template", 2, 74},
+                             // Three photos, two a pass: 150 frames; one restart on the way.
+                             LengthCase{"PhotoLength", "photos", 3, 155},
+                             // The 4-second song: 100 frames; one restart on the way.
+                             LengthCase{"MusicLength", "music", 2, 105}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A plain-coloured intro movie of `seconds` seconds at the capture size.
 QString writeIntro(const QString& path, int seconds) {
     const ToolResult made = mcltest::runTool(
         "ffmpeg", {"-v", "error", "-f", "lavfi", "-i",
-                   QStringLiteral("color=c=0x%1:s=352x288:r=25:d=%2")
-                       .arg(kIntroGreen.name().mid(1))
-                       .arg(seconds),
+                   QStringLiteral("color=c=0x%1:s=352x288:r=25:d=%2").arg(kIntroGreen.name().mid(1)).arg(seconds),
                    "-c:v", "mpeg1video", "-q:v", "2", "-f", "mpeg", "-y", path});
     EXPECT_EQ(made.exitCode, 0) << made.err.toStdString();
     return path;
@@ -337,8 +333,8 @@ TEST_P(FramedAlbums, AnIntroAndAnOutroFrameThePhotoPart) {
     const int outroFrames = 90;  // both texts are in place from frame 80 on
     QImage sampleBackground(352, 288, QImage::Format_RGB32);
     sampleBackground.fill(Qt::gray);
-    const pm::Status packed = moviemaker::PackOutro(
-        moviemaker::OutroDesign{QStringLiteral("outro"), 0, outroFrames}, sampleBackground, outro);
+    const pm::Status packed = moviemaker::PackOutro(moviemaker::OutroDesign{QStringLiteral("outro"), 0, outroFrames},
+                                                    sampleBackground, outro);
     ASSERT_TRUE(packed) << packed.error().toStdString();
     album::AlbumState measured;
     auto introFrames = album::MeasureIntro(measured, intro, album::MediaFileProbe());
@@ -349,9 +345,27 @@ TEST_P(FramedAlbums, AnIntroAndAnOutroFrameThePhotoPart) {
     const QString file = chosen + QString::fromLatin1(c.extension);
     const QString text1 = QStringLiteral("THANK YOU\nFOR WATCHING");
     const QString text2 = QStringLiteral("SEE YOU SOON");
-    const ToolResult r = make({"--make", chosen, "--template", sample().templateFile, "--photos", sample().redPhoto,
-                               sample().bluePhoto, "--music", sample().song, "--format", c.format, "--tv", "pal",
-                               "--intro", intro, "--outro", outro, "--outro-text1", text1, "--outro-text2", text2});
+    const ToolResult r = make({"--make",
+                               chosen,
+                               "--template",
+                               sample().templateFile,
+                               "--photos",
+                               sample().redPhoto,
+                               sample().bluePhoto,
+                               "--music",
+                               sample().song,
+                               "--format",
+                               c.format,
+                               "--tv",
+                               "pal",
+                               "--intro",
+                               intro,
+                               "--outro",
+                               outro,
+                               "--outro-text1",
+                               text1,
+                               "--outro-text2",
+                               text2});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(QString::fromLocal8Bit(r.out.trimmed()), QStringLiteral("视频文件已做成: ") + file);
     expectDiscAccepted(file, c.authoring, "pal", out);
@@ -401,18 +415,19 @@ TEST_P(FramedAlbums, AnIntroAndAnOutroFrameThePhotoPart) {
     EXPECT_GT(redPicture ? background.red() : background.blue(),
               (redPicture ? background.blue() : background.red()) + 50)
         << background.name().toStdString();
-    EXPECT_GT(textPixels(last, QRect(40, 60, 272, 60)), 100);   // text 1, two lines
-    EXPECT_GT(textPixels(last, QRect(40, 168, 272, 30)), 40);   // text 2
-    EXPECT_EQ(textPixels(last, QRect(200, 5, 140, 35)), 0);     // no text here
+    EXPECT_GT(textPixels(last, QRect(40, 60, 272, 60)), 100);  // text 1, two lines
+    EXPECT_GT(textPixels(last, QRect(40, 168, 272, 30)), 40);  // text 2
+    EXPECT_EQ(textPixels(last, QRect(200, 5, 140, 35)), 0);    // no text here
     EXPECT_EQ(textPixels(last, QRect(200, 245, 140, 20)), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Formats, FramedAlbums,
-    ::testing::Values(FramedCase{"Avi", "avi", ".avi", nullptr}, FramedCase{"Vcd", "vcd", ".mpg", "vcd2"},
-                      FramedCase{"Svcd", "svcd", ".mpg", "svcd"}, FramedCase{"Dvd", "dvd", ".mpg", "dvd"},
-                      FramedCase{"Mp4", "mp4", ".mp4", nullptr}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Formats, FramedAlbums,
+                         ::testing::Values(FramedCase{"Avi", "avi", ".avi", nullptr},
+                                           FramedCase{"Vcd", "vcd", ".mpg", "vcd2"},
+                                           FramedCase{"Svcd", "svcd", ".mpg", "svcd"},
+                                           FramedCase{"Dvd", "dvd", ".mpg", "dvd"},
+                                           FramedCase{"Mp4", "mp4", ".mp4", nullptr}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The sound of `file` as mono samples at `rate`, -1 ... 1.
 std::vector<double> decodeSound(const QString& file, int rate) {
@@ -436,16 +451,16 @@ TEST_P(SoundThroughTheOutro, TheSongsStartOverAndPlayToTheOutrosEnd) {
     const int outroFrames = 50;
     QImage background(352, 288, QImage::Format_RGB32);
     background.fill(Qt::gray);
-    ASSERT_TRUE(moviemaker::PackOutro(moviemaker::OutroDesign{QStringLiteral("outro"), 0, outroFrames}, background,
-                                      outro));
+    ASSERT_TRUE(
+        moviemaker::PackOutro(moviemaker::OutroDesign{QStringLiteral("outro"), 0, outroFrames}, background, outro));
     const QString file = out.filePath(QStringLiteral("album.avi"));
     const ToolResult r = make({"--make", file, "--template", sample().templateFile, "--photos", sample().redPhoto,
                                sample().bluePhoto, "--music", sample().song, "--sync", GetParam(), "--outro", outro});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
 
-    const ToolResult counted = mcltest::runTool(
-        "ffprobe", {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
-                    "stream=nb_read_frames", "-of", "default=noprint_wrappers=1:nokey=1", file});
+    const ToolResult counted =
+        mcltest::runTool("ffprobe", {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                                     "stream=nb_read_frames", "-of", "default=noprint_wrappers=1:nokey=1", file});
     const int frames = counted.out.trimmed().toInt();
     ASSERT_GE(frames, sample().effectsFrames + outroFrames) << "the album is shorter than a pass and the outro";
     constexpr int kRate = 8000;
@@ -461,8 +476,7 @@ TEST_P(SoundThroughTheOutro, TheSongsStartOverAndPlayToTheOutrosEnd) {
         for (size_t i = first; i < last; ++i) power += sound[i] * sound[i];
         const double rms = std::sqrt(power / double(last - first));
         // The tone's level is 0.088; silence is under 0.001.
-        EXPECT_GT(rms, 0.03) << "silent at " << from << " s of " << end << " s (the outro from " << outroStart
-                             << " s)";
+        EXPECT_GT(rms, 0.03) << "silent at " << from << " s of " << end << " s (the outro from " << outroStart << " s)";
     }
 }
 
@@ -499,26 +513,16 @@ TEST_P(CommandRefusals, GiveAOneLineReasonAndMakeNothing) {
     }
     QStringList arguments;
     for (const QString& argument : c.arguments) {
-        if (argument == "OUT")
-            arguments << output;
-        else if (argument == "TAKEN")
-            arguments << out.filePath(QStringLiteral("taken"));
-        else if (argument == "TEMPLATE")
-            arguments << sample().templateFile;
-        else if (argument == "BADTEMPLATE")
-            arguments << out.filePath(QStringLiteral("not-a-template.avi"));
-        else if (argument == "RED")
-            arguments << sample().redPhoto;
-        else if (argument == "SONG")
-            arguments << sample().song;
-        else if (argument == "BROKENINTRO")
-            arguments << out.filePath(QStringLiteral("broken.mpg"));
-        else if (argument == "SHORTOUTRO")
-            arguments << out.filePath(QStringLiteral("short.mpg"));
-        else if (argument == "FOREIGNOUTRO")
-            arguments << out.filePath(QStringLiteral("foreign.mpg"));
-        else
-            arguments << argument;
+        if (argument == "OUT") arguments << output;
+        else if (argument == "TAKEN") arguments << out.filePath(QStringLiteral("taken"));
+        else if (argument == "TEMPLATE") arguments << sample().templateFile;
+        else if (argument == "BADTEMPLATE") arguments << out.filePath(QStringLiteral("not-a-template.avi"));
+        else if (argument == "RED") arguments << sample().redPhoto;
+        else if (argument == "SONG") arguments << sample().song;
+        else if (argument == "BROKENINTRO") arguments << out.filePath(QStringLiteral("broken.mpg"));
+        else if (argument == "SHORTOUTRO") arguments << out.filePath(QStringLiteral("short.mpg"));
+        else if (argument == "FOREIGNOUTRO") arguments << out.filePath(QStringLiteral("foreign.mpg"));
+        else arguments << argument;
     }
     const ToolResult r = make(arguments);
     EXPECT_EQ(r.exitCode, c.exitCode) << r.err.toStdString();
@@ -536,38 +540,54 @@ TEST_P(CommandRefusals, GiveAOneLineReasonAndMakeNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, CommandRefusals,
     ::testing::Values(
-        RefusalCase{"BadOption", {"--make", "OUT", "--template", "TEMPLATE", "--photos", "RED", "--colour", "red"}, 2,
+        RefusalCase{"BadOption",
+                    {"--make", "OUT", "--template", "TEMPLATE", "--photos", "RED", "--colour", "red"},
+                    2,
                     "没有 --colour 这个选项"},
-        RefusalCase{"BadValue", {"--make", "OUT", "--template", "TEMPLATE", "--photos", "RED", "--tv", "secam"}, 2,
+        RefusalCase{"BadValue",
+                    {"--make", "OUT", "--template", "TEMPLATE", "--photos", "RED", "--tv", "secam"},
+                    2,
                     "--tv 只能是 \"pal\" 或 \"ntsc\""},
         RefusalCase{"NoPhotos", {"--make", "OUT", "--template", "TEMPLATE"}, 2, "--photos"},
-        RefusalCase{"LyricsWithoutSongs", {"--make", "OUT", "--template", "TEMPLATE", "--photos", "RED", "--lyrics", "a.lrc"},
-                    2, "--lyrics 给了 1 个歌词文件, 但 --music 只有 0 首歌"},
+        RefusalCase{"LyricsWithoutSongs",
+                    {"--make", "OUT", "--template", "TEMPLATE", "--photos", "RED", "--lyrics", "a.lrc"},
+                    2,
+                    "--lyrics 给了 1 个歌词文件, 但 --music 只有 0 首歌"},
         RefusalCase{"MissingLyricFile",
                     {"--make", "OUT", "--template", "TEMPLATE", "--photos", "RED", "--music", "SONG", "--lyrics",
                      "/nowhere/a.lrc"},
-                    1, "歌词文件不能用"},
+                    1,
+                    "歌词文件不能用"},
         RefusalCase{"OutroTextWithoutOutro",
-                    {"--make", "OUT", "--template", "TEMPLATE", "--photos", "RED", "--outro-text2", "bye"}, 2,
+                    {"--make", "OUT", "--template", "TEMPLATE", "--photos", "RED", "--outro-text2", "bye"},
+                    2,
                     "--outro-text2 要和 --outro"},
         RefusalCase{"IntroThatCannotBeOpened",
-                    {"--make", "OUT", "--template", "TEMPLATE", "--photos", "RED", "--intro", "BROKENINTRO"}, 1,
+                    {"--make", "OUT", "--template", "TEMPLATE", "--photos", "RED", "--intro", "BROKENINTRO"},
+                    1,
                     "片头不能用"},
         RefusalCase{"IntroWithoutPictures",
-                    {"--make", "OUT", "--template", "TEMPLATE", "--photos", "RED", "--intro", "SONG"}, 1,
+                    {"--make", "OUT", "--template", "TEMPLATE", "--photos", "RED", "--intro", "SONG"},
+                    1,
                     "里没有画面"},
         RefusalCase{"OutroShorterThanItsTrailer",
-                    {"--make", "OUT", "--template", "TEMPLATE", "--photos", "RED", "--outro", "SHORTOUTRO"}, 1,
+                    {"--make", "OUT", "--template", "TEMPLATE", "--photos", "RED", "--outro", "SHORTOUTRO"},
+                    1,
                     "片尾模板不能用"},
         RefusalCase{"OutroWithAWrongTrailer",
-                    {"--make", "OUT", "--template", "TEMPLATE", "--photos", "RED", "--outro", "FOREIGNOUTRO"}, 1,
+                    {"--make", "OUT", "--template", "TEMPLATE", "--photos", "RED", "--outro", "FOREIGNOUTRO"},
+                    1,
                     "导入的片尾模板不是有效的,请导入本软件支持的片尾模板!"},
-        RefusalCase{"MissingPhoto", {"--make", "OUT", "--template", "TEMPLATE", "--photos", "RED", "/nowhere/p.jpg"}, 1,
+        RefusalCase{"MissingPhoto",
+                    {"--make", "OUT", "--template", "TEMPLATE", "--photos", "RED", "/nowhere/p.jpg"},
+                    1,
                     "找不到照片: /nowhere/p.jpg"},
-        RefusalCase{"ExistingOutput", {"--make", "TAKEN", "--template", "TEMPLATE", "--photos", "RED", "--format", "mp4"},
-                    1, "文件已存在! 不能完成操作."},
-        RefusalCase{"RefusedTemplate", {"--make", "OUT", "--template", "BADTEMPLATE", "--photos", "RED"}, 1,
-                    "模板不能用"}),
+        RefusalCase{"ExistingOutput",
+                    {"--make", "TAKEN", "--template", "TEMPLATE", "--photos", "RED", "--format", "mp4"},
+                    1,
+                    "文件已存在! 不能完成操作."},
+        RefusalCase{
+            "RefusedTemplate", {"--make", "OUT", "--template", "BADTEMPLATE", "--photos", "RED"}, 1, "模板不能用"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Reads the progress lines into `err` until they report `frames` frames made;
@@ -598,7 +618,6 @@ bool startLongAlbum(QProcess& process, const QString& file, QByteArray& err, int
     return process.waitForStarted() && waitForFrames(process, err, frames);
 }
 
-
 TEST(CommandLine, CtrlCKeepsAShorterPlayableAlbumUnderTheChosenName) {
     QTemporaryDir out;
     const QString file = out.filePath(QStringLiteral("long.mp4"));
@@ -616,8 +635,7 @@ TEST(CommandLine, CtrlCKeepsAShorterPlayableAlbumUnderTheChosenName) {
     ASSERT_TRUE(QFile::exists(file));
     EXPECT_FALSE(QFile::exists(file + ".part"));
     EXPECT_EQ(mcltest::decodeErrors(file), QByteArray());
-    const double duration =
-        mcltest::probe(file)["format"].toObject()["duration"].toString().toDouble();
+    const double duration = mcltest::probe(file)["format"].toObject()["duration"].toString().toDouble();
     EXPECT_GT(duration, 1.5);
     EXPECT_LT(duration, 29.0);
 }
@@ -760,8 +778,8 @@ TEST(LyricsInProduction, EachLineShowsInTheChosenStyleFromTheFirstFrameOfItsSeco
     testing_support::writeFile(inputs.filePath("two.lrc"), "[00:01.00]<b>&\n");
     album.state.lyrics = {{QStringLiteral("one"), inputs.filePath("one.lrc")},
                           {QStringLiteral("two"), inputs.filePath("two.lrc")}};
-    ASSERT_TRUE(ChooseLyricColor(album.state.lyricStyle, 5));   // magenta
-    ASSERT_TRUE(ChooseLyricSize(album.state.lyricStyle, 21));   // 24 points
+    ASSERT_TRUE(ChooseLyricColor(album.state.lyricStyle, 5));  // magenta
+    ASSERT_TRUE(ChooseLyricSize(album.state.lyricStyle, 21));  // 24 points
     album.state.musicSeconds = 6.0;
     album.state.syncMode = SyncMusicLength;
     album.state.tvStandard = QStringLiteral("PAL");
@@ -787,9 +805,8 @@ TEST(LyricsInProduction, EachLineShowsInTheChosenStyleFromTheFirstFrameOfItsSeco
         int minColumns;  // the line's width when shown
     };
     // HELLO (song 1, second 1) and "<b>&" (song 2, second 1).
-    const Expectation expectations[] = {{0, false, 0},   {24, false, 0},  {25, true, 40}, {49, true, 40},
-                                        {50, false, 0},  {75, false, 0},  {99, false, 0}, {100, true, 30},
-                                        {124, true, 30}};
+    const Expectation expectations[] = {{0, false, 0},  {24, false, 0}, {25, true, 40},  {49, true, 40}, {50, false, 0},
+                                        {75, false, 0}, {99, false, 0}, {100, true, 30}, {124, true, 30}};
     for (const Expectation& e : expectations) {
         const LyricInk ink = lyricInk(frames[size_t(e.frame)], magentaInk);
         if (e.shown) {
@@ -836,13 +853,13 @@ TEST(CommandLine, ALyricLineEndsWithItsSong) {
     const QString outro = out.filePath(QStringLiteral("outro.mpg"));
     QImage sampleBackground(352, 288, QImage::Format_RGB32);
     sampleBackground.fill(Qt::gray);
-    ASSERT_TRUE(moviemaker::PackOutro(moviemaker::OutroDesign{QStringLiteral("outro"), 0, 30}, sampleBackground,
-                                      outro));
+    ASSERT_TRUE(
+        moviemaker::PackOutro(moviemaker::OutroDesign{QStringLiteral("outro"), 0, 30}, sampleBackground, outro));
     const QString file = out.filePath(QStringLiteral("album.mpg"));
-    const ToolResult r = make(QStringList{"--make", file, "--template", sample().templateFile, "--photos",
-                                          sample().redPhoto, sample().bluePhoto, "--sync", "music", "--outro", outro,
-                                          "--music"} +
-                              songs + QStringList{"--lyrics"} + lyrics);
+    const ToolResult r =
+        make(QStringList{"--make", file, "--template", sample().templateFile, "--photos", sample().redPhoto,
+                         sample().bluePhoto, "--sync", "music", "--outro", outro, "--music"} +
+             songs + QStringList{"--lyrics"} + lyrics);
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const std::vector<QImage> frames = decodeRgb(file, 352, 288);
     ASSERT_GT(frames.size(), 75u);
@@ -894,7 +911,8 @@ TEST(CommandLine, WritesWithTheUsersPermissionsAndLeavesNoTemporaryFiles) {
     const QMap<QString, mode_t> outputs = fileModes(out.path());
     EXPECT_EQ(outputs.keys(), QStringList{file});  // no unfinished or temporary file beside it
     const QMap<QString, mode_t> work = fileModes(sample().systemDir);
-    EXPECT_TRUE(work.contains(sample().systemDir + QStringLiteral("/qorvix_1/") + album::workfiles::effectsMovieCopy(1)))
+    EXPECT_TRUE(
+        work.contains(sample().systemDir + QStringLiteral("/qorvix_1/") + album::workfiles::effectsMovieCopy(1)))
         << "the template's movie was not installed";
     for (auto it = outputs.constBegin(); it != outputs.constEnd(); ++it)
         EXPECT_EQ(it.value() & 077, 0u) << it.key().toStdString() << " mode " << std::oct << it.value();

@@ -1,9 +1,9 @@
 // The launch checks and output file rules, and the conversion run's calls to
 // the library, recorded by the double.
 
-#include "productionfixture.h"
 #include "production/conversionrun.h"
 #include "production/launch.h"
+#include "productionfixture.h"
 #include "recordinglibrary.h"
 #include "shell/workfiles.h"
 #include "tempdirs.h"
@@ -88,16 +88,16 @@ TEST_P(ProgressMaximumTable, CountsTheFramesTheProductionCaptures) {
     EXPECT_EQ(ProgressMaximum(state, c.te, c.to), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Modes, ProgressMaximumTable,
-    ::testing::Values(MaximumCase{"TemplateLength", SyncTemplateLength, 100, 0, 0, 0, 99},
-                      MaximumCase{"TemplateLengthWithOutro", SyncTemplateLength, 100, 50, 0, 0, 148},
-                      MaximumCase{"PhotoLength", SyncPhotoLength, 100, 0, 250, 0, 250},
-                      MaximumCase{"PhotoLengthWithOutro", SyncPhotoLength, 100, 50, 250, 0, 299},
-                      MaximumCase{"MusicTruncated", SyncMusicLength, 100, 0, 0, 61.5, 1537},
-                      MaximumCase{"MusicJustBelowAFrame", SyncMusicLength, 100, 0, 0, 0.039, 0},
-                      MaximumCase{"MusicWithOutro", SyncMusicLength, 100, 50, 0, 10.0, 299}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Modes, ProgressMaximumTable,
+                         ::testing::Values(MaximumCase{"TemplateLength", SyncTemplateLength, 100, 0, 0, 0, 99},
+                                           MaximumCase{"TemplateLengthWithOutro", SyncTemplateLength, 100, 50, 0, 0,
+                                                       148},
+                                           MaximumCase{"PhotoLength", SyncPhotoLength, 100, 0, 250, 0, 250},
+                                           MaximumCase{"PhotoLengthWithOutro", SyncPhotoLength, 100, 50, 250, 0, 299},
+                                           MaximumCase{"MusicTruncated", SyncMusicLength, 100, 0, 0, 61.5, 1537},
+                                           MaximumCase{"MusicJustBelowAFrame", SyncMusicLength, 100, 0, 0, 0.039, 0},
+                                           MaximumCase{"MusicWithOutro", SyncMusicLength, 100, 50, 0, 10.0, 299}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Launch, DealsTheFirstBatchFromPhotoOneAndReservesTheOutput) {
     AlbumFolder album;
@@ -284,10 +284,8 @@ TEST_P(PresetTable, PicksThePresetFromFormatAndTvStandard) {
     inputs.tvStandard = QString::fromLatin1(c.tv);
     run.RunConversion(inputs);
     const QStringList presets = library.callsNamed(QStringLiteral("SetFormatPreset"));
-    if (c.expectedCall)
-        EXPECT_EQ(presets, QStringList{QString::fromLatin1(c.expectedCall)});
-    else
-        EXPECT_TRUE(presets.isEmpty()) << presets.join(u' ').toStdString();
+    if (c.expectedCall) EXPECT_EQ(presets, QStringList{QString::fromLatin1(c.expectedCall)});
+    else EXPECT_TRUE(presets.isEmpty()) << presets.join(u' ').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, PresetTable,

@@ -6,9 +6,9 @@
 
 #include "albumwindowfixture.h"
 #include "chinesetext.h"
-#include "movies.h"
 #include "lyrics/lyricstyle.h"
 #include "media/mediaplayer.h"
+#include "movies.h"
 #include "pm/message.h"
 #include "preview/previewarea.h"
 #include "preview/previewsteps.h"
@@ -27,8 +27,8 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
-#include <QImage>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -71,8 +71,8 @@ struct Decoded {
 // Every frame of `file` as 352 x 288 RGB.
 Decoded decode(const QString& file) {
     QProcess ffmpeg;
-    ffmpeg.start("ffmpeg", {"-v", "error", "-i", file, "-vf", "scale=352:288", "-f", "rawvideo", "-pix_fmt",
-                            "rgb24", "-"});
+    ffmpeg.start("ffmpeg",
+                 {"-v", "error", "-i", file, "-vf", "scale=352:288", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
     Decoded decoded;
     if (!ffmpeg.waitForFinished(60000)) return decoded;
     const QByteArray out = ffmpeg.readAllStandardOutput();
@@ -206,8 +206,8 @@ protected:
 
 TEST_F(ProductionWindowTest, OutputCommandsRefuseAnAlbumWithoutTemplateOrPhotos) {
     ASSERT_TRUE(startUp());
-    const QList<QPushButton*> commands = {main_->suiButton2, main_->suiButton12, main_->suiButton13,
-                                          main_->suiButton14, main_->suiButton20};
+    const QList<QPushButton*> commands = {main_->suiButton2, main_->suiButton12, main_->suiButton13, main_->suiButton14,
+                                          main_->suiButton20};
     auto clickAll = [&] {
         for (QPushButton* command : commands) {
             command->setEnabled(true);
@@ -224,8 +224,9 @@ TEST_F(ProductionWindowTest, OutputCommandsRefuseAnAlbumWithoutTemplateOrPhotos)
     for (int i = 0; i < 5; ++i) expected << QStringLiteral("没有导入模板.");
     for (int i = 0; i < 5; ++i) expected << QStringLiteral("没有导入照片.");
     QStringList shown = catcher_.texts();
-    shown.removeIf([](const QString& text) { return text != QStringLiteral("没有导入模板.") &&
-                                                    text != QStringLiteral("没有导入照片."); });
+    shown.removeIf([](const QString& text) {
+        return text != QStringLiteral("没有导入模板.") && text != QStringLiteral("没有导入照片.");
+    });
     EXPECT_EQ(shown, expected);
     // The save chooser was never asked, no production window opened.
     EXPECT_EQ(chooser_.requests.size(), asked);

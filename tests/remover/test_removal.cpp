@@ -1,7 +1,7 @@
-#include "removal.h"
+#include "messagecatcher.h"
 #include "pm/gbk.h"
 #include "pm/inifile.h"
-#include "messagecatcher.h"
+#include "removal.h"
 #include "tempdirs.h"
 
 #include <gtest/gtest.h>
@@ -15,8 +15,8 @@
 #include <sys/stat.h>
 
 using namespace remover;
-using testing_support::ScopedEnv;
 using testing_support::readFile;
+using testing_support::ScopedEnv;
 using testing_support::waitUntil;
 using testing_support::writeExecutable;
 using testing_support::writeFile;

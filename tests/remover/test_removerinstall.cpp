@@ -17,8 +17,8 @@
 
 using remover::TForm1;
 using testing_support::MessageCatcher;
-using testing_support::ScopedEnv;
 using testing_support::readFile;
+using testing_support::ScopedEnv;
 using testing_support::writeFile;
 
 namespace {
@@ -41,7 +41,8 @@ TEST(RemoverInstall, RemovesWhatTheInstallScriptInstalled) {
 
     QProcess installer;
     installer.setProcessChannelMode(QProcess::MergedChannels);
-    installer.start("bash", {QStringLiteral(ALBUM_SOURCE_DIR) + "/scripts/install.sh", QStringLiteral(ALBUM_BINARY_DIR)});
+    installer.start("bash",
+                    {QStringLiteral(ALBUM_SOURCE_DIR) + "/scripts/install.sh", QStringLiteral(ALBUM_BINARY_DIR)});
     ASSERT_TRUE(installer.waitForFinished(300000));
     ASSERT_EQ(installer.exitCode(), 0) << installer.readAll().toStdString();
 

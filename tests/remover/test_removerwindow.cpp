@@ -20,8 +20,8 @@
 
 using remover::TForm1;
 using testing_support::MessageCatcher;
-using testing_support::ScopedEnv;
 using testing_support::readFile;
+using testing_support::ScopedEnv;
 using testing_support::waitUntil;
 using testing_support::writeExecutable;
 using testing_support::writeFile;
@@ -267,8 +267,8 @@ TEST(RemoverWindow, UnsafeInstallFolderIsRefusedWhileTheOtherStepsRun) {
         EXPECT_FALSE(window.isVisible());
         EXPECT_FALSE(exists(world.work));
         EXPECT_TRUE(world.shortcutsGone());
-        EXPECT_TRUE(waitUntil([&] { return !exists(world.uninstaller) && !exists(world.root + "/bin/delme.sh"); },
-                              10000));
+        EXPECT_TRUE(
+            waitUntil([&] { return !exists(world.uninstaller) && !exists(world.root + "/bin/delme.sh"); }, 10000));
     }
 }
 

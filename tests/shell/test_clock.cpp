@@ -25,8 +25,7 @@ TEST(FramesToClock, Table) {
         {"just under an hour", 89999, "00:59:59"},
         {"hundred hours have three digits", 9000000, "100:00:00"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(album::FramesToClock(c.frames).joined().toStdString(), c.expected) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(album::FramesToClock(c.frames).joined().toStdString(), c.expected) << c.name;
 }
 
 TEST(SecondsToClock, Table) {

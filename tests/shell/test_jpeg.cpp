@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QColor>
 #include <QFileInfo>
-#include <QBuffer>
 #include <QImage>
 #include <QImageWriter>
 #include <QPainter>
@@ -103,8 +103,7 @@ TEST(DecodeJpeg, ScalesInTheDctDomainButNotBelowTheBox) {
 TEST(DecodeJpeg, BrokenInputIsAnError) {
     auto bytes = pm::encodeJpeg(testPicture(64, 64));
     ASSERT_TRUE(bytes.ok());
-    const QByteArray cases[] = {QByteArray(), QByteArray("\xFF\xD8"), QByteArray("GIF89a..."),
-                                bytes->left(20)};
+    const QByteArray cases[] = {QByteArray(), QByteArray("\xFF\xD8"), QByteArray("GIF89a..."), bytes->left(20)};
     for (const QByteArray& c : cases) EXPECT_FALSE(pm::decodeJpeg(c).ok());
     // A file cut in the middle of its picture data decodes what is there
     // (libjpeg fills the rest) rather than failing or crashing.

@@ -12,13 +12,15 @@ namespace {
 TEST(Gbk, RoundTripsChineseText) {
     const QString text = QStringLiteral("试用模板 abc 歌词");
     const QByteArray gbk = pm::toGbk(text);
-    EXPECT_EQ(gbk.size(), 6 * 2 + 5);  // two bytes per Chinese character
+    EXPECT_EQ(gbk.size(), 6 * 2 + 5);                // two bytes per Chinese character
     EXPECT_EQ(gbk.left(2), QByteArray("\xCA\xD4"));  // 试
     EXPECT_EQ(pm::fromGbk(gbk), text);
 }
 
 TEST(Gbk, BadBytesBecomeReplacementCharacters) {
-    const QString decoded = pm::fromGbk(QByteArray("ab\xFF\xFF" "cd"));
+    const QString decoded =
+        pm::fromGbk(QByteArray("ab\xFF\xFF"
+                               "cd"));
     EXPECT_TRUE(decoded.startsWith("ab"));
     EXPECT_TRUE(decoded.endsWith("cd"));
     EXPECT_TRUE(decoded.contains(QChar(0xFFFD)));

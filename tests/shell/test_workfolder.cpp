@@ -1,9 +1,9 @@
+#include "messagecatcher.h"
 #include "pm/workfolder.h"
 #include "shell/albumstate.h"
 #include "shell/startup.h"
 #include "shell/workfiles.h"
 #include "shell/workfolder.h"
-#include "messagecatcher.h"
 #include "tempdirs.h"
 
 #include <gtest/gtest.h>
@@ -81,12 +81,12 @@ TEST(SystemDirectory, FollowsTheEnvironment) {
 TEST(CleanWorkFolder, DeletesExactlyTheWorkingFiles) {
     QTemporaryDir temp;
     const QString work = temp.path() + "/";
-    const QStringList deleted = workfiles::startupDeletions() +
-                                QStringList{"zpyjj/zpyjj1.jpg", "zpyjj/zpyjj12.jpg", "zpyjj/old.JPG",
-                                            "zhzp/tupian1.jpg", "zhzp/tupian15.jpg"};
+    const QStringList deleted =
+        workfiles::startupDeletions() +
+        QStringList{"zpyjj/zpyjj1.jpg", "zpyjj/zpyjj12.jpg", "zpyjj/old.JPG", "zhzp/tupian1.jpg", "zhzp/tupian15.jpg"};
     const QStringList kept = workfiles::shippedMovies() +
-                             QStringList{"zhzp/lin_shi.ini", "pwwjj/lin_shi.ini", "azlj.ini", "zpyjj/note.txt",
-                                         "zhzp/tupian1.jpg.bak", "llzp/other.jpg", "xtsz/logo.jpg"};
+                             QStringList{"zhzp/lin_shi.ini",     "pwwjj/lin_shi.ini", "azlj.ini",     "zpyjj/note.txt",
+                                         "zhzp/tupian1.jpg.bak", "llzp/other.jpg",    "xtsz/logo.jpg"};
     for (const QString& name : deleted + kept) writeFile(work + name, "data");
     CleanWorkFolder(work);
     for (const QString& name : deleted) EXPECT_FALSE(QFileInfo::exists(work + name)) << name.toStdString();

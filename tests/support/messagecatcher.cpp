@@ -29,8 +29,8 @@ void MessageCatcher::poll() {
         auto* box = qobject_cast<QMessageBox*>(widget);
         if (!box || !box->isVisible() || box->objectName() != QLatin1String(pm::kMessageBoxName)) continue;
         const QList<QAbstractButton*> buttons = box->buttons();
-        messages_.append({box->text(), box->windowTitle(), buttons.isEmpty() ? QString() : buttons.first()->text(),
-                          box->width()});
+        messages_.append(
+            {box->text(), box->windowTitle(), buttons.isEmpty() ? QString() : buttons.first()->text(), box->width()});
         if (!buttons.isEmpty()) buttons.first()->click();
         else box->close();
     }

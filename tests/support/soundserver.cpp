@@ -29,21 +29,22 @@ PrivateSoundServer::PrivateSoundServer() {
     }
     const QString program = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
     if (program.isEmpty()) {
-        error_ = QStringLiteral("the program 'pulseaudio' is not installed (Debian packages pulseaudio and "
-                                "pulseaudio-utils, see scripts/install-deps.sh)");
+        error_ = QStringLiteral(
+            "the program 'pulseaudio' is not installed (Debian packages pulseaudio and "
+            "pulseaudio-utils, see scripts/install-deps.sh)");
         return;
     }
     if (QStandardPaths::findExecutable(QStringLiteral("parec")).isEmpty() ||
         QStandardPaths::findExecutable(QStringLiteral("pactl")).isEmpty()) {
-        error_ = QStringLiteral("the programs 'parec' and 'pactl' are not installed (Debian package "
-                                "pulseaudio-utils)");
+        error_ = QStringLiteral(
+            "the programs 'parec' and 'pactl' are not installed (Debian package "
+            "pulseaudio-utils)");
         return;
     }
     // The runtime folder must belong to the user and be private, or the
     // daemon refuses it.
     for (const char* sub : {"run", "home", "config"}) QDir(dir_.path()).mkpath(QString::fromLatin1(sub));
-    QFile::setPermissions(dir_.filePath(QStringLiteral("run")),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(dir_.filePath(QStringLiteral("run")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     // Clients of this server never start a daemon of their own.
     QFile clientConf(dir_.filePath(QStringLiteral("client.conf")));
     if (clientConf.open(QIODevice::WriteOnly)) clientConf.write("autospawn = no\n");
@@ -60,23 +61,22 @@ PrivateSoundServer::PrivateSoundServer() {
     daemon_.setStandardOutputFile(dir_.filePath(QStringLiteral("daemon.log")));
     // -n: no start-up script, so nothing of the system's set-up is loaded;
     // only the two modules named here.
-    daemon_.start(program, {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--system=no"),
-                            QStringLiteral("--use-pid-file=no"),
-                            QStringLiteral("--exit-idle-time=%1").arg(kIdleExitSeconds),
-                            QStringLiteral("--log-target=stderr"), QStringLiteral("-L"),
-                            QStringLiteral("module-null-sink sink_name=%1 rate=%2")
-                                .arg(sinkName())
-                                .arg(MonitorRecording::kSampleRate),
-                            QStringLiteral("-L"),
-                            QStringLiteral("module-native-protocol-unix socket=%1 auth-anonymous=1")
-                                .arg(socketPath(dir_))});
+    daemon_.start(
+        program,
+        {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--system=no"),
+         QStringLiteral("--use-pid-file=no"), QStringLiteral("--exit-idle-time=%1").arg(kIdleExitSeconds),
+         QStringLiteral("--log-target=stderr"), QStringLiteral("-L"),
+         QStringLiteral("module-null-sink sink_name=%1 rate=%2").arg(sinkName()).arg(MonitorRecording::kSampleRate),
+         QStringLiteral("-L"),
+         QStringLiteral("module-native-protocol-unix socket=%1 auth-anonymous=1").arg(socketPath(dir_))});
     if (!daemon_.waitForStarted(5000)) {
         error_ = QStringLiteral("pulseaudio did not start: %1").arg(daemon_.errorString());
         return;
     }
     if (!waitUntilAnswering(10000)) {
         QFile log(dir_.filePath(QStringLiteral("daemon.log")));
-        const QString said = log.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(log.readAll()).trimmed() : QString();
+        const QString said =
+            log.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(log.readAll()).trimmed() : QString();
         error_ = QStringLiteral("the private pulseaudio daemon did not answer within 10 s%1%2")
                      .arg(said.isEmpty() ? QString() : QStringLiteral("; it said:\n"), said);
     }
@@ -290,9 +290,8 @@ QVector<Silence> findSilences(const QVector<qint16>& samples, qint64 from, qint6
 }
 
 bool writeToneWav(const QString& path, double frequency, double seconds, double amplitude, int sampleRate) {
-    return writeMonoWav(path, qint32(std::lround(seconds * sampleRate)), sampleRate, [&](qint32 i) {
-        return amplitude * std::sin(2.0 * M_PI * frequency * i / sampleRate);
-    });
+    return writeMonoWav(path, qint32(std::lround(seconds * sampleRate)), sampleRate,
+                        [&](qint32 i) { return amplitude * std::sin(2.0 * M_PI * frequency * i / sampleRate); });
 }
 
 bool writeBeepWav(const QString& path, double frequency, double seconds, double beepSeconds, double amplitude,

@@ -106,8 +106,7 @@ private:
 // The level of a `frequency` tone in windows of `windowSamples` samples:
 // per window the tone's amplitude (0 ... 1 of full scale) by the Goertzel
 // filter.
-QVector<double> toneLevels(const QVector<qint16>& samples, double frequency, int sampleRate,
-                           int windowSamples);
+QVector<double> toneLevels(const QVector<qint16>& samples, double frequency, int sampleRate, int windowSamples);
 
 // The first window at or after `from` whose level reaches `heard`, and the
 // last such window; -1 when there is none.
@@ -121,8 +120,7 @@ bool writeBeepWav(const QString& path, double frequency, double seconds, double 
                   int sampleRate = 44100);
 
 // Writes a mono 16-bit WAV file of a sine tone.
-bool writeToneWav(const QString& path, double frequency, double seconds, double amplitude,
-                  int sampleRate = 44100);
+bool writeToneWav(const QString& path, double frequency, double seconds, double amplitude, int sampleRate = 44100);
 
 // Writes a mono 16-bit WAV file of `seconds` whose sample at time t (seconds
 // from the file's start) is `sample(t)`, in -1 ... 1.

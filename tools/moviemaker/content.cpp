@@ -3,8 +3,8 @@
 #include "movies.h"
 #include "pm/jpegcodec.h"
 #include "samples.h"
-#include "templatepack.h"
 #include "shell/workfiles.h"
+#include "templatepack.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -27,10 +27,14 @@ pm::Status WriteShippedMovies(const QString& root) {
     const QString base = root + QLatin1Char('/') + album::installfiles::ShippedMoviesFolder + QLatin1Char('/');
     const QByteArray browse = BrowseMovie(), crop = CropMovie();
     const std::pair<QString, QByteArray> files[] = {
-        {wf::WelcomeMovie, WelcomeMovie()},       {wf::EmptySlotMovie, EmptySlotMovie()},
-        {wf::LyricPreviewMovie, LyricPreviewMovie()}, {wf::browseMovieCopy(1), browse},
-        {wf::browseMovieCopy(2), browse},         {wf::cropMovieCopy(1), crop},
-        {wf::cropMovieCopy(2), crop},             {wf::NoOutroMovie, NoOutroMovie()},
+        {wf::WelcomeMovie, WelcomeMovie()},
+        {wf::EmptySlotMovie, EmptySlotMovie()},
+        {wf::LyricPreviewMovie, LyricPreviewMovie()},
+        {wf::browseMovieCopy(1), browse},
+        {wf::browseMovieCopy(2), browse},
+        {wf::cropMovieCopy(1), crop},
+        {wf::cropMovieCopy(2), crop},
+        {wf::NoOutroMovie, NoOutroMovie()},
     };
     for (const auto& [name, bytes] : files)
         if (auto status = WriteFileBytes(base + name, bytes); !status) return status;
@@ -69,9 +73,9 @@ pm::Status WriteInstallContent(const QString& root, const std::function<void(con
 
     const std::vector<EffectsDesign> designs = StandardDesigns();
     for (std::size_t i = 0; i < designs.size(); ++i) {
-        const QString path = i == 0 ? base + inst::SampleTemplate
-                                    : base + inst::TemplatesFolder + QLatin1Char('/') + designs[i].name +
-                                          QStringLiteral(".avi");
+        const QString path =
+            i == 0 ? base + inst::SampleTemplate
+                   : base + inst::TemplatesFolder + QLatin1Char('/') + designs[i].name + QStringLiteral(".avi");
         if (auto status = PackTemplate(designs[i], pictures, soundtrack, path); !status) return status;
         log(path);
     }

@@ -65,8 +65,8 @@ uint16_t defineLights(Movie& movie, unsigned colour, int count, unsigned seed) {
 }
 
 // A static line of device-font text (an edit text without a variable).
-uint16_t defineLabel(Movie& movie, uint16_t font, const QString& text, double x, double y, double width,
-                     double size, unsigned colour, EditTextOptions::Align align = EditTextOptions::Align::Center) {
+uint16_t defineLabel(Movie& movie, uint16_t font, const QString& text, double x, double y, double width, double size,
+                     unsigned colour, EditTextOptions::Align align = EditTextOptions::Align::Center) {
     EditTextOptions o;
     o.x = x;
     o.y = y;
@@ -138,8 +138,8 @@ void appendIfTrue(Actions& a, const char* variable, const char* text) {
 void emitHtmlEscape(Actions& a) {
     a.toString();
     // "&" first: the entities written by the later rounds must stay as they are.
-    for (const auto& [from, to] : {std::pair{"&", "&amp;"}, std::pair{"<", "&lt;"}, std::pair{">", "&gt;"},
-                                   std::pair{"\"", "&quot;"}}) {
+    for (const auto& [from, to] :
+         {std::pair{"&", "&amp;"}, std::pair{"<", "&lt;"}, std::pair{">", "&gt;"}, std::pair{"\"", "&quot;"}}) {
         a.storeRegister(0);
         a.pop();
         a.push(from);
@@ -376,10 +376,8 @@ uint16_t defineSparkle(Movie& movie, unsigned colour) {
         const double pulse = 0.6 + 0.4 * std::sin(f * 2 * kPi / 40);
         o.matrix = Matrix::transform(0, 0, pulse, pulse, f * 9);
         o.colorTransform = ColorTransform::alpha(0.4 + 0.6 * pulse);
-        if (f == 0)
-            t.place(1, shape, o);
-        else
-            t.move(1, o);
+        if (f == 0) t.place(1, shape, o);
+        else t.move(1, o);
         t.showFrame();
     }
     return movie.defineSprite(t);
@@ -391,8 +389,10 @@ uint16_t defineTexture(Movie& movie, unsigned base, unsigned seed) {
     ShapeBuilder s;
     const int light = s.addFill(FillStyle::solid(rgb(0xFFFFFF, 7)));
     const int dark = s.addFill(FillStyle::solid(rgb(0x000000, 8)));
-    for (double y = 0; y < movie.height(); y += 3) s.rect(0, y, movie.width(), 1, (static_cast<int>(y) / 3) % 2 ? light : dark);
-    for (double x = 0; x < movie.width(); x += 4) s.rect(x, 0, 1, movie.height(), (static_cast<int>(x) / 4) % 2 ? dark : light);
+    for (double y = 0; y < movie.height(); y += 3)
+        s.rect(0, y, movie.width(), 1, (static_cast<int>(y) / 3) % 2 ? light : dark);
+    for (double x = 0; x < movie.width(); x += 4)
+        s.rect(x, 0, 1, movie.height(), (static_cast<int>(x) / 4) % 2 ? dark : light);
     const int fleck = s.addFill(FillStyle::solid(rgb(base ^ 0xFFFFFF, 22)));
     for (int i = 0; i < 160; ++i) {
         seed = seed * 1103515245u + 12345u;
@@ -401,8 +401,8 @@ uint16_t defineTexture(Movie& movie, unsigned base, unsigned seed) {
         const double y = (seed >> 8) % static_cast<unsigned>(movie.height());
         s.ellipse(x, y, 0.8 + (seed >> 4) % 3 * 0.4, 0.6, fleck);
     }
-    const int vignette = s.addFill(FillStyle::radial(
-        movie.width() / 2, movie.height() / 2, movie.width() * 0.75, {{150, rgb(0, 0)}, {255, rgb(0, 120)}}));
+    const int vignette = s.addFill(FillStyle::radial(movie.width() / 2, movie.height() / 2, movie.width() * 0.75,
+                                                     {{150, rgb(0, 0)}, {255, rgb(0, 120)}}));
     s.rect(0, 0, movie.width(), movie.height(), vignette);
     return movie.defineShape(s);
 }
@@ -478,7 +478,8 @@ void emitFitPicture(Actions& a, const QString& target) {
         a.multiply();
         a.setProperty();
     }
-    for (const auto& [pos, size] : {std::pair{Property::X, Property::Width}, std::pair{Property::Y, Property::Height}}) {
+    for (const auto& [pos, size] :
+         {std::pair{Property::X, Property::Width}, std::pair{Property::Y, Property::Height}}) {
         a.push(target);
         a.push(static_cast<int>(pos));
         a.push(0);
@@ -587,10 +588,18 @@ SlotState slotState(EffectStyle style, const PhotoSlot& slot, double frame) {
         // The mask shape is a stage-sized rectangle (variants 0, 1, 3) or a
         // unit circle (variant 2).
         switch (variant) {
-        case 0: s.mask = Matrix{p, 0, 0, 1, 0, 0}; break;                        // left to right
-        case 1: s.mask = Matrix{1, 0, 0, p, 0, 0}; break;                        // top to bottom
-        case 2: s.mask = Matrix::transform(kCentreX, kCentreY, p * 240); break;  // iris
-        default: s.mask = Matrix{p, 0, 0, 1, kStageWidth * (1 - p), 0}; break;   // right to left
+        case 0:
+            s.mask = Matrix{p, 0, 0, 1, 0, 0};
+            break;  // left to right
+        case 1:
+            s.mask = Matrix{1, 0, 0, p, 0, 0};
+            break;  // top to bottom
+        case 2:
+            s.mask = Matrix::transform(kCentreX, kCentreY, p * 240);
+            break;  // iris
+        default:
+            s.mask = Matrix{p, 0, 0, 1, kStageWidth * (1 - p), 0};
+            break;  // right to left
         }
         break;
     }
@@ -604,8 +613,8 @@ EffectsMovie BuildEffectsMovie(const EffectsDesign& design) {
     const int groupCount = static_cast<int>(design.groupPhotoCounts.size());
     Q_ASSERT(groupCount >= 1 && design.groupEndFrames.size() == design.groupPhotoCounts.size());
     const int T = design.totalFrames;
-    constexpr int kLead = 2;      // frames from a group's start to its first entry
-    const double D = design.style == EffectStyle::RotateInFrame ? 12
+    constexpr int kLead = 2;  // frames from a group's start to its first entry
+    const double D = design.style == EffectStyle::RotateInFrame  ? 12
                      : design.style == EffectStyle::ShadowPrints ? 14
                      : design.style == EffectStyle::BlurThrough  ? 16
                                                                  : 10;  // entry length
@@ -616,8 +625,7 @@ EffectsMovie BuildEffectsMovie(const EffectsDesign& design) {
     placeBackground(movie, design.backgroundTop, design.backgroundBottom);
     if (design.style == EffectStyle::ShadowPrints)
         movie.root().place(2, defineTexture(movie, design.backgroundBottom, static_cast<unsigned>(T)));
-    else
-        movie.root().place(2, defineLights(movie, design.accent, 12, static_cast<unsigned>(T)));
+    else movie.root().place(2, defineLights(movie, design.accent, 12, static_cast<unsigned>(T)));
     // A photo's clip: an inner clip "img" that receives the picture, centred
     // on the clip's origin and fitted to kPictureWidth x kPictureHeight once
     // loaded, so that the photo's own clip moves, turns and scales about its
@@ -696,18 +704,19 @@ EffectsMovie BuildEffectsMovie(const EffectsDesign& design) {
     uint16_t frameShape = 0;
     if (design.style == EffectStyle::RotateInFrame) {
         ShapeBuilder f;
-        const int wood = f.addFill(FillStyle::linear(0, 0, kStageWidth, kStageHeight,
-                                                     {{0, rgb(design.accent)}, {128, rgb(0x7A4A1E)}, {255, rgb(design.accent)}}));
+        const int wood =
+            f.addFill(FillStyle::linear(0, 0, kStageWidth, kStageHeight,
+                                        {{0, rgb(design.accent)}, {128, rgb(0x7A4A1E)}, {255, rgb(design.accent)}}));
         const double x0 = kCentreX - kFramedWidth / 2, y0 = kCentreY - kFramedHeight / 2;
         const double border = 12;
         f.rect(x0 - border, y0 - border, kFramedWidth + 2 * border, border, wood);
         f.rect(x0 - border, y0 + kFramedHeight, kFramedWidth + 2 * border, border, wood);
         f.rect(x0 - border, y0, border, kFramedHeight, wood);
         f.rect(x0 + kFramedWidth, y0, border, kFramedHeight, wood);
-        for (const auto& [cx, cy] : {std::pair{x0 - border / 2, y0 - border / 2},
-                                     std::pair{x0 + kFramedWidth + border / 2, y0 - border / 2},
-                                     std::pair{x0 - border / 2, y0 + kFramedHeight + border / 2},
-                                     std::pair{x0 + kFramedWidth + border / 2, y0 + kFramedHeight + border / 2}}) {
+        for (const auto& [cx, cy] :
+             {std::pair{x0 - border / 2, y0 - border / 2}, std::pair{x0 + kFramedWidth + border / 2, y0 - border / 2},
+              std::pair{x0 - border / 2, y0 + kFramedHeight + border / 2},
+              std::pair{x0 + kFramedWidth + border / 2, y0 + kFramedHeight + border / 2}}) {
             const int shine = f.addFill(FillStyle::radial(cx, cy, 9, {{0, rgb(0xFFF6D0)}, {255, rgb(design.accent)}}));
             f.ellipse(cx, cy, 9, 9, shine);
         }
@@ -778,11 +787,10 @@ EffectsMovie BuildEffectsMovie(const EffectsDesign& design) {
                 PlaceOptions o;
                 if (glowing) {
                     // Glowing stars scattered along the edges, added onto what lies below.
-                    static const double spots[6][3] = {{26, 22, 1.1}, {318, 30, 0.8}, {40, 262, 0.7},
+                    static const double spots[6][3] = {{26, 22, 1.1},   {318, 30, 0.8}, {40, 262, 0.7},
                                                        {330, 250, 1.2}, {176, 16, 0.6}, {300, 140, 0.5}};
                     o.matrix = Matrix::transform(spots[k][0], spots[k][1], spots[k][2]);
-                    o.filters = std::vector<swfw::Filter>{
-                        swfw::Filter::glow(rgb(design.accent, 230), 10, 1.6, 2)};
+                    o.filters = std::vector<swfw::Filter>{swfw::Filter::glow(rgb(design.accent, 230), 10, 1.6, 2)};
                     o.blendMode = swfw::BlendMode::Add;
                 } else {
                     o.matrix = Matrix::translate(30 + k * 140, 20 + (k % 2) * 240);
@@ -808,8 +816,7 @@ EffectsMovie BuildEffectsMovie(const EffectsDesign& design) {
             // The leak drifts across the stage as it swells and fades.
             const double strength = leakStrength(f);
             PlaceOptions o;
-            o.matrix = Matrix::transform(-60 + (kStageWidth + 120) * std::fmod(f / 90.0, 1.0), kCentreY, 1.4, 1.2,
-                                         -12);
+            o.matrix = Matrix::transform(-60 + (kStageWidth + 120) * std::fmod(f / 90.0, 1.0), kCentreY, 1.4, 1.2, -12);
             o.colorTransform = ColorTransform::alpha(std::round(strength * 32) / 32);
             if (f == 0) {
                 o.blendMode = swfw::BlendMode::Screen;
@@ -849,15 +856,45 @@ std::vector<EffectsDesign> StandardDesigns() {
     return {
         {QStringLiteral("试用模板"), EffectStyle::PanZoomFade, 300, {5, 5}, {150, 300}, 0x3A6EA5, 0x0B1E33, 0xFFE9A8},
         {QStringLiteral("春日光影"), EffectStyle::PanZoomFade, 250, {5, 4}, {130, 250}, 0x6FB36B, 0x1C3B1A, 0xFFF3B0},
-        {QStringLiteral("推拉画卷"), EffectStyle::SlidePush, 500, {6, 4, 6}, {180, 300, 500}, 0xC9A46B, 0x3B2A14,
+        {QStringLiteral("推拉画卷"),
+         EffectStyle::SlidePush,
+         500,
+         {6, 4, 6},
+         {180, 300, 500},
+         0xC9A46B,
+         0x3B2A14,
          0xFFFFFF},
-        {QStringLiteral("旋转相框"), EffectStyle::RotateInFrame, 750, {5, 5, 3, 5}, {190, 380, 500, 750}, 0x8E4A7A,
-         0x2A0F24, 0xE8B64A},
-        {QStringLiteral("光影擦除"), EffectStyle::MaskWipe, 1000, {8, 6, 8, 4, 8}, {210, 370, 580, 690, 1000},
-         0x20304A, 0x05070C, 0x9FD8FF},
-        {QStringLiteral("柔影星光"), EffectStyle::ShadowPrints, 600, {5, 5, 4}, {220, 440, 600}, 0xD8C8B0, 0x8A7458,
+        {QStringLiteral("旋转相框"),
+         EffectStyle::RotateInFrame,
+         750,
+         {5, 5, 3, 5},
+         {190, 380, 500, 750},
+         0x8E4A7A,
+         0x2A0F24,
+         0xE8B64A},
+        {QStringLiteral("光影擦除"),
+         EffectStyle::MaskWipe,
+         1000,
+         {8, 6, 8, 4, 8},
+         {210, 370, 580, 690, 1000},
+         0x20304A,
+         0x05070C,
+         0x9FD8FF},
+        {QStringLiteral("柔影星光"),
+         EffectStyle::ShadowPrints,
+         600,
+         {5, 5, 4},
+         {220, 440, 600},
+         0xD8C8B0,
+         0x8A7458,
          0xFFF2C8},
-        {QStringLiteral("流光虚化"), EffectStyle::BlurThrough, 500, {5, 4, 5}, {180, 320, 500}, 0x2A2030, 0x0A0608,
+        {QStringLiteral("流光虚化"),
+         EffectStyle::BlurThrough,
+         500,
+         {5, 4, 5},
+         {180, 320, 500},
+         0x2A2030,
+         0x0A0608,
          0xFFC6A0},
     };
 }
@@ -874,10 +911,9 @@ QByteArray WelcomeMovie() {
     const uint16_t title = defineLabel(movie, font, QStringLiteral("Pelmaro"), -176, -30, 352, 40, 0xFFFFFF);
     const uint16_t subtitle =
         defineLabel(movie, plain, QStringLiteral("电子相册制作 2012"), -176, -10, 352, 16, 0xFFE9A8);
-    const QStringList steps{QStringLiteral("① 点击“导入模板”，选择相册模板"),
-                            QStringLiteral("② 点击“导入照片”，添加您的照片"),
-                            QStringLiteral("③ 点击“导入音乐”，添加背景歌曲"),
-                            QStringLiteral("④ 点击“播放”预览，再选择格式制作视频")};
+    const QStringList steps{
+        QStringLiteral("① 点击“导入模板”，选择相册模板"), QStringLiteral("② 点击“导入照片”，添加您的照片"),
+        QStringLiteral("③ 点击“导入音乐”，添加背景歌曲"), QStringLiteral("④ 点击“播放”预览，再选择格式制作视频")};
     std::vector<uint16_t> stepIds;
     for (const QString& s : steps)
         stepIds.push_back(defineLabel(movie, plain, s, 0, 0, 300, 12, 0xDDE8F5, EditTextOptions::Align::Left));
@@ -890,17 +926,20 @@ QByteArray WelcomeMovie() {
         PlaceOptions o;
         o.matrix = Matrix::transform(176, 30 + 40 * t, 0.6 + 0.4 * t);
         o.colorTransform = ColorTransform::alpha(t);
-        if (f == 0) root.place(10, title, o); else root.move(10, o);
+        if (f == 0) root.place(10, title, o);
+        else root.move(10, o);
         PlaceOptions s;
         s.matrix = Matrix::translate(176, 120);
         s.colorTransform = ColorTransform::alpha(smooth((f - 12) / 12.0));
-        if (f == 0) root.place(11, subtitle, s); else root.move(11, s);
+        if (f == 0) root.place(11, subtitle, s);
+        else root.move(11, s);
         for (std::size_t i = 0; i < stepIds.size(); ++i) {
             const double p = smooth((f - 20 - 6.0 * static_cast<double>(i)) / 10.0);
             PlaceOptions so;
             so.matrix = Matrix::translate(40 + 30 * (1 - p), 150 + 26 * static_cast<double>(i));
             so.colorTransform = ColorTransform::alpha(p);
-            if (f == 0) root.place(static_cast<uint16_t>(20 + i), stepIds[i], so); else root.move(static_cast<uint16_t>(20 + i), so);
+            if (f == 0) root.place(static_cast<uint16_t>(20 + i), stepIds[i], so);
+            else root.move(static_cast<uint16_t>(20 + i), so);
         }
         if (f == 0)
             for (int k = 0; k < 4; ++k) {
@@ -998,8 +1037,8 @@ QByteArray NoOutroMovie() {
     const uint16_t font = movie.defineDeviceFont(kDeviceFont);
     placeBackground(movie, 0x3A4A60, 0x151B26);
     movie.root().place(3, defineLabel(movie, font, QStringLiteral("尚未导入片尾模板"), 0, 110, 352, 20, 0xFFFFFF));
-    movie.root().place(4, defineLabel(movie, font, QStringLiteral("请点击“导入片尾”选择片尾模板（*.mpg）"), 0, 150,
-                                      352, 12, 0xB8C6D8));
+    movie.root().place(4, defineLabel(movie, font, QStringLiteral("请点击“导入片尾”选择片尾模板（*.mpg）"), 0, 150, 352,
+                                      12, 0xB8C6D8));
     const uint16_t sparkle = defineSparkle(movie, 0xFFE9A8);
     PlaceOptions o;
     o.matrix = Matrix::translate(176, 80);
@@ -1015,8 +1054,8 @@ QByteArray BuildOutroMovie(const OutroDesign& design) {
     movie.setBackground(rgb(0x000000));
     const uint16_t font = movie.defineDeviceFont(kDeviceFont, design.variant == 1);
     const uint16_t holder = movie.defineEmptySprite();
-    const uint16_t driver = defineDriver(
-        movie, fitPictureActions(QStringLiteral("_root.bg"), kStageWidth, kStageHeight, Fit::Stretch));
+    const uint16_t driver =
+        defineDriver(movie, fitPictureActions(QStringLiteral("_root.bg"), kStageWidth, kStageHeight, Fit::Stretch));
     const unsigned veilColour = design.variant == 0 ? 0x3A1E08 : 0x060A1E;
     ShapeBuilder veilShape;
     veilShape.rect(0, 0, kStageWidth, kStageHeight,
@@ -1058,7 +1097,8 @@ QByteArray BuildOutroMovie(const OutroDesign& design) {
         }
         PlaceOptions v;
         v.colorTransform = ColorTransform::alpha(smooth(f / 40.0));
-        if (f == 0) root.place(3, veil, v); else root.move(3, v);
+        if (f == 0) root.place(3, veil, v);
+        else root.move(3, v);
 
         const double p1 = smooth((f - 10) / 40.0), p2 = smooth((f - 50) / 30.0);
         PlaceOptions t1, t2;

@@ -97,7 +97,7 @@ EffectsMovie BuildEffectsMovie(const EffectsDesign& design);
 std::vector<EffectsDesign> StandardDesigns();
 
 struct OutroDesign {
-    QString name;  // also its file name without ".mpg"
+    QString name;     // also its file name without ".mpg"
     int variant = 0;  // 0: texts rise over a warm veil; 1: texts zoom in under stars
     int totalFrames = 150;
 };

@@ -101,8 +101,9 @@ QImage DrawSamplePhoto(int width, int height, unsigned seed) {
         const int x = static_cast<int>(unit(seed) * (width - 1)), y = static_cast<int>(unit(seed) * (height - 1));
         const QRgb px = image.pixel(x, y);
         const int d = static_cast<int>(unit(seed) * 24) - 12;
-        image.setPixel(x, y, qRgb(std::clamp(qRed(px) + d, 0, 255), std::clamp(qGreen(px) + d, 0, 255),
-                                  std::clamp(qBlue(px) + d, 0, 255)));
+        image.setPixel(x, y,
+                       qRgb(std::clamp(qRed(px) + d, 0, 255), std::clamp(qGreen(px) + d, 0, 255),
+                            std::clamp(qBlue(px) + d, 0, 255)));
     }
     return image;
 }
@@ -115,7 +116,11 @@ pm::Result<QByteArray> JpegWithOrientation6(const QImage& upright) {
     if (!jpeg) return pm::makeError(jpeg.error());
     // APP1 "Exif" with a little-endian TIFF header and one IFD entry:
     // Orientation (0x0112), SHORT, count 1, value 6.
-    QByteArray tiff = QByteArray::fromHex("49492a0008000000" "0100" "120103000100000006000000" "00000000");
+    QByteArray tiff = QByteArray::fromHex(
+        "49492a0008000000"
+        "0100"
+        "120103000100000006000000"
+        "00000000");
     QByteArray app1 = QByteArray("Exif") + QByteArray(2, '\0') + tiff;
     QByteArray segment = QByteArray::fromHex("ffe1");
     const int length = static_cast<int>(app1.size()) + 2;
@@ -132,8 +137,8 @@ pm::Result<QStringList> WriteSamplePhotos(const QString& folder) {
         int width, height;
         unsigned seed;
     } photos[] = {
-        {"春游.jpg", 1600, 1200, 11}, {"山间.jpg", 1200, 1600, 23},  {"海边.jpg", 1920, 1080, 37},
-        {"花园.jpg", 1000, 1000, 41}, {"日落.jpg", 2048, 1365, 53},  {"小路.jpg", 900, 1400, 67},
+        {"春游.jpg", 1600, 1200, 11}, {"山间.jpg", 1200, 1600, 23}, {"海边.jpg", 1920, 1080, 37},
+        {"花园.jpg", 1000, 1000, 41}, {"日落.jpg", 2048, 1365, 53}, {"小路.jpg", 900, 1400, 67},
     };
     QStringList written;
     for (const auto& photo : photos) {
@@ -194,9 +199,9 @@ std::vector<SongDesign> StandardSongs() {
         }
         s.bass = bassLine(b + 4, {48, 43, 45, 41});
         const QStringList lines{QStringLiteral("春风吹过小小的山岗"), QStringLiteral("花儿开满回家的路旁"),
-                                QStringLiteral("我把笑容装进相框"), QStringLiteral("留住这一季的阳光"),
+                                QStringLiteral("我把笑容装进相框"),   QStringLiteral("留住这一季的阳光"),
                                 QStringLiteral("白云飘在蓝蓝的天上"), QStringLiteral("小河唱着轻轻的歌谣"),
-                                QStringLiteral("翻开相册慢慢回望"), QStringLiteral("每一页都是好时光")};
+                                QStringLiteral("翻开相册慢慢回望"),   QStringLiteral("每一页都是好时光")};
         for (int i = 0; i < lines.size(); ++i) s.lyrics.push_back({4 + 8.0 * i, lines[i]});
         s.lyricsInGbk = false;
         songs.push_back(s);
@@ -215,9 +220,9 @@ std::vector<SongDesign> StandardSongs() {
         }
         s.bass = bassLine(b + 4, {45, 41, 48, 43});
         const QStringList lines{QStringLiteral("晚风轻轻吹过窗台"), QStringLiteral("灯火一盏一盏亮起来"),
-                                QStringLiteral("你在照片里微笑"), QStringLiteral("像月光一样温柔"),
-                                QStringLiteral("走过长长的街道"), QStringLiteral("听见熟悉的歌声"),
-                                QStringLiteral("把思念写成旋律"), QStringLiteral("唱给远方的你")};
+                                QStringLiteral("你在照片里微笑"),   QStringLiteral("像月光一样温柔"),
+                                QStringLiteral("走过长长的街道"),   QStringLiteral("听见熟悉的歌声"),
+                                QStringLiteral("把思念写成旋律"),   QStringLiteral("唱给远方的你")};
         for (int i = 0; i < lines.size(); ++i) s.lyrics.push_back({4 + 8.0 * i, lines[i]});
         s.lyricsInGbk = true;
         songs.push_back(s);
@@ -236,9 +241,9 @@ std::vector<SongDesign> StandardSongs() {
         }
         s.bass = bassLine(b + 4, {48, 45, 41, 43});
         const QStringList lines{QStringLiteral("星星悄悄眨着眼睛"), QStringLiteral("夜色温柔地铺满天"),
-                                QStringLiteral("一张张旧照片里"), QStringLiteral("藏着说不完的故事"),
+                                QStringLiteral("一张张旧照片里"),   QStringLiteral("藏着说不完的故事"),
                                 QStringLiteral("轻轻唱一首小夜曲"), QStringLiteral("愿你今夜有好梦"),
-                                QStringLiteral("明天醒来的时候"), QStringLiteral("阳光依旧在身边")};
+                                QStringLiteral("明天醒来的时候"),   QStringLiteral("阳光依旧在身边")};
         for (int i = 0; i < lines.size(); ++i) s.lyrics.push_back({4 + 8.0 * i, lines[i]});
         s.lyricsInGbk = true;
         songs.push_back(s);
@@ -268,9 +273,9 @@ std::vector<int16_t> SynthesizeSong(const SongDesign& song) {
             // Plucked-string envelope: quick attack, exponential decay.
             const double envelope = std::min(1.0, t / 0.01) * std::exp(-t * 2.2);
             const double phase = 2 * kPi * freq * t;
-            const double v = (std::sin(phase) + brightness * 0.5 * std::sin(2 * phase) +
-                              brightness * 0.25 * std::sin(3 * phase)) *
-                             envelope * volume;
+            const double v =
+                (std::sin(phase) + brightness * 0.5 * std::sin(2 * phase) + brightness * 0.25 * std::sin(3 * phase)) *
+                envelope * volume;
             left[start + i] += v * (1 - pan);
             right[start + i] += v * pan;
         }
@@ -330,20 +335,35 @@ pm::Status WriteMp3(const std::vector<int16_t>& samples, const QString& path) {
 
     do {
         int rc = avformat_alloc_output_context2(&format, nullptr, "mp3", file.constData());
-        if (rc < 0 || !format) { fail(QStringLiteral("cannot set up the MP3 file"), rc); break; }
+        if (rc < 0 || !format) {
+            fail(QStringLiteral("cannot set up the MP3 file"), rc);
+            break;
+        }
         AVStream* stream = avformat_new_stream(format, nullptr);
         context = avcodec_alloc_context3(codec);
-        if (!stream || !context) { error = QStringLiteral("out of memory"); break; }
+        if (!stream || !context) {
+            error = QStringLiteral("out of memory");
+            break;
+        }
         context->sample_rate = kSampleRate;
         context->sample_fmt = AV_SAMPLE_FMT_S16P;
         av_channel_layout_default(&context->ch_layout, 2);
         context->bit_rate = 160000;
         context->time_base = AVRational{1, kSampleRate};
-        if ((rc = avcodec_open2(context, codec, nullptr)) < 0) { fail(QStringLiteral("cannot open the MP3 encoder"), rc); break; }
+        if ((rc = avcodec_open2(context, codec, nullptr)) < 0) {
+            fail(QStringLiteral("cannot open the MP3 encoder"), rc);
+            break;
+        }
         avcodec_parameters_from_context(stream->codecpar, context);
         stream->time_base = context->time_base;
-        if ((rc = avio_open(&format->pb, file.constData(), AVIO_FLAG_WRITE)) < 0) { fail(QStringLiteral("cannot create"), rc); break; }
-        if ((rc = avformat_write_header(format, nullptr)) < 0) { fail(QStringLiteral("cannot write the header"), rc); break; }
+        if ((rc = avio_open(&format->pb, file.constData(), AVIO_FLAG_WRITE)) < 0) {
+            fail(QStringLiteral("cannot create"), rc);
+            break;
+        }
+        if ((rc = avformat_write_header(format, nullptr)) < 0) {
+            fail(QStringLiteral("cannot write the header"), rc);
+            break;
+        }
 
         frame = av_frame_alloc();
         packet = av_packet_alloc();
@@ -364,7 +384,10 @@ pm::Status WriteMp3(const std::vector<int16_t>& samples, const QString& path) {
             frame->format = context->sample_fmt;
             frame->sample_rate = kSampleRate;
             av_channel_layout_copy(&frame->ch_layout, &context->ch_layout);
-            if ((rc = av_frame_get_buffer(frame, 0)) < 0) { fail(QStringLiteral("out of memory"), rc); break; }
+            if ((rc = av_frame_get_buffer(frame, 0)) < 0) {
+                fail(QStringLiteral("out of memory"), rc);
+                break;
+            }
             auto* l = reinterpret_cast<int16_t*>(frame->data[0]);
             auto* r = reinterpret_cast<int16_t*>(frame->data[1]);
             for (int i = 0; i < count; ++i) {
@@ -372,11 +395,15 @@ pm::Status WriteMp3(const std::vector<int16_t>& samples, const QString& path) {
                 r[i] = samples[2 * (at + static_cast<std::size_t>(i)) + 1];
             }
             frame->pts = static_cast<int64_t>(at);
-            if ((rc = avcodec_send_frame(context, frame)) < 0 || (rc = drain()) < 0) fail(QStringLiteral("cannot encode"), rc);
+            if ((rc = avcodec_send_frame(context, frame)) < 0 || (rc = drain()) < 0)
+                fail(QStringLiteral("cannot encode"), rc);
             av_frame_unref(frame);
         }
         if (!error.isEmpty()) break;
-        if ((rc = avcodec_send_frame(context, nullptr)) < 0 || (rc = drain()) < 0) { fail(QStringLiteral("cannot encode"), rc); break; }
+        if ((rc = avcodec_send_frame(context, nullptr)) < 0 || (rc = drain()) < 0) {
+            fail(QStringLiteral("cannot encode"), rc);
+            break;
+        }
         if ((rc = av_write_trailer(format)) < 0) fail(QStringLiteral("cannot finish"), rc);
     } while (false);
 

@@ -28,9 +28,9 @@ pm::Result<QByteArray> JpegWithOrientation6(const QImage& upright);
 pm::Result<QStringList> WriteSamplePhotos(const QString& folder);
 
 struct Note {
-    double beat;      // start, in beats
-    double length;    // in beats
-    int midi;         // pitch, 60 = middle C; 0 = rest
+    double beat;    // start, in beats
+    double length;  // in beats
+    int midi;       // pitch, 60 = middle C; 0 = rest
 };
 
 struct SongDesign {

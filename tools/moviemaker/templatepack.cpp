@@ -50,10 +50,8 @@ void videoSource(int32_t source, int32_t index) {
 
 void audioSource(int32_t source, int32_t index) {
     Encoding& e = *current;
-    if (index == 0 && !e.audio.isEmpty())
-        MclSourceSetFile(source, e.audio.toUtf8().constData());
-    else
-        MclSourceFinished(source);
+    if (index == 0 && !e.audio.isEmpty()) MclSourceSetFile(source, e.audio.toUtf8().constData());
+    else MclSourceFinished(source);
 }
 
 pm::Result<std::unique_ptr<swf::Player>> loadForRendering(const RenderJob& job) {
@@ -167,7 +165,8 @@ pm::Status PackOutro(const OutroDesign& design, const QImage& background, const 
     if (auto status = pm::writeJpegFile(background, scratch.filePath(QStringLiteral("pwtp.jpg"))); !status)
         return status;
     const QString verse = QStringLiteral("感谢观看\n愿美好时光常在");
-    if (auto status = WriteFileBytes(scratch.filePath(QStringLiteral("txt_1.txt")), ("txt1=" + verse + "\r\n").toUtf8());
+    if (auto status =
+            WriteFileBytes(scratch.filePath(QStringLiteral("txt_1.txt")), ("txt1=" + verse + "\r\n").toUtf8());
         !status)
         return status;
     if (auto status = WriteFileBytes(scratch.filePath(QStringLiteral("txt_2.txt")),

@@ -1,7 +1,7 @@
 // albumstudio-setup INSTALL_DIR: lays out the work folder for an installation.
 
-#include "setup.h"
 #include "pm/workfolder.h"
+#include "setup.h"
 
 #include <QCoreApplication>
 #include <QDir>

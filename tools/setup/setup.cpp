@@ -1,8 +1,8 @@
 #include "setup.h"
 
 #include "pm/inifile.h"
-#include "shell/workfiles.h"
 #include "pm/workfolder.h"
+#include "shell/workfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -112,7 +112,8 @@ pm::Result<QStringList> WriteShortcuts(const QString& installDir, const Shortcut
         QByteArray text;
     } entries[] = {
         {folders.desktop + u'/' + kProductName + QStringLiteral(".desktop"), desktopEntry(name, comment, program, dir)},
-        {folders.applications + u'/' + kProgram + QStringLiteral(".desktop"), desktopEntry(name, comment, program, dir)},
+        {folders.applications + u'/' + kProgram + QStringLiteral(".desktop"),
+         desktopEntry(name, comment, program, dir)},
         {programs + u'/' + kProgram + QStringLiteral(".desktop"), desktopEntry(name, comment, program, dir)},
         {programs + u'/' + kUninstaller + QStringLiteral(".desktop"),
          desktopEntry(QStringLiteral("卸载《%1》2012").arg(kProductName), QStringLiteral("删除电子相册程序和它的文件"),

@@ -29,25 +29,21 @@ int32_t nextHandle();
 template <class T>
 class HandleTable {
 public:
-    int32_t add(std::shared_ptr<T> object)
-    {
+    int32_t add(std::shared_ptr<T> object) {
         const int32_t id = nextHandle();
         std::lock_guard lock(mutex_);
         objects_[id] = std::move(object);
         return id;
     }
-    std::shared_ptr<T> get(int32_t id)
-    {
+    std::shared_ptr<T> get(int32_t id) {
         std::lock_guard lock(mutex_);
         auto it = objects_.find(id);
         return it == objects_.end() ? nullptr : it->second;
     }
-    std::shared_ptr<T> take(int32_t id)
-    {
+    std::shared_ptr<T> take(int32_t id) {
         std::lock_guard lock(mutex_);
         auto it = objects_.find(id);
-        if (it == objects_.end())
-            return nullptr;
+        if (it == objects_.end()) return nullptr;
         auto object = std::move(it->second);
         objects_.erase(it);
         return object;
@@ -59,7 +55,7 @@ private:
 };
 
 // Records the last error of the calling thread and returns `code`.
-int32_t recordError(int32_t code, const std::string &text);
+int32_t recordError(int32_t code, const std::string& text);
 void clearError();
 
 // One entry of an input list with what probing found.
@@ -86,7 +82,7 @@ struct ProbeResult {
     int64_t frames = 0;
     int64_t samples = 0;
 };
-ProbeResult probeFile(const std::string &file, int32_t kind);
+ProbeResult probeFile(const std::string& file, int32_t kind);
 
 // The answer to one source callback.
 struct SourceRequest {
@@ -98,7 +94,7 @@ struct SourceRequest {
 
 // An output frame lent to the frame callback.
 struct Image {
-    const AVFrame *frame = nullptr;
+    const AVFrame* frame = nullptr;
 };
 
 struct Callbacks {
@@ -133,17 +129,14 @@ struct Converter {
     bool converting() const { return runState.load() & kConverting; }
     bool abortRequested() const { return runState.load() & kAbortRequested; }
     // Marks an idle converter as converting; false when a conversion runs.
-    bool tryStart()
-    {
+    bool tryStart() {
         uint32_t idle = 0;
         return runState.compare_exchange_strong(idle, kConverting);
     }
     // Asks the running conversion to stop; nothing when none runs.
-    void requestAbort()
-    {
+    void requestAbort() {
         uint32_t state = runState.load();
-        while ((state & kConverting) && !runState.compare_exchange_weak(state, state | kAbortRequested)) {
-        }
+        while ((state & kConverting) && !runState.compare_exchange_weak(state, state | kAbortRequested)) {}
     }
     void end() { runState.store(0); }
 
@@ -171,7 +164,7 @@ extern HandleTable<SourceRequest> sources;
 extern HandleTable<Image> images;
 
 // Runs one conversion; the converter is marked as converting by the caller.
-int32_t runConversion(int32_t handle, Converter &converter);
+int32_t runConversion(int32_t handle, Converter& converter);
 
 // Text of an FFmpeg error code.
 std::string avErrorText(int code);

@@ -33,7 +33,9 @@ const PresetRow kPresets[] = {
       .fixedQuality = 3,
       .sampleRate = 44100,
       .audioBitRate = 192000},
-     false, 0, 0},
+     false,
+     0,
+     0},
     // Constant 1150 kbit/s with the 40 KiB buffer of the standard; one CD
     // sector of 2352 bytes, 75 sectors a second.
     {MCL_PRESET_VCD,
@@ -56,7 +58,9 @@ const PresetRow kPresets[] = {
       .muxRate = 2352 * 75 * 8,
       .preloadMicroseconds = (36000 + 3 * 1200) * 1000 / 90,
       .alwaysAudio = true},
-     true, 240, 18},
+     true,
+     240,
+     18},
     // A floor under the rate: a still album would otherwise make a stream too
     // small for the disc's minimum track length. Room in every picture for
     // the scan offsets that SVCD players read.
@@ -79,7 +83,9 @@ const PresetRow kPresets[] = {
       .packetSize = 2324,
       .alwaysAudio = true,
       .videoOptions = {{"scan_offset", "1"}}},
-     true, 480, 18},
+     true,
+     480,
+     18},
     // 1260000 bytes a second at most.
     {MCL_PRESET_DVD,
      {.muxer = "dvd",
@@ -99,7 +105,9 @@ const PresetRow kPresets[] = {
       .packetSize = 2048,
       .muxRate = 10080000,
       .alwaysAudio = true},
-     true, 480, 18},
+     true,
+     480,
+     18},
     {MCL_PRESET_MP4,
      {.muxer = "mp4",
       .videoEncoder = "libx264",
@@ -110,25 +118,22 @@ const PresetRow kPresets[] = {
       .sampleRate = 48000,
       .audioBitRate = 160000,
       .videoOptions = {{"preset", "medium"}, {"crf", "21"}}},
-     true, 0, 0},
+     true,
+     0,
+     0},
 };
 
 }  // namespace
 
-std::optional<OutputFormat> formatFor(int32_t preset, int32_t tv)
-{
-    if (tv != MCL_TV_PAL && tv != MCL_TV_NTSC)
-        return std::nullopt;
-    for (const PresetRow &row : kPresets) {
-        if (row.preset != preset)
-            continue;
+std::optional<OutputFormat> formatFor(int32_t preset, int32_t tv) {
+    if (tv != MCL_TV_PAL && tv != MCL_TV_NTSC) return std::nullopt;
+    for (const PresetRow& row : kPresets) {
+        if (row.preset != preset) continue;
         OutputFormat f = row.pal;
         if (tv == MCL_TV_NTSC && row.followsTv) {
             f.frameRate = kNtscRate;
-            if (row.ntscHeight > 0)
-                f.height = row.ntscHeight;
-            if (row.ntscGopSize > 0)
-                f.gopSize = row.ntscGopSize;
+            if (row.ntscHeight > 0) f.height = row.ntscHeight;
+            if (row.ntscGopSize > 0) f.gopSize = row.ntscGopSize;
         }
         return f;
     }

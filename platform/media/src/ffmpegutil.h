@@ -25,7 +25,7 @@ inline QString avErrorText(int code) {
 // or the abort flag is set. Must outlive the format context that uses it.
 struct Interrupter {
     QElapsedTimer clock;
-    qint64 limitMs = -1;                 // < 0: no deadline
+    qint64 limitMs = -1;  // < 0: no deadline
     const std::atomic<bool>* abort = nullptr;
 
     void arm(qint64 ms) {

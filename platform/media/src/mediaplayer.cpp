@@ -62,15 +62,15 @@ struct TWindowsMediaPlayer::Impl {
     // a wall clock counted from `wallBase`.
     bool soundClock = false;
     bool running = false;
-    bool prepared = false;     // a run readied by prepare(), not yet played
+    bool prepared = false;  // a run readied by prepare(), not yet played
     double wallBase = 0;
     QElapsedTimer wall;
-    double lastPlayed = -1;     // the sound device's count at the last change
-    QElapsedTimer soundIdle;    // since then
+    double lastPlayed = -1;    // the sound device's count at the last change
+    QElapsedTimer soundIdle;   // since then
     double startPosition = 0;  // where the current or next run starts
     double position = 0;       // last reported position, seconds
 
-    VideoFrame frame;          // the picture shown; null image for none
+    VideoFrame frame;  // the picture shown; null image for none
     QTimer tick;
 
     // Transport controls (uiMode "full").
@@ -114,9 +114,9 @@ struct TWindowsMediaPlayer::Impl {
 
     void applyVolume() {
         if (!sound) return;
-        const double gain = mute ? 0.0
-                                 : QAudio::convertVolume(volume / 100.0, QAudio::LogarithmicVolumeScale,
-                                                         QAudio::LinearVolumeScale);
+        const double gain =
+            mute ? 0.0
+                 : QAudio::convertVolume(volume / 100.0, QAudio::LogarithmicVolumeScale, QAudio::LinearVolumeScale);
         sound->setVolume(gain);
     }
 
@@ -307,8 +307,8 @@ struct TWindowsMediaPlayer::Impl {
             // when all sound is in it (its remaining play time is the wall
             // clock's), and when the sound has ended before the pictures
             // (nothing to play, pictures waiting).
-            const bool starved = session->queuedSound() == 0 && session->hasQueuedFrames() &&
-                                 soundIdle.elapsed() > kSoundStarvedMs;
+            const bool starved =
+                session->queuedSound() == 0 && session->hasQueuedFrames() && soundIdle.elapsed() > kSoundStarvedMs;
             if (sound->failed()) switchToWallClock(false);
             else if ((session->finished() && session->queuedSound() == 0) || starved) switchToWallClock(true);
         }
@@ -428,14 +428,11 @@ void TWindowsMediaPlayer::pause() { impl_->pause(); }
 void TWindowsMediaPlayer::prepare() { impl_->prepare(); }
 void TWindowsMediaPlayer::stop() { impl_->stop(); }
 
-QString TWindowsMediaPlayer::currentPositionString() const {
-    return media::formatMediaClock(currentPosition());
-}
+QString TWindowsMediaPlayer::currentPositionString() const { return media::formatMediaClock(currentPosition()); }
 
 double TWindowsMediaPlayer::currentPosition() const {
     // Between ticks the clock has moved on; report it, within the media.
-    if (impl_->session && impl_->state == Playing)
-        return std::clamp(impl_->clockNow(), 0.0, impl_->info.duration);
+    if (impl_->session && impl_->state == Playing) return std::clamp(impl_->clockNow(), 0.0, impl_->info.duration);
     return impl_->position;
 }
 

@@ -187,8 +187,7 @@ pm::Result<MediaInfo> probeMedia(const QString& path, int openTimeoutMs, int sca
             used.push_back(video);
         }
     }
-    if (used.empty())
-        return fail(error.isEmpty() ? QStringLiteral("文件里没有能播放的声音或画面") : error);
+    if (used.empty()) return fail(error.isEmpty() ? QStringLiteral("文件里没有能播放的声音或画面") : error);
 
     double duration = ctx->duration != AV_NOPTS_VALUE ? ctx->duration / double(AV_TIME_BASE) : 0;
     const bool stated =
@@ -219,9 +218,7 @@ pm::Result<MediaInfo> probeMedia(const QString& path, int openTimeoutMs, int sca
 QString formatMediaClock(double seconds) {
     if (!(seconds > 0) || !std::isfinite(seconds)) return QStringLiteral("00:00");
     const qint64 whole = qint64(std::floor(seconds));
-    return QStringLiteral("%1:%2")
-        .arg(whole / 60, 2, 10, QLatin1Char('0'))
-        .arg(whole % 60, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1:%2").arg(whole / 60, 2, 10, QLatin1Char('0')).arg(whole % 60, 2, 10, QLatin1Char('0'));
 }
 
 }  // namespace media

@@ -47,8 +47,8 @@ struct Decoders {
     int swrInRate = 0;
     int swrInFormat = -1;
     std::vector<uint8_t> soundBuf;
-    double frameStep = 0.04;     // seconds per picture, from the stream's rate
-    double nextVideoTime = 0;    // for pictures without a timestamp
+    double frameStep = 0.04;   // seconds per picture, from the stream's rate
+    double nextVideoTime = 0;  // for pictures without a timestamp
     double videoAspect = 0;
     PacketPtr pkt{av_packet_alloc()};
     FramePtr frame{av_frame_alloc()};
@@ -56,8 +56,7 @@ struct Decoders {
     ~Decoders() { av_channel_layout_uninit(&swrInLayout); }
 };
 
-Session::Session(Options options)
-    : opt_(std::move(options)), soundStart_(std::numeric_limits<double>::quiet_NaN()) {
+Session::Session(Options options) : opt_(std::move(options)), soundStart_(std::numeric_limits<double>::quiet_NaN()) {
     if (opt_.decodeSound) {
         const size_t bytes = size_t(opt_.sound.bytesPerSecond() * kSoundQueueSeconds);
         ring_.resize(bytes - bytes % opt_.sound.bytesPerFrame());
@@ -67,9 +66,7 @@ Session::Session(Options options)
 
 Session::~Session() {
     abort_ = true;
-    {
-        std::lock_guard lock(mutex_);
-    }
+    { std::lock_guard lock(mutex_); }
     room_.notify_all();
     if (thread_.joinable()) thread_.join();
 }
@@ -187,8 +184,7 @@ bool Session::pushSound(const uint8_t* data, qint64 bytes, double time) {
 
 void Session::waitForSound(qint64 bytes, std::chrono::milliseconds timeout) {
     std::unique_lock lock(mutex_);
-    queued_.wait_for(lock, timeout,
-                     [&] { return qint64(ringSize_) >= bytes || finished_ || abort_ || discardSound_; });
+    queued_.wait_for(lock, timeout, [&] { return qint64(ringSize_) >= bytes || finished_ || abort_ || discardSound_; });
 }
 
 void Session::run() {
@@ -223,8 +219,7 @@ void Session::run() {
         if (rate.num > 0 && rate.den > 0) d.frameStep = av_q2d(av_inv_q(rate));
         AVRational sar = av_guess_sample_aspect_ratio(d.ctx.get(), st, nullptr);
         if (sar.num <= 0 || sar.den <= 0) sar = AVRational{1, 1};
-        if (st->codecpar->height > 0)
-            d.videoAspect = st->codecpar->width * av_q2d(sar) / st->codecpar->height;
+        if (st->codecpar->height > 0) d.videoAspect = st->codecpar->width * av_q2d(sar) / st->codecpar->height;
     }
     if (opt_.startPosition > 0) {
         const int64_t target = int64_t((opt_.startPosition + opt_.startTime) * AV_TIME_BASE);
@@ -267,9 +262,8 @@ void Session::decodeLoop(Decoders& d) {
                 av_frame_unref(f);
                 continue;
             }
-            d.sws.reset(sws_getCachedContext(d.sws.release(), f->width, f->height, AVPixelFormat(f->format),
-                                             f->width, f->height, AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr,
-                                             nullptr, nullptr));
+            d.sws.reset(sws_getCachedContext(d.sws.release(), f->width, f->height, AVPixelFormat(f->format), f->width,
+                                             f->height, AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr));
             VideoFrame out;
             out.time = t;
             out.aspect = d.videoAspect > 0 ? d.videoAspect : double(f->width) / f->height;
@@ -312,9 +306,8 @@ void Session::decodeLoop(Decoders& d) {
                 SwrContext* swr = nullptr;
                 AVChannelLayout outLayout{};
                 av_channel_layout_default(&outLayout, opt_.sound.channels);
-                if (swr_alloc_set_opts2(&swr, &outLayout, opt_.sound.sampleFormat, opt_.sound.sampleRate,
-                                        &f->ch_layout, AVSampleFormat(f->format), f->sample_rate, 0,
-                                        nullptr) < 0 ||
+                if (swr_alloc_set_opts2(&swr, &outLayout, opt_.sound.sampleFormat, opt_.sound.sampleRate, &f->ch_layout,
+                                        AVSampleFormat(f->format), f->sample_rate, 0, nullptr) < 0 ||
                     swr_init(swr) < 0) {
                     swr_free(&swr);
                     av_frame_unref(f);
@@ -330,8 +323,8 @@ void Session::decodeLoop(Decoders& d) {
             const int frameBytes = opt_.sound.bytesPerFrame();
             d.soundBuf.resize(size_t(std::max(maxOut, 0)) * frameBytes);
             uint8_t* outPlanes[1] = {d.soundBuf.data()};
-            const int got = swr_convert(d.swr.get(), outPlanes, maxOut,
-                                        const_cast<const uint8_t**>(f->extended_data), f->nb_samples);
+            const int got = swr_convert(d.swr.get(), outPlanes, maxOut, const_cast<const uint8_t**>(f->extended_data),
+                                        f->nb_samples);
             av_frame_unref(f);
             // The first sound after a seek starts exactly at the position.
             qint64 skip = 0;
@@ -340,8 +333,8 @@ void Session::decodeLoop(Decoders& d) {
                 skip = std::min<qint64>(got, qint64((from - when) * opt_.sound.sampleRate));
                 when = from;
             }
-            if (got > skip && !pushSound(d.soundBuf.data() + skip * frameBytes, (qint64(got) - skip) * frameBytes,
-                                         when))
+            if (got > skip &&
+                !pushSound(d.soundBuf.data() + skip * frameBytes, (qint64(got) - skip) * frameBytes, when))
                 return false;
         }
     };

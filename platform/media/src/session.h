@@ -31,9 +31,9 @@ struct SoundFormat {
 };
 
 struct VideoFrame {
-    QImage image;          // Format_RGB32, the coded size
-    double time = 0;       // seconds from the start of the media
-    double aspect = 0;     // display width / height
+    QImage image;       // Format_RGB32, the coded size
+    double time = 0;    // seconds from the start of the media
+    double aspect = 0;  // display width / height
 };
 
 class Session {
@@ -92,7 +92,7 @@ private:
     std::condition_variable room_;    // signalled when the GUI takes data
     std::condition_variable queued_;  // signalled when sound is queued or the run ends
     std::deque<VideoFrame> frames_;
-    std::vector<char> ring_;        // sound FIFO
+    std::vector<char> ring_;  // sound FIFO
     size_t ringHead_ = 0;
     size_t ringSize_ = 0;
     double soundStart_;

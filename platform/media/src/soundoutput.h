@@ -59,14 +59,14 @@ private:
     QAudioFormat qtFormat_;
     SoundFormat format_;
     std::unique_ptr<QAudioSink> sink_;
-    QIODevice* io_ = nullptr;      // null until the sink is started
-    qint64 bufferBytes_ = 0;       // the device buffer
+    QIODevice* io_ = nullptr;  // null until the sink is started
+    qint64 bufferBytes_ = 0;   // the device buffer
     bool startFailed_ = false;
     double gain_ = 1.0;
-    double playedBefore_ = 0;      // seconds passed on earlier sinks
-    qint64 written_ = 0;           // bytes fed to the current sink
+    double playedBefore_ = 0;  // seconds passed on earlier sinks
+    qint64 written_ = 0;       // bytes fed to the current sink
     mutable qint64 lastPlayedUs_ = -1;
-    mutable QElapsedTimer stall_;  // since the played count last moved
+    mutable QElapsedTimer stall_;        // since the played count last moved
     mutable QElapsedTimer sinceUpdate_;  // since the device last reported a new count
     mutable double lastReported_ = 0;    // seconds on the current sink, last reported
     bool suspended_ = false;

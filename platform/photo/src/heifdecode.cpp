@@ -44,8 +44,8 @@ Error heifError(const char* step, const heif_error& error) {
 
 bool looksLikeHeif(const QByteArray& bytes) {
     if (bytes.size() < 12) return false;
-    const heif_filetype_result kind =
-        heif_check_filetype(reinterpret_cast<const uint8_t*>(bytes.constData()), int(std::min<qsizetype>(bytes.size(), 4096)));
+    const heif_filetype_result kind = heif_check_filetype(reinterpret_cast<const uint8_t*>(bytes.constData()),
+                                                          int(std::min<qsizetype>(bytes.size(), 4096)));
     return kind == heif_filetype_yes_supported || kind == heif_filetype_yes_unsupported;
 }
 
@@ -58,16 +58,16 @@ Result<QImage> decodeHeif(const QByteArray& bytes, qint64 maxPixels) {
     // side over kMaxHeifSide before allocating it.
     heif_context_set_maximum_image_size_limit(context.get(), kMaxHeifSide);
     // `bytes` outlives the context, so libheif may read it in place.
-    heif_error error = heif_context_read_from_memory_without_copy(context.get(), bytes.constData(),
-                                                                  size_t(bytes.size()), nullptr);
+    heif_error error =
+        heif_context_read_from_memory_without_copy(context.get(), bytes.constData(), size_t(bytes.size()), nullptr);
     if (error.code != heif_error_Ok) return heifError("reading", error);
 
     heif_image_handle* rawHandle = nullptr;
     error = heif_context_get_primary_image_handle(context.get(), &rawHandle);
     if (error.code != heif_error_Ok) return heifError("primary picture", error);
     std::unique_ptr<heif_image_handle, HandleRelease> handle(rawHandle);
-    const qint64 storedPixels = qint64(heif_image_handle_get_ispe_width(handle.get())) *
-                                heif_image_handle_get_ispe_height(handle.get());
+    const qint64 storedPixels =
+        qint64(heif_image_handle_get_ispe_width(handle.get())) * heif_image_handle_get_ispe_height(handle.get());
     if (storedPixels <= 0) return makeError(QStringLiteral("HEIC 图片里没有像素"));
     if (storedPixels > maxPixels) return makeError(QStringLiteral("图片太大, 无法读取"));
 
@@ -77,8 +77,8 @@ Result<QImage> decodeHeif(const QByteArray& bytes, qint64 maxPixels) {
     options->convert_hdr_to_8bit = 1;     // 10-bit phone pictures come out as 8-bit colour
 
     heif_image* rawImage = nullptr;
-    error = heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB, heif_chroma_interleaved_RGBA,
-                              options.get());
+    error =
+        heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, options.get());
     if (error.code != heif_error_Ok) return heifError("decoding", error);
     std::unique_ptr<heif_image, ImageRelease> image(rawImage);
 

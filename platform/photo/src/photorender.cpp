@@ -80,8 +80,8 @@ Result<RenderedPhoto> renderWithQt(const QByteArray& bytes, const QSize& box) {
     QImage picture = reader.read();
     if (picture.isNull()) return makeError(QStringLiteral("图片已损坏, 无法解码 (%1)").arg(reader.errorString()));
     // Indexed and grey pictures are scaled smoothly only in a true-colour format.
-    picture = picture.convertToFormat(picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                                : QImage::Format_RGB32);
+    picture =
+        picture.convertToFormat(picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     auto image = fitted(std::move(picture), box);
     if (!image) return makeError(image.error());
     return RenderedPhoto{std::move(*image), false};
@@ -119,8 +119,8 @@ QImage genericPictureIcon(const QSize& size) {
     // A sun and two hills: the usual sign for "a picture".
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(240, 190, 60));
-    painter.drawEllipse(QPointF(frame.left() + frame.width() * 0.72, frame.top() + frame.height() * 0.3),
-                        side / 12.0, side / 12.0);
+    painter.drawEllipse(QPointF(frame.left() + frame.width() * 0.72, frame.top() + frame.height() * 0.3), side / 12.0,
+                        side / 12.0);
     QPainterPath hills;
     hills.moveTo(frame.left(), frame.bottom());
     hills.lineTo(frame.left() + frame.width() * 0.35, frame.top() + frame.height() * 0.45);

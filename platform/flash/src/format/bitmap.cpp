@@ -158,11 +158,16 @@ pm::Result<QImage> decodeLossless(Reader& in, bool withAlpha) {
 
 const char* tagName(int tagCode) {
     switch (tagCode) {
-    case code::kDefineBits: return "DefineBits";
-    case code::kDefineBitsJpeg2: return "DefineBitsJPEG2";
-    case code::kDefineBitsJpeg3: return "DefineBitsJPEG3";
-    case code::kDefineBitsLossless: return "DefineBitsLossless";
-    default: return "DefineBitsLossless2";
+    case code::kDefineBits:
+        return "DefineBits";
+    case code::kDefineBitsJpeg2:
+        return "DefineBitsJPEG2";
+    case code::kDefineBitsJpeg3:
+        return "DefineBitsJPEG3";
+    case code::kDefineBitsLossless:
+        return "DefineBitsLossless";
+    default:
+        return "DefineBitsLossless2";
     }
 }
 
@@ -187,7 +192,9 @@ pm::Status parseBitmapTag(int tagCode, Reader& in, Dictionary& dictionary) {
             QImage& picture = *image;
             const size_t count = static_cast<size_t>(picture.width()) * picture.height();
             auto alpha = inflateExactly(in.current(), in.remaining(), count);
-            if (!alpha) return pm::makeError(QStringLiteral("%1 %2: alpha plane: %3").arg(tagName(tagCode)).arg(id).arg(alpha.error()));
+            if (!alpha)
+                return pm::makeError(
+                    QStringLiteral("%1 %2: alpha plane: %3").arg(tagName(tagCode)).arg(id).arg(alpha.error()));
             const auto* a = reinterpret_cast<const uint8_t*>(alpha->constData());
             // The colours are straight: scale them by the alpha plane.
             for (int y = 0; y < picture.height(); ++y) {

@@ -60,8 +60,8 @@ pm::Status parseDefineFont(Reader& in, Dictionary& dictionary) {
     for (int i = 1; i < count; ++i) offsets.push_back(in.u16());
     if (in.overflow()) return pm::makeError(QStringLiteral("DefineFont %1: truncated offsets").arg(font->id));
     if (count == 0) offsets.clear();
-    pm::Status st = readGlyphs(in, tableStart, offsets, static_cast<uint32_t>(in.size() - tableStart), dictionary,
-                               *font);
+    pm::Status st =
+        readGlyphs(in, tableStart, offsets, static_cast<uint32_t>(in.size() - tableStart), dictionary, *font);
     if (!st) return pm::makeError(QStringLiteral("DefineFont %1: %2").arg(font->id).arg(st.error()));
     dictionary.characters[font->id] = font;
     return {};
@@ -78,16 +78,23 @@ pm::Status parseDefineFont23(int tagCode, Reader& in, Dictionary& dictionary) {
     const int nameLength = in.u8();
     font->name = decodeName(in.bytes(nameLength), dictionary.swfVersion);
     const int count = in.u16();
-    if (in.overflow()) return pm::makeError(QStringLiteral("DefineFont%1: truncated").arg(tagCode == code::kDefineFont2 ? 2 : 3));
+    if (in.overflow())
+        return pm::makeError(QStringLiteral("DefineFont%1: truncated").arg(tagCode == code::kDefineFont2 ? 2 : 3));
     font->emSize = tagCode == code::kDefineFont3 ? 20480 : 1024;
     const size_t tableStart = in.position();
     std::vector<uint32_t> offsets;
     for (int i = 0; i < count; ++i) offsets.push_back(wideOffsets ? in.u32() : in.u16());
     const uint32_t codeTableOffset = count > 0 || in.remaining() > 0 ? (wideOffsets ? in.u32() : in.u16()) : 0;
     if (in.overflow())
-        return pm::makeError(QStringLiteral("DefineFont%1 %2: truncated offsets").arg(tagCode == code::kDefineFont2 ? 2 : 3).arg(font->id));
+        return pm::makeError(QStringLiteral("DefineFont%1 %2: truncated offsets")
+                                 .arg(tagCode == code::kDefineFont2 ? 2 : 3)
+                                 .arg(font->id));
     pm::Status st = readGlyphs(in, tableStart, offsets, codeTableOffset, dictionary, *font);
-    if (!st) return pm::makeError(QStringLiteral("DefineFont%1 %2: %3").arg(tagCode == code::kDefineFont2 ? 2 : 3).arg(font->id).arg(st.error()));
+    if (!st)
+        return pm::makeError(QStringLiteral("DefineFont%1 %2: %3")
+                                 .arg(tagCode == code::kDefineFont2 ? 2 : 3)
+                                 .arg(font->id)
+                                 .arg(st.error()));
     if (count > 0) {
         in.seek(tableStart + codeTableOffset);
         for (int i = 0; i < count; ++i) font->codes.push_back(wideCodes ? in.u16() : in.u8());
@@ -99,7 +106,9 @@ pm::Status parseDefineFont23(int tagCode, Reader& in, Dictionary& dictionary) {
             // Glyph bounds and kerning are not needed for drawing.
         }
         if (in.overflow())
-            return pm::makeError(QStringLiteral("DefineFont%1 %2: truncated code table").arg(tagCode == code::kDefineFont2 ? 2 : 3).arg(font->id));
+            return pm::makeError(QStringLiteral("DefineFont%1 %2: truncated code table")
+                                     .arg(tagCode == code::kDefineFont2 ? 2 : 3)
+                                     .arg(font->id));
     }
     dictionary.characters[font->id] = font;
     return {};
@@ -135,12 +144,16 @@ int FontDef::glyphFor(char32_t code) const {
 
 pm::Status parseFontTag(int tagCode, Reader& in, Dictionary& dictionary) {
     switch (tagCode) {
-    case code::kDefineFont: return parseDefineFont(in, dictionary);
+    case code::kDefineFont:
+        return parseDefineFont(in, dictionary);
     case code::kDefineFont2:
-    case code::kDefineFont3: return parseDefineFont23(tagCode, in, dictionary);
+    case code::kDefineFont3:
+        return parseDefineFont23(tagCode, in, dictionary);
     case code::kDefineFontInfo:
-    case code::kDefineFontInfo2: return parseFontInfo(tagCode, in, dictionary);
-    default: return {};  // alignment zones and font names change nothing drawn
+    case code::kDefineFontInfo2:
+        return parseFontInfo(tagCode, in, dictionary);
+    default:
+        return {};  // alignment zones and font names change nothing drawn
     }
 }
 

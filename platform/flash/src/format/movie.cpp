@@ -121,7 +121,7 @@ bool readFilters(Reader& r, std::vector<Filter>& out) {
             f.strength = r.fixed8();
             flags(true);
             break;
-        case 4:  // gradient glow
+        case 4:    // gradient glow
         case 7: {  // gradient bevel
             f.type = id == 4 ? Filter::Type::GradientGlow : Filter::Type::GradientBevel;
             const int colors = r.u8();
@@ -384,8 +384,7 @@ pm::Result<std::shared_ptr<Movie>> parseMovie(const QByteArray& bytes) {
     if (bytes.size() < 8) return pm::makeError(QStringLiteral("the file is too short to be a SWF movie"));
     const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());
     const QByteArray signature = bytes.left(3);
-    if (signature == "ZWS")
-        return pm::makeError(QStringLiteral("LZMA-compressed SWF movies (ZWS) are not supported"));
+    if (signature == "ZWS") return pm::makeError(QStringLiteral("LZMA-compressed SWF movies (ZWS) are not supported"));
     if (signature != "FWS" && signature != "CWS") return pm::makeError(QStringLiteral("the file is not a SWF movie"));
 
     auto movie = std::make_shared<Movie>();
@@ -403,7 +402,8 @@ pm::Result<std::shared_ptr<Movie>> parseMovie(const QByteArray& bytes) {
         body = std::move(inflated.value());
     } else {
         // Bytes after the header's file length (a trailer) are not part of the movie.
-        body = bytes.mid(8, static_cast<qsizetype>(std::min<size_t>(bodyLength, static_cast<size_t>(bytes.size()) - 8)));
+        body =
+            bytes.mid(8, static_cast<qsizetype>(std::min<size_t>(bodyLength, static_cast<size_t>(bytes.size()) - 8)));
     }
 
     Reader r(body);

@@ -14,8 +14,7 @@ Rgba ColorTransform::apply(Rgba c) const {
         const double v = value * mult + add;
         return static_cast<uint8_t>(v <= 0 ? 0 : v >= 255 ? 255 : v);
     };
-    return {channel(c.r, rMult, rAdd), channel(c.g, gMult, gAdd), channel(c.b, bMult, bAdd),
-            channel(c.a, aMult, aAdd)};
+    return {channel(c.r, rMult, rAdd), channel(c.g, gMult, gAdd), channel(c.b, bMult, bAdd), channel(c.a, aMult, aAdd)};
 }
 
 BlendMode blendModeFromByte(int value) {

@@ -64,8 +64,7 @@ bool readFillStyle(Reader& in, int shapeVersion, const Dictionary& dictionary, F
         style.repeat = type == 0x40 || type == 0x42;
         style.smooth = type == 0x40 || type == 0x41;
         auto it = dictionary.characters.find(bitmapId);
-        if (it != dictionary.characters.end() && it->second->kind() == CharacterKind::Bitmap)
-            style.bitmap = it->second;
+        if (it != dictionary.characters.end() && it->second->kind() == CharacterKind::Bitmap) style.bitmap = it->second;
         break;
     }
     default:
@@ -254,7 +253,8 @@ pm::Status parseShapeRecords(Reader& in, int shapeVersion, bool withStyles, cons
             if (flags & 4) fill1 = static_cast<int>(in.ubits(fillBits));
             if (flags & 8) line = static_cast<int>(in.ubits(lineBits));
             if (flags & 16) {
-                if (shapeVersion < 2 || !withStyles) return pm::makeError(QStringLiteral("new styles in a DefineShape"));
+                if (shapeVersion < 2 || !withStyles)
+                    return pm::makeError(QStringLiteral("new styles in a DefineShape"));
                 finishLayer();
                 shape.layers.emplace_back();
                 pm::Status st = readStyles(in, shapeVersion, dictionary, shape.layers.back());
@@ -322,7 +322,9 @@ pm::Status parseShapeTag(int tagCode, Reader& in, Dictionary& dictionary) {
         const uint8_t flags = in.u8();
         shape->windingFill = flags & 4;
     }
-    if (in.overflow()) return pm::makeError(QStringLiteral("DefineShape%1 header is truncated").arg(version == 1 ? QString() : QString::number(version)));
+    if (in.overflow())
+        return pm::makeError(QStringLiteral("DefineShape%1 header is truncated")
+                                 .arg(version == 1 ? QString() : QString::number(version)));
     pm::Status st = parseShapeRecords(in, version, true, dictionary, *shape);
     if (!st)
         return pm::makeError(QStringLiteral("DefineShape%1 %2: %3")

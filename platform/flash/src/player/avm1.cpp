@@ -535,30 +535,48 @@ bool Interpreter::stackAndArithmetic(Step& s) {
         while (!r.atEnd() && !r.overflow()) {
             const int type = r.u8();
             switch (type) {
-            case 0: push(Value::string(r.string(p_.version))); break;
-            case 1: push(Value::number(r.f32())); break;
-            case 2: push(Value::null()); break;
-            case 3: push(Value()); break;
+            case 0:
+                push(Value::string(r.string(p_.version)));
+                break;
+            case 1:
+                push(Value::number(r.f32()));
+                break;
+            case 2:
+                push(Value::null());
+                break;
+            case 3:
+                push(Value());
+                break;
             case 4: {
                 const size_t reg = r.u8();
                 push(reg < a_.registers.size() ? a_.registers[reg] : Value());
                 break;
             }
-            case 5: push(Value::boolean(r.u8() != 0)); break;
-            case 6: push(Value::number(r.f64())); break;
-            case 7: push(Value::number(r.s32())); break;
+            case 5:
+                push(Value::boolean(r.u8() != 0));
+                break;
+            case 6:
+                push(Value::number(r.f64()));
+                break;
+            case 7:
+                push(Value::number(r.s32()));
+                break;
             case 8:
             case 9: {
                 const size_t index = type == 8 ? r.u8() : r.u16();
                 push(a_.pool && index < a_.pool->size() ? Value::string((*a_.pool)[index]) : Value());
                 break;
             }
-            default: r.seek(r.size()); break;
+            default:
+                r.seek(r.size());
+                break;
             }
         }
         break;
     }
-    case code::kPop: pop(); break;
+    case code::kPop:
+        pop();
+        break;
     case code::kAdd:
     case code::kSubtract:
     case code::kMultiply:
@@ -631,11 +649,21 @@ bool Interpreter::stackAndArithmetic(Step& s) {
         const Value v = pop();
         QString type;
         switch (v.type) {
-        case Value::Type::Undefined: type = QStringLiteral("undefined"); break;
-        case Value::Type::Null: type = QStringLiteral("null"); break;
-        case Value::Type::Bool: type = QStringLiteral("boolean"); break;
-        case Value::Type::Number: type = QStringLiteral("number"); break;
-        case Value::Type::String: type = QStringLiteral("string"); break;
+        case Value::Type::Undefined:
+            type = QStringLiteral("undefined");
+            break;
+        case Value::Type::Null:
+            type = QStringLiteral("null");
+            break;
+        case Value::Type::Bool:
+            type = QStringLiteral("boolean");
+            break;
+        case Value::Type::Number:
+            type = QStringLiteral("number");
+            break;
+        case Value::Type::String:
+            type = QStringLiteral("string");
+            break;
         case Value::Type::Object:
             if (v.o->kind == Object::Kind::Clip) type = QStringLiteral("movieclip");
             else if (v.o->kind == Object::Kind::Function || v.o->kind == Object::Kind::Native)
@@ -680,11 +708,16 @@ bool Interpreter::stackAndArithmetic(Step& s) {
         auto same = [&](const Value& x, const Value& y) {
             switch (x.type) {
             case Value::Type::Undefined:
-            case Value::Type::Null: return true;
-            case Value::Type::Bool: return x.b == y.b;
-            case Value::Type::Number: return x.n == y.n;
-            case Value::Type::String: return x.s == y.s;
-            case Value::Type::Object: return x.o == y.o;
+            case Value::Type::Null:
+                return true;
+            case Value::Type::Bool:
+                return x.b == y.b;
+            case Value::Type::Number:
+                return x.n == y.n;
+            case Value::Type::String:
+                return x.s == y.s;
+            case Value::Type::Object:
+                return x.o == y.o;
             }
             return false;
         };
@@ -753,12 +786,24 @@ bool Interpreter::stackAndArithmetic(Step& s) {
         const int32_t a = toInt32(an), b = toInt32(bn);
         double v = 0;
         switch (op) {
-        case code::kBitAnd: v = a & b; break;
-        case code::kBitOr: v = a | b; break;
-        case code::kBitXor: v = a ^ b; break;
-        case code::kBitLShift: v = static_cast<int32_t>(static_cast<uint32_t>(a) << (b & 31)); break;
-        case code::kBitRShift: v = a >> (b & 31); break;
-        case code::kBitURShift: v = static_cast<uint32_t>(a) >> (b & 31); break;
+        case code::kBitAnd:
+            v = a & b;
+            break;
+        case code::kBitOr:
+            v = a | b;
+            break;
+        case code::kBitXor:
+            v = a ^ b;
+            break;
+        case code::kBitLShift:
+            v = static_cast<int32_t>(static_cast<uint32_t>(a) << (b & 31));
+            break;
+        case code::kBitRShift:
+            v = a >> (b & 31);
+            break;
+        case code::kBitURShift:
+            v = static_cast<uint32_t>(a) >> (b & 31);
+            break;
         }
         push(Value::number(v));
         break;
@@ -1075,7 +1120,8 @@ bool Interpreter::strings(Step& s) {
     case code::kStringAdd: {
         const QString b = p_.toString(pop());
         const QString a = p_.toString(pop());
-        if (a.size() + b.size() > ScriptBudget::kMaxStringLength || !p_.spend(static_cast<size_t>(a.size() + b.size()))) {
+        if (a.size() + b.size() > ScriptBudget::kMaxStringLength ||
+            !p_.spend(static_cast<size_t>(a.size() + b.size()))) {
             push(Value::string(a));
             break;
         }
@@ -1189,7 +1235,8 @@ bool Interpreter::timelineAndHost(Step& s) {
         const double depth = p_.toNumber(pop());
         const QString name = p_.toString(pop());
         const Value source = pop();
-        Clip* clip = source.isObject() ? source.o->clip.lock().get() : p_.resolveTarget(targetClip(), p_.toString(source));
+        Clip* clip =
+            source.isObject() ? source.o->clip.lock().get() : p_.resolveTarget(targetClip(), p_.toString(source));
         Clip* parent = clip ? clip->parent() : nullptr;
         if (clip && parent && clip->character && !std::isnan(depth)) {
             PlaceRecord place;
@@ -1224,7 +1271,8 @@ bool Interpreter::timelineAndHost(Step& s) {
             for (int i = 0; i < 4; ++i) pop();
         break;
     }
-    case code::kEndDrag: break;
+    case code::kEndDrag:
+        break;
     case code::kCall:
         callFrame(pop());
         break;
@@ -1330,14 +1378,16 @@ Value PlayerImpl::callFunction(const Value& function, const Value& self, std::ve
         preload(0x0001, thisValue);
         preload(0x0004, Value::object(arguments));
         if (def.flags & 0x0010) {
-            const Value proto = thisValue.isObject() && thisValue.o->proto ? Value::object(thisValue.o->proto->proto) : Value();
+            const Value proto =
+                thisValue.isObject() && thisValue.o->proto ? Value::object(thisValue.o->proto->proto) : Value();
             preload(0x0010, getMember(proto, QStringLiteral("constructor")));
         }
         preload(0x0040, Value::object(clip->root()->object));
         preload(0x0080, clip->parent() ? Value::object(clip->parent()->object) : Value());
         preload(0x0100, Value::object(global));
         if (!(def.flags & 0x0002)) setMember(Value::object(locals), QStringLiteral("this"), thisValue);
-        if (!(def.flags & 0x0008)) setMember(Value::object(locals), QStringLiteral("arguments"), Value::object(arguments));
+        if (!(def.flags & 0x0008))
+            setMember(Value::object(locals), QStringLiteral("arguments"), Value::object(arguments));
         for (size_t i = 0; i < def.params.size(); ++i) {
             const Value v = i < args.size() ? args[i] : Value();
             const int r = i < def.paramRegisters.size() ? def.paramRegisters[i] : 0;

@@ -26,9 +26,7 @@ double sliceIndex(PlayerImpl& p, const Value& v, double size, double fallback) {
     return std::clamp(i, 0.0, size);
 }
 
-std::shared_ptr<Clip> clipOf(const Value& self) {
-    return self.isObject() ? self.o->clip.lock() : nullptr;
-}
+std::shared_ptr<Clip> clipOf(const Value& self) { return self.isObject() ? self.o->clip.lock() : nullptr; }
 
 }  // namespace
 
@@ -104,9 +102,8 @@ void PlayerImpl::initGlobals() {
         const QString sep = arg(args, 0).isUndefined() ? QStringLiteral(",") : p.toString(args[0]);
         return Value::string(p.joinElements(self.o->elements, sep));
     });
-    define(arrayProto, "toString", [](PlayerImpl& p, const Value& self, std::vector<Value>&) {
-        return Value::string(p.toString(self));
-    });
+    define(arrayProto, "toString",
+           [](PlayerImpl& p, const Value& self, std::vector<Value>&) { return Value::string(p.toString(self)); });
     define(arrayProto, "reverse", [](PlayerImpl&, const Value& self, std::vector<Value>&) {
         if (self.isObject()) std::reverse(self.o->elements.begin(), self.o->elements.end());
         return self;
@@ -145,7 +142,8 @@ void PlayerImpl::initGlobals() {
         const auto first = e.begin() + static_cast<qsizetype>(start);
         std::vector<Value> removed(first, first + static_cast<qsizetype>(count));
         e.erase(first, first + static_cast<qsizetype>(count));
-        if (args.size() > 2 && p.spendSlots(args.size() - 2)) e.insert(e.begin() + static_cast<qsizetype>(start), args.begin() + 2, args.end());
+        if (args.size() > 2 && p.spendSlots(args.size() - 2))
+            e.insert(e.begin() + static_cast<qsizetype>(start), args.begin() + 2, args.end());
         return Value::object(p.newArray(std::move(removed)));
     });
     define(arrayProto, "sort", [](PlayerImpl& p, const Value& self, std::vector<Value>&) {
@@ -173,8 +171,8 @@ void PlayerImpl::initGlobals() {
     });
     define(stringProto, "indexOf", [text](PlayerImpl& p, const Value& self, std::vector<Value>& args) {
         const double from = args.size() > 1 ? p.toNumber(args[1]) : 0;
-        return Value::number(static_cast<double>(
-            text(p, self).indexOf(p.toString(arg(args, 0)), std::isnan(from) ? 0 : static_cast<qsizetype>(std::max(0.0, from)))));
+        return Value::number(static_cast<double>(text(p, self).indexOf(
+            p.toString(arg(args, 0)), std::isnan(from) ? 0 : static_cast<qsizetype>(std::max(0.0, from)))));
     });
     define(stringProto, "lastIndexOf", [text](PlayerImpl& p, const Value& self, std::vector<Value>& args) {
         return Value::number(static_cast<double>(text(p, self).lastIndexOf(p.toString(arg(args, 0)))));
@@ -186,7 +184,8 @@ void PlayerImpl::initGlobals() {
         if (from < 0) from = std::max(0.0, from + static_cast<double>(s.size()));
         double count = args.size() > 1 ? std::trunc(p.toNumber(args[1])) : static_cast<double>(s.size());
         if (std::isnan(count) || count < 0) count = 0;
-        return Value::string(s.mid(static_cast<qsizetype>(std::min(from, 1e9)), static_cast<qsizetype>(std::min(count, 1e9))));
+        return Value::string(
+            s.mid(static_cast<qsizetype>(std::min(from, 1e9)), static_cast<qsizetype>(std::min(count, 1e9))));
     });
     define(stringProto, "substring", [text](PlayerImpl& p, const Value& self, std::vector<Value>& args) {
         const QString s = text(p, self);
@@ -230,9 +229,8 @@ void PlayerImpl::initGlobals() {
         }
         return Value::object(p.newArray(std::move(parts)));
     });
-    define(stringProto, "toString", [text](PlayerImpl& p, const Value& self, std::vector<Value>&) {
-        return Value::string(text(p, self));
-    });
+    define(stringProto, "toString",
+           [text](PlayerImpl& p, const Value& self, std::vector<Value>&) { return Value::string(text(p, self)); });
     define(global, "String", [](PlayerImpl& p, const Value&, std::vector<Value>& args) {
         return Value::string(args.empty() ? QString() : p.toString(args[0]));
     });
@@ -273,7 +271,10 @@ void PlayerImpl::initGlobals() {
         double v = 0;
         qsizetype digits = 0;
         for (QChar c : s) {
-            int d = c.isDigit() ? c.digitValue() : (c.toLower().unicode() >= 'a' && c.toLower().unicode() <= 'z' ? c.toLower().unicode() - 'a' + 10 : 99);
+            int d = c.isDigit() ? c.digitValue()
+                                : (c.toLower().unicode() >= 'a' && c.toLower().unicode() <= 'z'
+                                       ? c.toLower().unicode() - 'a' + 10
+                                       : 99);
             if (d >= radix) break;
             v = v * radix + d;
             ++digits;
@@ -417,7 +418,8 @@ void PlayerImpl::initGlobals() {
             p.pendingLoads.push_back({clip, p.toString(args[0]), true});
         return Value();
     });
-    define(clipProto, "getBytesLoaded", [](PlayerImpl&, const Value&, std::vector<Value>&) { return Value::number(1); });
+    define(clipProto, "getBytesLoaded",
+           [](PlayerImpl&, const Value&, std::vector<Value>&) { return Value::number(1); });
     define(clipProto, "getBytesTotal", [](PlayerImpl&, const Value&, std::vector<Value>&) { return Value::number(1); });
     define(clipProto, "getDepth", [](PlayerImpl&, const Value& self, std::vector<Value>&) {
         auto clip = clipOf(self);

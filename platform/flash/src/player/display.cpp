@@ -20,9 +20,8 @@ Value arg(const std::vector<Value>& args, size_t i) { return i < args.size() ? a
 
 std::shared_ptr<Clip> clipOf(const Value& self) { return self.isObject() ? self.o->clip.lock() : nullptr; }
 
-const char* const kBlendModeNames[] = {"normal",   "layer",  "multiply", "screen",   "lighten",
-                                       "darken",   "difference", "add",  "subtract", "invert",
-                                       "alpha",    "erase",  "overlay",  "hardlight"};
+const char* const kBlendModeNames[] = {"normal", "layer",    "multiply", "screen", "lighten", "darken",  "difference",
+                                       "add",    "subtract", "invert",   "alpha",  "erase",   "overlay", "hardlight"};
 
 // The empty sprite that createEmptyMovieClip instantiates.
 const SpriteDef& emptySprite() {
@@ -39,10 +38,14 @@ struct FilterClass {
     const char* name;
 };
 const FilterClass kFilterClasses[] = {
-    {Filter::Type::DropShadow, "DropShadowFilter"},   {Filter::Type::Blur, "BlurFilter"},
-    {Filter::Type::Glow, "GlowFilter"},               {Filter::Type::Bevel, "BevelFilter"},
-    {Filter::Type::GradientGlow, "GradientGlowFilter"}, {Filter::Type::Convolution, "ConvolutionFilter"},
-    {Filter::Type::ColorMatrix, "ColorMatrixFilter"}, {Filter::Type::GradientBevel, "GradientBevelFilter"},
+    {Filter::Type::DropShadow, "DropShadowFilter"},
+    {Filter::Type::Blur, "BlurFilter"},
+    {Filter::Type::Glow, "GlowFilter"},
+    {Filter::Type::Bevel, "BevelFilter"},
+    {Filter::Type::GradientGlow, "GradientGlowFilter"},
+    {Filter::Type::Convolution, "ConvolutionFilter"},
+    {Filter::Type::ColorMatrix, "ColorMatrixFilter"},
+    {Filter::Type::GradientBevel, "GradientBevelFilter"},
 };
 
 Rgba rgbaOf(double rgb, double alpha) {
@@ -57,9 +60,7 @@ double rgbOf(Rgba c) { return (c.r << 16) | (c.g << 8) | c.b; }
 
 // ---- filters -------------------------------------------------------------------
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 namespace {
 
@@ -86,7 +87,11 @@ Object* filterObject(PlayerImpl& p, const Filter& f) {
     auto set = [&](const char* name, const Value& v) { p.setMember(self, QString::fromLatin1(name), v); };
     auto num = [&](const char* name, double v) { set(name, Value::number(v)); };
     auto flag = [&](const char* name, bool v) { set(name, Value::boolean(v)); };
-    auto type = [&]() { return Value::string(f.onTop ? QStringLiteral("full") : f.inner ? QStringLiteral("inner") : QStringLiteral("outer")); };
+    auto type = [&]() {
+        return Value::string(f.onTop   ? QStringLiteral("full")
+                             : f.inner ? QStringLiteral("inner")
+                                       : QStringLiteral("outer"));
+    };
     const double degrees = f.angle * 180 / kPi;
     switch (f.type) {
     case Filter::Type::Blur:
@@ -381,12 +386,14 @@ void drawSegment(DrawingState& d, const QPointF* control, const QPointF& to) {
 // The gradient matrix of beginGradientFill: a {matrixType: "box", x, y, w, h, r}
 // box or an {a, b, c, d, tx, ty} matrix, in pixels.
 Matrix gradientMatrix(PlayerImpl& p, const Value& m) {
-    auto get = [&](const char* name, double fallback) { return numberOr(p, p.getMember(m, QString::fromLatin1(name)), fallback); };
+    auto get = [&](const char* name, double fallback) {
+        return numberOr(p, p.getMember(m, QString::fromLatin1(name)), fallback);
+    };
     if (p.toString(p.getMember(m, QStringLiteral("matrixType"))) == QLatin1String("box")) {
         const double x = get("x", 0), y = get("y", 0), w = get("w", 0), h = get("h", 0), r = get("r", 0);
         const double sx = w / 1638.4, sy = h / 1638.4;
-        return {sx * std::cos(r), sx * std::sin(r), -sy * std::sin(r), sy * std::cos(r), (x + w / 2) * 20,
-                (y + h / 2) * 20};
+        return {sx * std::cos(r), sx * std::sin(r), -sy * std::sin(r),
+                sy * std::cos(r), (x + w / 2) * 20, (y + h / 2) * 20};
     }
     return {get("a", 1), get("b", 0), get("c", 0), get("d", 1), get("tx", 0) * 20, get("ty", 0) * 20};
 }
@@ -543,9 +550,9 @@ void PlayerImpl::initDisplayBuiltins() {
         Object* o = p.newObject();
         if (!o) return Value();
         const Value v = Value::object(o);
-        const std::pair<const char*, double> fields[] = {{"ra", cx.rMult * 100}, {"rb", cx.rAdd}, {"ga", cx.gMult * 100},
-                                                         {"gb", cx.gAdd},       {"ba", cx.bMult * 100}, {"bb", cx.bAdd},
-                                                         {"aa", cx.aMult * 100}, {"ab", cx.aAdd}};
+        const std::pair<const char*, double> fields[] = {
+            {"ra", cx.rMult * 100}, {"rb", cx.rAdd}, {"ga", cx.gMult * 100}, {"gb", cx.gAdd},
+            {"ba", cx.bMult * 100}, {"bb", cx.bAdd}, {"aa", cx.aMult * 100}, {"ab", cx.aAdd}};
         for (const auto& [name, n] : fields) p.setMember(v, QString::fromLatin1(name), Value::number(n));
         return v;
     });
@@ -625,7 +632,8 @@ void PlayerImpl::initDisplayBuiltins() {
         const char* names[] = {"a", "b", "c", "d", "tx", "ty"};
         const double defaults[] = {1, 0, 0, 1, 0, 0};
         for (size_t i = 0; i < 6; ++i)
-            p.setMember(Value::object(o), QString::fromLatin1(names[i]), Value::number(numberOr(p, arg(args, i), defaults[i])));
+            p.setMember(Value::object(o), QString::fromLatin1(names[i]),
+                        Value::number(numberOr(p, arg(args, i), defaults[i])));
         return Value::object(o);
     });
     setMember(Value::object(matrixCtor), QStringLiteral("prototype"), Value::object(matrixProto));
@@ -637,10 +645,12 @@ void PlayerImpl::initDisplayBuiltins() {
             const double tx = numberOr(p, arg(args, 3), 0), ty = numberOr(p, arg(args, 4), 0);
             // A gradient box maps the gradient square (1638.4 pixels wide) onto w x h.
             const double sx = gradient ? w / 1638.4 : w, sy = gradient ? h / 1638.4 : h;
-            const std::pair<const char*, double> fields[] = {
-                {"a", sx * std::cos(r)},  {"b", sx * std::sin(r)},
-                {"c", -sy * std::sin(r)}, {"d", sy * std::cos(r)},
-                {"tx", gradient ? tx + w / 2 : tx}, {"ty", gradient ? ty + h / 2 : ty}};
+            const std::pair<const char*, double> fields[] = {{"a", sx * std::cos(r)},
+                                                             {"b", sx * std::sin(r)},
+                                                             {"c", -sy * std::sin(r)},
+                                                             {"d", sy * std::cos(r)},
+                                                             {"tx", gradient ? tx + w / 2 : tx},
+                                                             {"ty", gradient ? ty + h / 2 : ty}};
             for (const auto& [name, v] : fields) p.setMember(self, QString::fromLatin1(name), Value::number(v));
             return Value();
         };
@@ -679,7 +689,8 @@ void PlayerImpl::initDisplayBuiltins() {
         const auto colors = numbersOf(p, arg(args, 1)), alphas = numbersOf(p, arg(args, 2)),
                    ratios = numbersOf(p, arg(args, 3));
         const size_t n = std::min({colors.size(), alphas.size(), ratios.size(), size_t(15)});
-        if ((type != QLatin1String("linear") && type != QLatin1String("radial")) || n == 0 || !arg(args, 4).isObject()) {
+        if ((type != QLatin1String("linear") && type != QLatin1String("radial")) || n == 0 ||
+            !arg(args, 4).isObject()) {
             rebuild(d);
             return Value();
         }
@@ -713,7 +724,9 @@ void PlayerImpl::initDisplayBuiltins() {
             line.noHScale = scale == QLatin1String("none") || scale == QLatin1String("vertical");
             line.noVScale = scale == QLatin1String("none") || scale == QLatin1String("horizontal");
             const QString caps = p.toString(arg(args, 5)), joints = p.toString(arg(args, 6));
-            line.cap = caps == QLatin1String("none") ? Qt::FlatCap : caps == QLatin1String("square") ? Qt::SquareCap : Qt::RoundCap;
+            line.cap = caps == QLatin1String("none")     ? Qt::FlatCap
+                       : caps == QLatin1String("square") ? Qt::SquareCap
+                                                         : Qt::RoundCap;
             line.join = joints == QLatin1String("miter")   ? Qt::MiterJoin
                         : joints == QLatin1String("bevel") ? Qt::BevelJoin
                                                            : Qt::RoundJoin;
@@ -729,7 +742,8 @@ void PlayerImpl::initDisplayBuiltins() {
         DrawingState& d = drawingOf(*clip);
         const QPointF to(p.toNumber(args[0]) * 20, p.toNumber(args[1]) * 20);
         if (!std::isfinite(to.x()) || !std::isfinite(to.y())) return Value();
-        if (d.fill && d.fill->path.elementCount() > 0 && d.pen != d.contourStart) drawSegment(d, nullptr, d.contourStart);
+        if (d.fill && d.fill->path.elementCount() > 0 && d.pen != d.contourStart)
+            drawSegment(d, nullptr, d.contourStart);
         d.pen = to;
         d.contourStart = to;
         if (d.fill && elementCount(d) <= kMaxDrawingElements) d.fill->path.moveTo(to);

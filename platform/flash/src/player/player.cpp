@@ -158,7 +158,8 @@ void PlayerImpl::runFrameTags(Clip& clip, int frameIndex, bool displayOnly, bool
             if (!displayOnly) queueActions(clip, tag.actions);
             break;
         case ControlTag::Kind::InitAction:
-            if (!displayOnly && std::find(initActionsDone.begin(), initActionsDone.end(), tag.actions.get()) == initActionsDone.end()) {
+            if (!displayOnly &&
+                std::find(initActionsDone.begin(), initActionsDone.end(), tag.actions.get()) == initActionsDone.end()) {
                 initActionsDone.push_back(tag.actions.get());
                 queueActions(clip, tag.actions);
             }
@@ -327,7 +328,8 @@ std::shared_ptr<Clip> PlayerImpl::instantiate(Clip& parent, const PlaceRecord& p
         if (!field->variableName.isEmpty() && !field->initialText.isEmpty()) {
             bool found = false;
             const Value current = getVariablePath(&parent, field->variableName, &found);
-            if (!found || current.isUndefined()) setVariablePath(&parent, field->variableName, Value::string(field->initialText));
+            if (!found || current.isUndefined())
+                setVariablePath(&parent, field->variableName, Value::string(field->initialText));
         }
     }
     if (clip->isSprite()) {
@@ -461,7 +463,8 @@ RenderNode PlayerImpl::buildNode(const Clip& clip) const {
     if (!clip.isSprite()) {
         node.character = clip.character;
         if (clip.character && clip.character->kind() == CharacterKind::EditText)
-            node.text = const_cast<PlayerImpl*>(this)->fieldText(clip, *static_cast<const EditTextDef*>(clip.character));
+            node.text =
+                const_cast<PlayerImpl*>(this)->fieldText(clip, *static_cast<const EditTextDef*>(clip.character));
         return node;
     }
     if (clip.drawing) node.drawing = drawingShapeOf(*clip.drawing);
@@ -530,8 +533,8 @@ void Player::gotoFrame(int frame) {
     if (!p.root || p.callDepth > 0) return;
     const int total = totalFrames();
     frame = std::clamp(frame, 1, std::max(total, 1));
-    const bool next = frame == p.root->currentFrame + 1 ||
-                      (frame == 1 && p.root->currentFrame >= total && p.movie->root.loops());
+    const bool next =
+        frame == p.root->currentFrame + 1 || (frame == 1 && p.root->currentFrame >= total && p.movie->root.loops());
     if (next || p.root->currentFrame == 0) {
         p.tick(true);
         if (p.root->currentFrame == frame) return;

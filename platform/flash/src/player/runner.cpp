@@ -23,9 +23,8 @@ pm::Result<RunResult> runMovie(const RunOptions& options) {
     player.setWarningHandler([&](const QString& text) {
         if (options.logWarnings) result.trace += QStringLiteral("Warning: ") + text + QLatin1Char('\n');
     });
-    player.setFsCommandHandler([&](const QString& command, const QString& args) {
-        result.fsCommands << command + QLatin1Char('\t') + args;
-    });
+    player.setFsCommandHandler(
+        [&](const QString& command, const QString& args) { result.fsCommands << command + QLatin1Char('\t') + args; });
     const pm::Status loaded = player.loadFile(options.moviePath);
     if (!loaded) return pm::makeError(loaded.error());
     for (const auto& [name, value] : options.variables) player.setVariable(name, value);

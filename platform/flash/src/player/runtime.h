@@ -37,13 +37,35 @@ struct Value {
     Object* o = nullptr;
 
     static Value undefined() { return {}; }
-    static Value null() { Value v; v.type = Type::Null; return v; }
-    static Value boolean(bool x) { Value v; v.type = Type::Bool; v.b = x; return v; }
-    static Value number(double x) { Value v; v.type = Type::Number; v.n = x; return v; }
-    static Value string(QString x) { Value v; v.type = Type::String; v.s = std::move(x); return v; }
+    static Value null() {
+        Value v;
+        v.type = Type::Null;
+        return v;
+    }
+    static Value boolean(bool x) {
+        Value v;
+        v.type = Type::Bool;
+        v.b = x;
+        return v;
+    }
+    static Value number(double x) {
+        Value v;
+        v.type = Type::Number;
+        v.n = x;
+        return v;
+    }
+    static Value string(QString x) {
+        Value v;
+        v.type = Type::String;
+        v.s = std::move(x);
+        return v;
+    }
     static Value object(Object* x) {
         if (!x) return null();
-        Value v; v.type = Type::Object; v.o = x; return v;
+        Value v;
+        v.type = Type::Object;
+        v.o = x;
+        return v;
     }
     bool isUndefined() const { return type == Type::Undefined; }
     bool isNullish() const { return type == Type::Undefined || type == Type::Null; }
@@ -60,7 +82,7 @@ struct FunctionDef {
     std::vector<QString> params;
     std::vector<int> paramRegisters;  // DefineFunction2: register per parameter, 0 = none
     int registerCount = 0;
-    uint16_t flags = 0;               // DefineFunction2 preload/suppress flags
+    uint16_t flags = 0;  // DefineFunction2 preload/suppress flags
     bool isFunction2 = false;
     std::shared_ptr<const QByteArray> code;
     size_t start = 0, end = 0;
@@ -96,9 +118,9 @@ public:
     PlayerImpl* player = nullptr;
     std::weak_ptr<Clip> parentRef;  // empty for the root and for removed clips
     Clip* parent() const { return parentRef.lock().get(); }
-    const CharacterDef* character = nullptr;  // null for the root
+    const CharacterDef* character = nullptr;     // null for the root
     std::shared_ptr<CharacterDef> ownCharacter;  // a picture loaded into the clip
-    const Timeline* timeline = nullptr;        // root and sprites
+    const Timeline* timeline = nullptr;          // root and sprites
     int depth = 0;
     QString name;
     Matrix matrix;
@@ -111,11 +133,11 @@ public:
     std::vector<ClipActionRecord> clipActions;
 
     std::map<int, std::shared_ptr<Clip>> children;  // by depth
-    int currentFrame = 0;  // 1-based; 0 before the first frame ran
+    int currentFrame = 0;                           // 1-based; 0 before the first frame ran
     bool playing = true;
     bool initialized = false;  // its load event has been raised
     bool removed = false;
-    int nesting = 0;  // how deep below the root
+    int nesting = 0;           // how deep below the root
     Object* object = nullptr;  // its AVM1 object (variables)
 
     bool isSprite() const { return timeline != nullptr && !ownCharacter; }
@@ -142,8 +164,8 @@ public:
 // (rebuilt after every change).
 struct DrawingState {
     std::vector<DrawingPart> parts;
-    std::optional<DrawingPart> fill;  // between beginFill and endFill
-    std::vector<DrawingPart> fillLines;  // lines drawn while the fill is open
+    std::optional<DrawingPart> fill;       // between beginFill and endFill
+    std::vector<DrawingPart> fillLines;    // lines drawn while the fill is open
     std::optional<DrawingPart> lineStyle;  // the current line style, path empty
     QPainterPath line;                     // the open line, in twips
     QPointF pen;                           // twips
@@ -180,8 +202,8 @@ public:
 
     // Timelines.
     void tick(bool forceRootAdvance = false);
-    void runClipFrame(Clip& clip);          // events + advance when playing
-    void advance(Clip& clip);               // next frame or loop
+    void runClipFrame(Clip& clip);  // events + advance when playing
+    void advance(Clip& clip);       // next frame or loop
     void runFrameTags(Clip& clip, int frameIndex, bool displayOnly, bool actionsOnly);
     void gotoFrame(Clip& clip, int frame, bool stop);
     void place(Clip& parent, const PlaceRecord& place, int frame);
@@ -196,7 +218,7 @@ public:
 
     // Rendering.
     RenderNode buildNode(const Clip& clip) const;
-    Rect clipBounds(const Clip& clip) const;  // in the parent's space
+    Rect clipBounds(const Clip& clip) const;                        // in the parent's space
     QString fieldText(const Clip& clip, const EditTextDef& field);  // what a text field shows
 
     // Scripts (avm1.cpp).
@@ -240,9 +262,9 @@ public:
     std::shared_ptr<Clip> root;
     std::deque<std::weak_ptr<Clip>> execList;  // newest first
     std::deque<QueuedAction> queue;
-    std::vector<Value> stack;  // shared by every block of a frame
+    std::vector<Value> stack;               // shared by every block of a frame
     std::vector<QString> lastConstantPool;  // a block without its own pool uses the last one
-    Collector collector;  // the script heap
+    Collector collector;                    // the script heap
     // Frees the objects no clip, built-in or stacked value reaches. Only
     // between frames: no script may be running.
     void collectGarbage();
@@ -262,8 +284,8 @@ public:
     // scripts.
     void startFrameBudget();
     std::vector<const QByteArray*> initActionsDone;  // DoInitAction blocks run once
-    bool quit = false;         // the movie asked to quit (sticky)
-    bool quitPending = false;  // stop running queued blocks this frame
+    bool quit = false;                               // the movie asked to quit (sticky)
+    bool quitPending = false;                        // stop running queued blocks this frame
     int instanceCounter = 0;
     int callDepth = 0;
     size_t clipCount = 0;

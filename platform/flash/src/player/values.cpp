@@ -58,10 +58,14 @@ double stringToNumber(const QString& text, int version) {
 double PlayerImpl::toNumber(const Value& v) {
     switch (v.type) {
     case Value::Type::Undefined:
-    case Value::Type::Null: return version >= 7 ? std::nan("") : 0.0;
-    case Value::Type::Bool: return v.b ? 1 : 0;
-    case Value::Type::Number: return v.n;
-    case Value::Type::String: return stringToNumber(v.s, version);
+    case Value::Type::Null:
+        return version >= 7 ? std::nan("") : 0.0;
+    case Value::Type::Bool:
+        return v.b ? 1 : 0;
+    case Value::Type::Number:
+        return v.n;
+    case Value::Type::String:
+        return stringToNumber(v.s, version);
     case Value::Type::Object: {
         const Value p = toPrimitive(v);
         if (p.type == Value::Type::Object) return std::nan("");
@@ -74,16 +78,20 @@ double PlayerImpl::toNumber(const Value& v) {
 bool PlayerImpl::toBoolean(const Value& v) {
     switch (v.type) {
     case Value::Type::Undefined:
-    case Value::Type::Null: return false;
-    case Value::Type::Bool: return v.b;
-    case Value::Type::Number: return v.n != 0 && !std::isnan(v.n);
+    case Value::Type::Null:
+        return false;
+    case Value::Type::Bool:
+        return v.b;
+    case Value::Type::Number:
+        return v.n != 0 && !std::isnan(v.n);
     case Value::Type::String:
         if (version >= 7) return !v.s.isEmpty();
         {
             const double n = stringToNumber(v.s, version);
             return n != 0 && !std::isnan(n);
         }
-    case Value::Type::Object: return true;
+    case Value::Type::Object:
+        return true;
     }
     return false;
 }
@@ -104,14 +112,19 @@ Value PlayerImpl::toPrimitive(const Value& v) {
 
 QString PlayerImpl::toString(const Value& v) {
     switch (v.type) {
-    case Value::Type::Undefined: return version >= 7 ? QStringLiteral("undefined") : QString();
-    case Value::Type::Null: return QStringLiteral("null");
+    case Value::Type::Undefined:
+        return version >= 7 ? QStringLiteral("undefined") : QString();
+    case Value::Type::Null:
+        return QStringLiteral("null");
     case Value::Type::Bool:
         if (version < 5) return v.b ? QStringLiteral("1") : QStringLiteral("0");
         return v.b ? QStringLiteral("true") : QStringLiteral("false");
-    case Value::Type::Number: return numberToString(v.n);
-    case Value::Type::String: return v.s;
-    case Value::Type::Object: break;
+    case Value::Type::Number:
+        return numberToString(v.n);
+    case Value::Type::String:
+        return v.s;
+    case Value::Type::Object:
+        break;
     }
     Object* o = v.o;
     switch (o->kind) {
@@ -127,8 +140,10 @@ QString PlayerImpl::toString(const Value& v) {
         return joined;
     }
     case Object::Kind::Function:
-    case Object::Kind::Native: return QStringLiteral("[type Function]");
-    case Object::Kind::Plain: break;
+    case Object::Kind::Native:
+        return QStringLiteral("[type Function]");
+    case Object::Kind::Plain:
+        break;
     }
     const Value method = getMember(v, QStringLiteral("toString"));
     if (method.isObject() && method.o->kind == Object::Kind::Function && callDepth <= kMaxCallDepth) {
@@ -161,7 +176,9 @@ QString PlayerImpl::joinElements(const std::vector<Value>& elements, const QStri
     QString out;
     for (size_t i = 0; i < elements.size(); ++i) {
         const QString part = elements[i].isNullish() ? QString() : toString(elements[i]);
-        if (out.size() + part.size() + separator.size() > ScriptBudget::kMaxStringLength || !spend(static_cast<size_t>(part.size()) + 1)) break;
+        if (out.size() + part.size() + separator.size() > ScriptBudget::kMaxStringLength ||
+            !spend(static_cast<size_t>(part.size()) + 1))
+            break;
         if (i > 0) out += separator;
         out += part;
     }
@@ -198,9 +215,7 @@ const EditTextDef* textField(const Clip& clip) {
     return static_cast<const EditTextDef*>(clip.character);
 }
 
-bool isTextProperty(const QString& name) {
-    return name == QLatin1String("text") || name == QLatin1String("htmlText");
-}
+bool isTextProperty(const QString& name) { return name == QLatin1String("text") || name == QLatin1String("htmlText"); }
 
 }  // namespace
 
@@ -238,7 +253,8 @@ Value PlayerImpl::getMember(const Value& object, const QString& name) {
             if (Clip* child = clip->childByName(name, caseSensitive)) return Value::object(child->object);
             if (version >= 5 && name.compare(QLatin1String("_parent"), Qt::CaseInsensitive) == 0)
                 return clip->parent() ? Value::object(clip->parent()->object) : Value();
-            if (version >= 5 && name.compare(QLatin1String("_root"), Qt::CaseInsensitive) == 0) return Value::object(clip->root()->object);
+            if (version >= 5 && name.compare(QLatin1String("_root"), Qt::CaseInsensitive) == 0)
+                return Value::object(clip->root()->object);
         }
     }
     if (name == QLatin1String("__proto__")) return Value::object(o->proto);
@@ -256,7 +272,8 @@ void PlayerImpl::setMember(const Value& object, const QString& name, const Value
         if (name == QLatin1String("length")) {
             const double n = toNumber(value);
             if (n >= 0 && n <= kMaxArrayLength &&
-                (n <= static_cast<double>(o->elements.size()) || spendSlots(static_cast<size_t>(n) - o->elements.size())))
+                (n <= static_cast<double>(o->elements.size()) ||
+                 spendSlots(static_cast<size_t>(n) - o->elements.size())))
                 o->elements.resize(static_cast<size_t>(n));
             return;
         }
@@ -294,7 +311,9 @@ void PlayerImpl::setMember(const Value& object, const QString& name, const Value
     const QString k = key(name);
     auto it = o->props.find(k);
     if (it == o->props.end()) {
-        if (o->props.size() >= size_t(ScriptBudget::kMaxMembers) || !spend(ScriptBudget::kVariableCost + static_cast<size_t>(name.size()))) return;
+        if (o->props.size() >= size_t(ScriptBudget::kMaxMembers) ||
+            !spend(ScriptBudget::kVariableCost + static_cast<size_t>(name.size())))
+            return;
         o->order.push_back(name);
         o->props.emplace(k, value);
     } else {
@@ -313,11 +332,11 @@ bool PlayerImpl::deleteProperty(Object* o, const QString& name) {
 // ---- clip properties ----------------------------------------------------------
 
 int PlayerImpl::propertyIndex(const QString& name) {
-    static const char* const names[] = {"_x",         "_y",          "_xscale",     "_yscale",   "_currentframe",
-                                        "_totalframes", "_alpha",    "_visible",    "_width",    "_height",
-                                        "_rotation",  "_target",     "_framesloaded", "_name",   "_droptarget",
-                                        "_url",       "_highquality", "_focusrect", "_soundbuftime", "_quality",
-                                        "_xmouse",    "_ymouse"};
+    static const char* const names[] = {
+        "_x",          "_y",     "_xscale",      "_yscale",    "_currentframe", "_totalframes",  "_alpha",
+        "_visible",    "_width", "_height",      "_rotation",  "_target",       "_framesloaded", "_name",
+        "_droptarget", "_url",   "_highquality", "_focusrect", "_soundbuftime", "_quality",      "_xmouse",
+        "_ymouse"};
     if (!name.startsWith(QLatin1Char('_'))) return -1;
     for (int i = 0; i < 22; ++i)
         if (name.compare(QLatin1String(names[i]), Qt::CaseInsensitive) == 0) return i;
@@ -336,14 +355,22 @@ double rotationY(const Matrix& m) { return std::atan2(-m.c, m.d); }
 Value PlayerImpl::getClipProperty(Clip& clip, int index) {
     auto boolean = [&](bool b) { return version >= 5 ? Value::boolean(b) : Value::number(b ? 1 : 0); };
     switch (index) {
-    case 0: return Value::number(clip.matrix.tx / 20.0);
-    case 1: return Value::number(clip.matrix.ty / 20.0);
-    case 2: return Value::number(scaleX(clip.matrix) * 100);
-    case 3: return Value::number(scaleY(clip.matrix) * 100);
-    case 4: return Value::number(clip.isSprite() ? std::max(clip.currentFrame, 1) : 1);
-    case 5: return Value::number(clip.isSprite() ? clip.timeline->totalFrames() : 1);
-    case 6: return Value::number(clip.colorTransform.aMult * 100);
-    case 7: return boolean(clip.visible);
+    case 0:
+        return Value::number(clip.matrix.tx / 20.0);
+    case 1:
+        return Value::number(clip.matrix.ty / 20.0);
+    case 2:
+        return Value::number(scaleX(clip.matrix) * 100);
+    case 3:
+        return Value::number(scaleY(clip.matrix) * 100);
+    case 4:
+        return Value::number(clip.isSprite() ? std::max(clip.currentFrame, 1) : 1);
+    case 5:
+        return Value::number(clip.isSprite() ? clip.timeline->totalFrames() : 1);
+    case 6:
+        return Value::number(clip.colorTransform.aMult * 100);
+    case 7:
+        return boolean(clip.visible);
     case 8:
     case 9: {
         Rect r = clip.isRoot ? nodeBounds(buildNode(clip)) : clipBounds(clip);
@@ -354,18 +381,29 @@ Value PlayerImpl::getClipProperty(Clip& clip, int index) {
         double deg = rotation(clip.matrix) * 180.0 / M_PI;
         return Value::number(deg);
     }
-    case 11: return Value::string(clip.slashPath());
-    case 12: return Value::number(clip.isSprite() ? clip.timeline->totalFrames() : 1);
-    case 13: return Value::string(clip.isRoot ? QString() : clip.name);
-    case 14: return Value::string(QString());
-    case 15: return Value::string(QString());
-    case 16: return Value::number(1);
-    case 17: return Value::number(1);
-    case 18: return Value::number(5);
-    case 19: return Value::string(QStringLiteral("HIGH"));
+    case 11:
+        return Value::string(clip.slashPath());
+    case 12:
+        return Value::number(clip.isSprite() ? clip.timeline->totalFrames() : 1);
+    case 13:
+        return Value::string(clip.isRoot ? QString() : clip.name);
+    case 14:
+        return Value::string(QString());
+    case 15:
+        return Value::string(QString());
+    case 16:
+        return Value::number(1);
+    case 17:
+        return Value::number(1);
+    case 18:
+        return Value::number(5);
+    case 19:
+        return Value::string(QStringLiteral("HIGH"));
     case 20:
-    case 21: return Value::number(0);
-    default: return {};
+    case 21:
+        return Value::number(0);
+    default:
+        return {};
     }
 }
 
@@ -430,7 +468,8 @@ void PlayerImpl::setClipProperty(Clip& clip, int index, const Value& value) {
     case 13:
         if (!clip.isRoot) clip.name = toString(value);
         break;
-    default: break;  // read-only or global
+    default:
+        break;  // read-only or global
     }
 }
 

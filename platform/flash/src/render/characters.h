@@ -23,8 +23,7 @@ using swf::StaticTextDef;
 using swf::TextGlyphRun;
 
 // Text drawing (text.cpp).
-void drawStaticText(QPainter& painter, const StaticTextDef& text, const QTransform& world,
-                    const ColorTransform& cx);
+void drawStaticText(QPainter& painter, const StaticTextDef& text, const QTransform& world, const ColorTransform& cx);
 void drawEditText(QPainter& painter, const EditTextFull& field, const QString& text, const QTransform& world,
                   const ColorTransform& cx);
 

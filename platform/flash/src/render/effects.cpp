@@ -82,7 +82,7 @@ void boxBlurLine(const float* in, float* out, int count, int stride, double box)
     }
     const double half = box / 2;
     const int reach = static_cast<int>(std::floor(half - 0.5));  // pixels covered whole on each side
-    const double end = half - (reach + 0.5);                      // the part of the next ones covered
+    const double end = half - (reach + 0.5);                     // the part of the next ones covered
     auto at = [&](int i) { return i >= 0 && i < count ? static_cast<double>(in[i * stride]) : 0.0; };
     double sum = 0;
     for (int i = -reach; i <= reach; ++i) sum += at(i);
@@ -100,8 +100,8 @@ void blurPlane(Plane& p, double boxX, double boxY, int passes) {
     for (int pass = 0; pass < passes; ++pass) {
         if (boxX > 1) {
             for (int y = 0; y < p.height; ++y)
-                boxBlurLine(p.v.data() + static_cast<size_t>(y) * p.width, tmp.data() + static_cast<size_t>(y) * p.width,
-                            p.width, 1, boxX);
+                boxBlurLine(p.v.data() + static_cast<size_t>(y) * p.width,
+                            tmp.data() + static_cast<size_t>(y) * p.width, p.width, 1, boxX);
             p.v.swap(tmp);
         }
         if (boxY > 1) {
@@ -316,16 +316,26 @@ void convolutionFilter(QImage& image, const Filter& f) {
 
 float blendChannel(BlendMode mode, float s, float d) {
     switch (mode) {
-    case BlendMode::Multiply: return s * d;
-    case BlendMode::Screen: return s + d - s * d;
-    case BlendMode::Lighten: return std::max(s, d);
-    case BlendMode::Darken: return std::min(s, d);
-    case BlendMode::Difference: return std::abs(s - d);
-    case BlendMode::Add: return std::min(1.f, s + d);
-    case BlendMode::Subtract: return std::max(0.f, d - s);
-    case BlendMode::Overlay: return d <= 0.5f ? 2 * s * d : 1 - 2 * (1 - s) * (1 - d);
-    case BlendMode::HardLight: return s <= 0.5f ? 2 * s * d : 1 - 2 * (1 - s) * (1 - d);
-    default: return s;
+    case BlendMode::Multiply:
+        return s * d;
+    case BlendMode::Screen:
+        return s + d - s * d;
+    case BlendMode::Lighten:
+        return std::max(s, d);
+    case BlendMode::Darken:
+        return std::min(s, d);
+    case BlendMode::Difference:
+        return std::abs(s - d);
+    case BlendMode::Add:
+        return std::min(1.f, s + d);
+    case BlendMode::Subtract:
+        return std::max(0.f, d - s);
+    case BlendMode::Overlay:
+        return d <= 0.5f ? 2 * s * d : 1 - 2 * (1 - s) * (1 - d);
+    case BlendMode::HardLight:
+        return s <= 0.5f ? 2 * s * d : 1 - 2 * (1 - s) * (1 - d);
+    default:
+        return s;
     }
 }
 
@@ -372,17 +382,28 @@ QRgb blendPixel(BlendMode mode, QRgb src, QRgb dst) {
 
 QPainter::CompositionMode compositionFor(BlendMode mode) {
     switch (mode) {
-    case BlendMode::Multiply: return QPainter::CompositionMode_Multiply;
-    case BlendMode::Screen: return QPainter::CompositionMode_Screen;
-    case BlendMode::Lighten: return QPainter::CompositionMode_Lighten;
-    case BlendMode::Darken: return QPainter::CompositionMode_Darken;
-    case BlendMode::Difference: return QPainter::CompositionMode_Difference;
-    case BlendMode::Add: return QPainter::CompositionMode_Plus;
-    case BlendMode::Overlay: return QPainter::CompositionMode_Overlay;
-    case BlendMode::HardLight: return QPainter::CompositionMode_HardLight;
-    case BlendMode::Alpha: return QPainter::CompositionMode_DestinationIn;
-    case BlendMode::Erase: return QPainter::CompositionMode_DestinationOut;
-    default: return QPainter::CompositionMode_SourceOver;
+    case BlendMode::Multiply:
+        return QPainter::CompositionMode_Multiply;
+    case BlendMode::Screen:
+        return QPainter::CompositionMode_Screen;
+    case BlendMode::Lighten:
+        return QPainter::CompositionMode_Lighten;
+    case BlendMode::Darken:
+        return QPainter::CompositionMode_Darken;
+    case BlendMode::Difference:
+        return QPainter::CompositionMode_Difference;
+    case BlendMode::Add:
+        return QPainter::CompositionMode_Plus;
+    case BlendMode::Overlay:
+        return QPainter::CompositionMode_Overlay;
+    case BlendMode::HardLight:
+        return QPainter::CompositionMode_HardLight;
+    case BlendMode::Alpha:
+        return QPainter::CompositionMode_DestinationIn;
+    case BlendMode::Erase:
+        return QPainter::CompositionMode_DestinationOut;
+    default:
+        return QPainter::CompositionMode_SourceOver;
     }
 }
 
@@ -478,9 +499,15 @@ FillStyle fillOf(const DrawingPaint& paint) {
     FillStyle f;
     f.color = paint.color;
     switch (paint.kind) {
-    case DrawingPaint::Kind::Solid: f.type = FillStyle::Solid; break;
-    case DrawingPaint::Kind::Linear: f.type = FillStyle::Linear; break;
-    case DrawingPaint::Kind::Radial: f.type = paint.focal != 0 ? FillStyle::Focal : FillStyle::Radial; break;
+    case DrawingPaint::Kind::Solid:
+        f.type = FillStyle::Solid;
+        break;
+    case DrawingPaint::Kind::Linear:
+        f.type = FillStyle::Linear;
+        break;
+    case DrawingPaint::Kind::Radial:
+        f.type = paint.focal != 0 ? FillStyle::Focal : FillStyle::Radial;
+        break;
     }
     f.matrix = paint.matrix;
     for (const FilterStop& s : paint.stops) f.stops.push_back({s.ratio, s.color});

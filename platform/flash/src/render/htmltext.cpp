@@ -47,8 +47,10 @@ QString decodeEntities(const QString& text) {
         else if (name == QLatin1String("nbsp")) value = QString(QChar(0xA0));
         else if (name.startsWith(QLatin1Char('#'))) {
             bool ok = false;
-            const uint code = name.startsWith(QLatin1String("#x")) ? name.mid(2).toUInt(&ok, 16) : name.mid(1).toUInt(&ok);
-            if (ok && code > 0 && code < 0x110000) value = QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1);
+            const uint code =
+                name.startsWith(QLatin1String("#x")) ? name.mid(2).toUInt(&ok, 16) : name.mid(1).toUInt(&ok);
+            if (ok && code > 0 && code < 0x110000)
+                value = QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1);
         }
         if (value.isNull()) {
             out += text[i];
@@ -146,7 +148,8 @@ std::vector<Paragraph> parseHtmlText(const QString& html, const TextFormat& base
         const QString tag = html.mid(i + 1, end - i - 1).trimmed();
         i = end + 1;
         const bool closing = tag.startsWith(QLatin1Char('/'));
-        QString name = (closing ? tag.mid(1) : tag).section(QRegularExpression(QStringLiteral("[\\s/]")), 0, 0).toLower();
+        QString name =
+            (closing ? tag.mid(1) : tag).section(QRegularExpression(QStringLiteral("[\\s/]")), 0, 0).toLower();
         if (name == QLatin1String("br")) {
             newParagraph(current.align);
         } else if (name == QLatin1String("p")) {

@@ -26,7 +26,7 @@ struct FormatSpan {
 
 struct Paragraph {
     QString text;
-    int align = 0;  // 0 left, 1 right, 2 centre, 3 justify
+    int align = 0;                    // 0 left, 1 right, 2 centre, 3 justify
     std::vector<FormatSpan> formats;  // cover the text in order
     TextFormat fallback;
     const TextFormat& formatAt(int index) const;

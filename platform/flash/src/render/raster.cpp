@@ -79,8 +79,8 @@ struct Flattener {
         const double d2 = std::abs((c2.x() - a.x()) * (b.y() - a.y()) - (c2.y() - a.y()) * (b.x() - a.x()));
         const double len = std::hypot(b.x() - a.x(), b.y() - a.y());
         const double spread = std::max(d1, d2) / std::max(len, 1e-9);
-        const double hull = std::max({std::hypot(c1.x() - a.x(), c1.y() - a.y()),
-                                      std::hypot(c2.x() - b.x(), c2.y() - b.y())});
+        const double hull =
+            std::max({std::hypot(c1.x() - a.x(), c1.y() - a.y()), std::hypot(c2.x() - b.x(), c2.y() - b.y())});
         if ((len > 1e-9 ? spread * 0.75 <= kTolerance : hull <= kTolerance) || depth >= kMaxDepth) {
             line(a, b);
             return;
@@ -127,8 +127,7 @@ QRegion rasterizePath(const QPainterPath& path, const QTransform& toDevice, cons
             const QPointF q1 = (c1 * 3 - current) / 2, q2 = (c2 * 3 - end) / 2;
             if (std::abs(q1.x() - q2.x()) < 1e-6 && std::abs(q1.y() - q2.y()) < 1e-6)
                 flat.quad(current, (q1 + q2) / 2, end);
-            else
-                flat.cubic(current, c1, c2, end, 0);
+            else flat.cubic(current, c1, c2, end, 0);
             current = end;
             i += 2;
             break;
@@ -193,8 +192,7 @@ QRegion rasterizePath(const QPainterPath& path, const QTransform& toDevice, cons
                 if (to > from) {
                     if (!rowSpans.empty() && rowSpans.back().second >= from)
                         rowSpans.back().second = std::max(rowSpans.back().second, to);
-                    else
-                        rowSpans.emplace_back(from, to);
+                    else rowSpans.emplace_back(from, to);
                 }
             }
             inside = now;

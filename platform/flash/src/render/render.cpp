@@ -1,10 +1,10 @@
 // Drawing of a RenderNode tree with QPainter.
 
+#include "swf/render.h"
 #include "render/characters.h"
 #include "render/effects.h"
 #include "render/raster.h"
 #include "render/shapepictures.h"
-#include "swf/render.h"
 
 #include <QLinearGradient>
 #include <QRadialGradient>
@@ -28,7 +28,7 @@ constexpr int kMaxNesting = 64;
 struct Context {
     QPainter& painter;
     Quality quality;
-    double stageScale;  // device pixels per stage pixel
+    double stageScale;    // device pixels per stage pixel
     double hairline = 1;  // device pixels of a one-pixel line
 };
 
@@ -70,7 +70,8 @@ std::array<QRgb, 256> gradientTable(const FillStyle& style, const ColorTransform
         const int from = entryOf(stops[k - 1].ratio), nominal = entryOf(stops[k].ratio);
         const int to = std::max(nominal, written + 1);
         for (int i = written + 1; i <= to; ++i) {
-            const double t = nominal > from ? std::clamp(static_cast<double>(i - from) / (nominal - from), 0.0, 1.0) : 1;
+            const double t =
+                nominal > from ? std::clamp(static_cast<double>(i - from) / (nominal - from), 0.0, 1.0) : 1;
             table[static_cast<size_t>(i)] = premultiplied(mix(stops[k - 1].color, stops[k].color, t));
         }
         written = to;
@@ -189,7 +190,7 @@ QBrush brushFor(const FillStyle& style, const ColorTransform& cx, const QTransfo
         if (style.type == FillStyle::Linear) gradient = QLinearGradient(-16384, 0, 16384, 0);
         else gradient = QRadialGradient(QPointF(0, 0), 16384, QPointF(style.focal * 16384, 0));
         gradient.setStops(gradientStops(style, cx));
-        gradient.setSpread(style.spread == 1 ? QGradient::ReflectSpread
+        gradient.setSpread(style.spread == 1   ? QGradient::ReflectSpread
                            : style.spread == 2 ? QGradient::RepeatSpread
                                                : QGradient::PadSpread);
         QBrush brush(gradient);
@@ -262,9 +263,9 @@ QPen penFor(const LineStyle& style, const QTransform& own, const QTransform& par
     double width = style.width * strokeScale(style, own);
     deviceSpace = width * minScaleOf(parent) < hairline;
     if (deviceSpace) width = hairline;
-    QPen pen(style.hasFill ? brushFor(style.fill, cx, deviceSpace ? own * parent : own)
-                           : QBrush(colorOf(style.color, cx)),
-             width, Qt::SolidLine, style.startCap, style.join);
+    QPen pen(
+        style.hasFill ? brushFor(style.fill, cx, deviceSpace ? own * parent : own) : QBrush(colorOf(style.color, cx)),
+        width, Qt::SolidLine, style.startCap, style.join);
     pen.setMiterLimit(style.miterLimit);
     return pen;
 }
@@ -292,7 +293,8 @@ void forEachTurn(const QPainterPath& path, JoinFn&& join) {
         join(at, in, out);
     };
     auto finish = [&](std::vector<Piece>& pieces) {
-        for (size_t i = 1; i < pieces.size(); ++i) turn(pieces[i].from, pieces[i - 1].endTangent, pieces[i].startTangent);
+        for (size_t i = 1; i < pieces.size(); ++i)
+            turn(pieces[i].from, pieces[i - 1].endTangent, pieces[i].startTangent);
         if (pieces.size() > 1 && std::abs(pieces.back().to.x() - pieces.front().from.x()) < 1e-6 &&
             std::abs(pieces.back().to.y() - pieces.front().from.y()) < 1e-6)
             turn(pieces.front().from, pieces.back().endTangent, pieces.front().startTangent);
@@ -311,7 +313,9 @@ void forEachTurn(const QPainterPath& path, JoinFn&& join) {
         } else if (e.type == QPainterPath::CurveToElement && i + 2 < count) {
             const QPointF c1 = p, c2(path.elementAt(i + 1).x, path.elementAt(i + 1).y);
             const QPointF end(path.elementAt(i + 2).x, path.elementAt(i + 2).y);
-            const QPointF start = nonZero(c1 - current) ? c1 - current : nonZero(c2 - current) ? c2 - current : end - current;
+            const QPointF start = nonZero(c1 - current)   ? c1 - current
+                                  : nonZero(c2 - current) ? c2 - current
+                                                          : end - current;
             const QPointF last = nonZero(end - c2) ? end - c2 : nonZero(end - c1) ? end - c1 : end - current;
             if (nonZero(start)) pieces.push_back({current, end, start, last});
             current = end;
@@ -495,8 +499,7 @@ void fillPath(Context& ctx, const QPainterPath& path, const QTransform& world, c
     p.setClipRegion(area, Qt::IntersectClip);
     if (style.type == FillStyle::Focal)
         p.drawImage(area.boundingRect().topLeft(), focalGradientImage(style, cx, world, area.boundingRect()));
-    else
-        p.fillRect(area.boundingRect(), brushFor(style, cx, world));
+    else p.fillRect(area.boundingRect(), brushFor(style, cx, world));
     p.restore();
 }
 
@@ -671,8 +674,7 @@ void collectMask(const RenderNode& node, const QTransform& parent, QPainterPath&
 
 // Without anti-aliasing: the pixels a mask node covers, each part rasterised
 // as it would be drawn.
-void collectMaskPixels(const RenderNode& node, const QTransform& parent, const QRect& clip, QRegion& out,
-                       int nesting) {
+void collectMaskPixels(const RenderNode& node, const QTransform& parent, const QRect& clip, QRegion& out, int nesting) {
     auto add = [&](const QPainterPath& path, const QTransform& world) {
         out += render::rasterizePath(path, world, clip);
     };
@@ -689,8 +691,7 @@ void drawMasked(Context& ctx, const RenderNode& child, const QTransform& world, 
                 const std::vector<Mask>& masks, int nesting);
 
 Rect boundsOf(const RenderNode& node, int nesting);
-void drawContent(Context& ctx, const RenderNode& node, const QTransform& parent, const ColorTransform& cx,
-                 int nesting);
+void drawContent(Context& ctx, const RenderNode& node, const QTransform& parent, const ColorTransform& cx, int nesting);
 
 // A node with filters or a blend mode: drawn alone into a layer as large as
 // its pixels and what its filters add (within the visible area), filtered,
@@ -702,14 +703,13 @@ void drawContent(Context& ctx, const RenderNode& node, const QTransform& parent,
 int reductionFor(const RenderNode& node, double scale, Quality quality) {
     // At low quality every pixel of the blur's ramps counts.
     if (quality == Quality::Low) return 1;
-    if (node.filters.empty() || (node.blendMode != BlendMode::Normal && node.blendMode != BlendMode::Layer))
-        return 1;
+    if (node.filters.empty() || (node.blendMode != BlendMode::Normal && node.blendMode != BlendMode::Layer)) return 1;
     const bool allBlurs = std::all_of(node.filters.begin(), node.filters.end(),
                                       [](const Filter& f) { return f.type == Filter::Type::Blur; });
-    const bool oneShadow = node.filters.size() == 1 &&
-                           (node.filters[0].type == Filter::Type::DropShadow ||
-                            node.filters[0].type == Filter::Type::Glow) &&
-                           !node.filters[0].inner && !node.filters[0].knockout && !node.filters[0].hideObject;
+    const bool oneShadow =
+        node.filters.size() == 1 &&
+        (node.filters[0].type == Filter::Type::DropShadow || node.filters[0].type == Filter::Type::Glow) &&
+        !node.filters[0].inner && !node.filters[0].knockout && !node.filters[0].hideObject;
     if (!allBlurs && !oneShadow) return 1;
     double smallest = 1e9;
     for (const Filter& f : node.filters) smallest = std::min({smallest, f.blurX * scale, f.blurY * scale});
@@ -718,8 +718,8 @@ int reductionFor(const RenderNode& node, double scale, Quality quality) {
 
 // The reduced form of a layered node: its blurred picture, or its shadow
 // under it, worked out `k` times smaller and drawn scaled up smoothly.
-void drawReduced(Context& ctx, const RenderNode& node, const QTransform& parent, const ColorTransform& cx,
-                 int nesting, const QRect& pixels, int k) {
+void drawReduced(Context& ctx, const RenderNode& node, const QTransform& parent, const ColorTransform& cx, int nesting,
+                 const QRect& pixels, int k) {
     QPainter& p = ctx.painter;
     QImage small((pixels.width() + k - 1) / k, (pixels.height() + k - 1) / k, QImage::Format_ARGB32_Premultiplied);
     if (small.isNull()) return;
@@ -729,9 +729,10 @@ void drawReduced(Context& ctx, const RenderNode& node, const QTransform& parent,
         lp.setRenderHint(QPainter::Antialiasing, ctx.quality != Quality::Low);
         lp.setRenderHint(QPainter::SmoothPixmapTransform, true);
         Context sub{lp, ctx.quality, ctx.stageScale / k, ctx.hairline};
-        drawContent(sub, node,
-                    parent * QTransform::fromTranslate(-pixels.x(), -pixels.y()) * QTransform::fromScale(1.0 / k, 1.0 / k),
-                    ColorTransform{}, nesting);
+        drawContent(
+            sub, node,
+            parent * QTransform::fromTranslate(-pixels.x(), -pixels.y()) * QTransform::fromScale(1.0 / k, 1.0 / k),
+            ColorTransform{}, nesting);
     }
     auto box = [&](double amount) { return static_cast<int>(std::lround(amount * ctx.stageScale / k)); };
     double opacity = p.opacity();
@@ -763,9 +764,9 @@ void drawLayered(Context& ctx, const RenderNode& node, const QTransform& parent,
     if (bounds.isEmpty()) return;
     const int reach = static_cast<int>(filterReach(node.filters, ctx.stageScale));
     const QRect visible = deviceClip(p).adjusted(-reach, -reach, reach, reach);
-    const QRect pixels = parent.mapRect(bounds.toQRectF()).toAlignedRect().adjusted(-1 - reach, -1 - reach,
-                                                                                    1 + reach, 1 + reach) &
-                         visible;
+    const QRect pixels =
+        parent.mapRect(bounds.toQRectF()).toAlignedRect().adjusted(-1 - reach, -1 - reach, 1 + reach, 1 + reach) &
+        visible;
     if (pixels.isEmpty()) return;
     if (const int k = reductionFor(node, ctx.stageScale, ctx.quality); k >= 2) {
         drawReduced(ctx, node, parent, cx, nesting, pixels, k);
@@ -779,8 +780,7 @@ void drawLayered(Context& ctx, const RenderNode& node, const QTransform& parent,
         lp.setRenderHint(QPainter::Antialiasing, ctx.quality != Quality::Low);
         lp.setRenderHint(QPainter::TextAntialiasing, ctx.quality != Quality::Low);
         Context sub{lp, ctx.quality, ctx.stageScale, ctx.hairline};
-        drawContent(sub, node, parent * QTransform::fromTranslate(-pixels.x(), -pixels.y()), ColorTransform{},
-                    nesting);
+        drawContent(sub, node, parent * QTransform::fromTranslate(-pixels.x(), -pixels.y()), ColorTransform{}, nesting);
     }
     render::applyFilters(layer, node.filters, ctx.stageScale);
     double opacity = p.opacity();
@@ -824,12 +824,11 @@ void drawContent(Context& ctx, const RenderNode& node, const QTransform& parent,
         case CharacterKind::Bitmap:
             // A picture loaded into a clip is smoothed only when the clip
             // asks for it or at the best quality.
-            drawImage(ctx, *static_cast<const BitmapDef*>(node.character), QTransform::fromScale(20, 20) * world,
-                      cx, node.forceSmoothing || ctx.quality == Quality::Best);
+            drawImage(ctx, *static_cast<const BitmapDef*>(node.character), QTransform::fromScale(20, 20) * world, cx,
+                      node.forceSmoothing || ctx.quality == Quality::Best);
             break;
         case CharacterKind::StaticText:
-            render::drawStaticText(ctx.painter, *static_cast<const render::StaticTextDef*>(node.character), world,
-                                   cx);
+            render::drawStaticText(ctx.painter, *static_cast<const render::StaticTextDef*>(node.character), world, cx);
             break;
         case CharacterKind::EditText:
             if (const auto* field = dynamic_cast<const render::EditTextFull*>(node.character))
@@ -847,8 +846,9 @@ void drawContent(Context& ctx, const RenderNode& node, const QTransform& parent,
     // up to that depth.
     std::vector<Mask> masks;
     for (const RenderNode& child : node.children) {
-        masks.erase(std::remove_if(masks.begin(), masks.end(), [&](const Mask& m) { return child.depth > m.clipDepth; }),
-                    masks.end());
+        masks.erase(
+            std::remove_if(masks.begin(), masks.end(), [&](const Mask& m) { return child.depth > m.clipDepth; }),
+            masks.end());
         if (child.clipDepth > 0) {
             Mask mask{child.clipDepth, {}, {}};
             // A mask clips whether or not it is visible itself.
@@ -921,8 +921,7 @@ void drawMasked(Context& ctx, const RenderNode& child, const QTransform& world, 
 
 }  // namespace
 
-void renderStage(QPainter& painter, const QRect& target, const Stage& stage, const RenderNode& root,
-                 Quality quality) {
+void renderStage(QPainter& painter, const QRect& target, const Stage& stage, const RenderNode& root, Quality quality) {
     painter.save();
     painter.resetTransform();
     painter.fillRect(target, stage.background.toQColor());

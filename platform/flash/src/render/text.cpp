@@ -136,7 +136,8 @@ void drawEditText(QPainter& painter, const EditTextFull& field, const QString& t
     const QRectF box = field.fieldBounds.toQRectF();
     painter.setTransform(world);
     if (field.border) {
-        const QColor white = (cx.isIdentity() ? Rgba{255, 255, 255, 255} : cx.apply(Rgba{255, 255, 255, 255})).toQColor();
+        const QColor white =
+            (cx.isIdentity() ? Rgba{255, 255, 255, 255} : cx.apply(Rgba{255, 255, 255, 255})).toQColor();
         const QColor black = (cx.isIdentity() ? Rgba{0, 0, 0, 255} : cx.apply(Rgba{0, 0, 0, 255})).toQColor();
         if (world.type() <= QTransform::TxScale) {
             // Axis-aligned: a white box and a one-pixel frame traced from the
@@ -172,8 +173,8 @@ void drawEditText(QPainter& painter, const EditTextFull& field, const QString& t
     base.color = field.color;
     base.bold = field.font && field.font->bold;
     base.italic = field.font && field.font->italic;
-    std::vector<Paragraph> paragraphs = field.html ? parseHtmlText(text, base, field.align)
-                                                   : plainParagraphs(text, base, field.align);
+    std::vector<Paragraph> paragraphs =
+        field.html ? parseHtmlText(text, base, field.align) : plainParagraphs(text, base, field.align);
     if (field.password)
         for (Paragraph& p : paragraphs) p.text.fill(QLatin1Char('*'));
     const double left = box.left() + kGutterTwips + field.leftMargin;
@@ -201,7 +202,7 @@ void drawEditText(QPainter& painter, const EditTextFull& field, const QString& t
         layout.setFormats(ranges);
         QTextOption option;
         option.setWrapMode(field.wordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
-        option.setAlignment(para.align == 1 ? Qt::AlignRight
+        option.setAlignment(para.align == 1   ? Qt::AlignRight
                             : para.align == 2 ? Qt::AlignHCenter
                             : para.align == 3 ? Qt::AlignJustify
                                               : Qt::AlignLeft);

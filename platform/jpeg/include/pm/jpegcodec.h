@@ -20,8 +20,7 @@ Result<QByteArray> encodeJpeg(const QImage& image, int quality = kAlbumJpegQuali
 // Writes an image as a JPEG file, replacing any file at the path. The file is
 // written beside the target and renamed over it, so a failure (a full disk, a
 // missing folder) leaves an earlier file at the path untouched.
-Status writeJpegFile(const QImage& image, const QString& path,
-                     int quality = kAlbumJpegQuality);
+Status writeJpegFile(const QImage& image, const QString& path, int quality = kAlbumJpegQuality);
 
 struct DecodeOptions {
     // When both are positive, the decoder scales by the largest DCT-domain
@@ -41,8 +40,7 @@ struct DecodeNotes {
 // Decodes a JPEG held in memory into an RGB32 image. Grey and CMYK/YCCK files
 // are converted to colour. An error (with libjpeg's text) for anything that is
 // not a decodable JPEG. `notes`, when given, receives what the decode met.
-Result<QImage> decodeJpeg(const QByteArray& data, const DecodeOptions& options = {},
-                          DecodeNotes* notes = nullptr);
+Result<QImage> decodeJpeg(const QByteArray& data, const DecodeOptions& options = {}, DecodeNotes* notes = nullptr);
 
 // Reads and decodes a JPEG file.
 Result<QImage> decodeJpegFile(const QString& path, const DecodeOptions& options = {});

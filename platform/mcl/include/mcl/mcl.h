@@ -43,20 +43,20 @@ extern "C" {
 #endif
 
 /* Result codes. */
-#define MCL_OK 0             /* done; for MclConvert: every list entry was converted */
-#define MCL_ABORTED 1        /* MclConvert only: stopped by MclAbort; the file is finished */
-#define MCL_EINVAL (-1)      /* unknown handle, bad argument or value out of range */
-#define MCL_ENOMEM (-2)      /* out of memory */
-#define MCL_EOPEN (-3)       /* an input file is missing or cannot be read */
-#define MCL_EDECODE (-4)     /* an input file is not a picture, video or sound that can be decoded */
-#define MCL_EOUTPUT (-5)     /* the output file cannot be created or written */
-#define MCL_EENCODER (-6)    /* an encoder is missing or failed */
-#define MCL_EBUSY (-7)       /* the converter is converting */
-#define MCL_ENOINPUT (-8)    /* MclConvert: no source callbacks, or no input could be read at all */
+#define MCL_OK 0          /* done; for MclConvert: every list entry was converted */
+#define MCL_ABORTED 1     /* MclConvert only: stopped by MclAbort; the file is finished */
+#define MCL_EINVAL (-1)   /* unknown handle, bad argument or value out of range */
+#define MCL_ENOMEM (-2)   /* out of memory */
+#define MCL_EOPEN (-3)    /* an input file is missing or cannot be read */
+#define MCL_EDECODE (-4)  /* an input file is not a picture, video or sound that can be decoded */
+#define MCL_EOUTPUT (-5)  /* the output file cannot be created or written */
+#define MCL_EENCODER (-6) /* an encoder is missing or failed */
+#define MCL_EBUSY (-7)    /* the converter is converting */
+#define MCL_ENOINPUT (-8) /* MclConvert: no source callbacks, or no input could be read at all */
 
 /* Kinds of list entries for MclListAdd. */
-#define MCL_KIND_VIDEO 8     /* a picture (BMP, JPEG, PNG, ...) or a video */
-#define MCL_KIND_AUDIO 16    /* a sound file, or a video whose sound is used */
+#define MCL_KIND_VIDEO 8  /* a picture (BMP, JPEG, PNG, ...) or a video */
+#define MCL_KIND_AUDIO 16 /* a sound file, or a video whose sound is used */
 
 /* Format presets for MclSetFormatPreset. */
 #define MCL_PRESET_NONE (-1) /* MPEG-4 Part 2 + MP3 in AVI at the first picture's size, 25 frames/s */
@@ -66,27 +66,27 @@ extern "C" {
 #define MCL_PRESET_MP4 6     /* H.264 + AAC in MP4 at the first picture's size */
 
 /* TV systems for MclSetFormatPreset. */
-#define MCL_TV_PAL 0         /* 25 frames/s, 576 (VCD 288) lines */
-#define MCL_TV_NTSC 1        /* 29.97 frames/s, 480 (VCD 240) lines */
+#define MCL_TV_PAL 0  /* 25 frames/s, 576 (VCD 288) lines */
+#define MCL_TV_NTSC 1 /* 29.97 frames/s, 480 (VCD 240) lines */
 
 /* Progress statuses passed to MclProgressFunc. */
-#define MCL_STATUS_DONE 0      /* the conversion has ended (also after an abort or a failure) */
-#define MCL_STATUS_PREPARING 1 /* the conversion starts */
+#define MCL_STATUS_DONE 0            /* the conversion has ended (also after an abort or a failure) */
+#define MCL_STATUS_PREPARING 1       /* the conversion starts */
 #define MCL_STATUS_REDUCING_COLORS 2 /* colours are being reduced (a palette format; none of this library's) */
-#define MCL_STATUS_FRAME 3     /* an output frame is being made */
+#define MCL_STATUS_FRAME 3           /* an output frame is being made */
 
 /* Answers an error callback may store. */
-#define MCL_ANSWER_ABORT 1   /* stop the conversion; what was encoded is kept as a finished file */
-#define MCL_ANSWER_SKIP 2    /* leave out the failing input and go on (the preset answer) */
+#define MCL_ANSWER_ABORT 1 /* stop the conversion; what was encoded is kept as a finished file */
+#define MCL_ANSWER_SKIP 2  /* leave out the failing input and go on (the preset answer) */
 
 /* Flags for MclImgShowInRect. */
 #define MCL_SHOW_STRETCH 0     /* fill the whole rectangle */
 #define MCL_SHOW_KEEP_ASPECT 1 /* fit into the rectangle keeping the aspect, centred */
 
 /* Units. */
-#define MCL_FRAME_RATE 25      /* input frames per second */
-#define MCL_SAMPLE_RATE 44100  /* counting unit of samples */
-#define MCL_TIME_STR_SIZE 16   /* buffer size that MclMakeTimeStr always fits into */
+#define MCL_FRAME_RATE 25     /* input frames per second */
+#define MCL_SAMPLE_RATE 44100 /* counting unit of samples */
+#define MCL_TIME_STR_SIZE 16  /* buffer size that MclMakeTimeStr always fits into */
 
 /*
  * Callbacks. All but the source callbacks receive the converter first.
@@ -116,7 +116,7 @@ typedef void (*MclSourceFunc)(int32_t source, int32_t index);
 typedef void (*MclVideoFunc)(int32_t converter, int32_t image, int32_t frame);
 typedef void (*MclAudioFunc)(int32_t converter, int32_t sample, int32_t count);
 typedef void (*MclProgressFunc)(int32_t converter, int32_t status, int32_t frame, int32_t sample);
-typedef void (*MclErrorFunc)(int32_t converter, int32_t code, int32_t *answer);
+typedef void (*MclErrorFunc)(int32_t converter, int32_t code, int32_t* answer);
 
 /* Converter. A new converter writes the MCL_PRESET_NONE format, keeps the
  * duration of every input frame and has no callbacks. Returns the handle,
@@ -144,8 +144,7 @@ MCL_API int32_t MclListFree(int32_t list);
  * new entry; when the file cannot be probed (MCL_EOPEN, MCL_EDECODE) the
  * entry is added all the same, counting nothing, since it is read again
  * when its turn comes. */
-MCL_API int32_t MclListAdd(int32_t list, const char *file, int32_t kind, int32_t reserved1,
-                           int32_t reserved2);
+MCL_API int32_t MclListAdd(int32_t list, const char* file, int32_t kind, int32_t reserved1, int32_t reserved2);
 /* Sum of the frames of all entries (0 for an unknown list). */
 MCL_API int32_t MclListGetFrameCount(int32_t list);
 /* Sum of the samples of all entries, in MCL_SAMPLE_RATE units (0 for an unknown list). */
@@ -154,10 +153,10 @@ MCL_API int32_t MclListGetSampleCount(int32_t list);
  * Returns 0 when there is no such entry; otherwise the size the name needs,
  * terminator included. When that exceeds `size`, `buffer` gets an empty
  * string. */
-MCL_API int32_t MclListGetName(int32_t list, int32_t index, char *buffer, int32_t size);
+MCL_API int32_t MclListGetName(int32_t list, int32_t index, char* buffer, int32_t size);
 
 /* Answers of a source callback. */
-MCL_API int32_t MclSourceSetFile(int32_t source, const char *file);
+MCL_API int32_t MclSourceSetFile(int32_t source, const char* file);
 MCL_API int32_t MclSourceFinished(int32_t source);
 
 /* Output settings. `preset` is an MCL_PRESET_* value, `tv` an MCL_TV_* value. */
@@ -167,11 +166,11 @@ MCL_API int32_t MclSetFormatPreset(int32_t converter, int32_t preset, int32_t tv
 MCL_API int32_t MclVideoSetKeepDuration(int32_t converter, int32_t keep);
 /* Output file of the video and, unless MclAudioSetFileName names another
  * file, of the sound. An existing file is replaced. */
-MCL_API int32_t MclVideoSetFileName(int32_t converter, const char *file);
+MCL_API int32_t MclVideoSetFileName(int32_t converter, const char* file);
 /* Output file of the sound. The same name as the video (or none) puts the
  * sound into the video file; another name writes the sound alone into that
  * file, in the format its extension names. */
-MCL_API int32_t MclAudioSetFileName(int32_t converter, const char *file);
+MCL_API int32_t MclAudioSetFileName(int32_t converter, const char* file);
 
 /* Runs the conversion on the calling thread. Returns MCL_OK after the last
  * entry of the video list, MCL_ABORTED after MclAbort (the file holds what
@@ -188,7 +187,7 @@ MCL_API int32_t MclAbort(int32_t converter);
  * starts): its MCL_E* code, 0 when none, and its text ("" when none). The
  * text stays valid until the next library call on this thread. */
 MCL_API int32_t MclGetError(void);
-MCL_API const char *MclGetErrorStr(void);
+MCL_API const char* MclGetErrorStr(void);
 
 /* Seconds since the current or last conversion started (its whole length
  * once it has ended); 0 before any. */
@@ -199,14 +198,14 @@ MCL_API double MclGetRemainingTime(int32_t converter, int32_t total_frames, int3
 /* Writes `seconds` as "HH:MM:SS" (rounded down, negative as 0, hours beyond
  * 99 as more digits) into `buffer` of `size` bytes. Returns the length
  * written, or MCL_EINVAL when it does not fit. */
-MCL_API int32_t MclMakeTimeStr(double seconds, char *buffer, int32_t size);
+MCL_API int32_t MclMakeTimeStr(double seconds, char* buffer, int32_t size);
 
 /* Draws `image` (lent to MclVideoFunc) into the rectangle left, top, width,
  * height of `paint_device`, a QPaintDevice* (QImage, QPixmap, widget) that
  * no painter is active on. `flags` is MCL_SHOW_STRETCH or
  * MCL_SHOW_KEEP_ASPECT. */
-MCL_API int32_t MclImgShowInRect(int32_t image, void *paint_device, int32_t left, int32_t top,
-                                 int32_t width, int32_t height, int32_t flags);
+MCL_API int32_t MclImgShowInRect(int32_t image, void* paint_device, int32_t left, int32_t top, int32_t width,
+                                 int32_t height, int32_t flags);
 
 #ifdef __cplusplus
 }

@@ -49,8 +49,8 @@ public:
     QString URL() const;
 
     struct Media {
-        double duration = 0;      // seconds; 0 until a file is open
-        QString durationString;   // "MM:SS", whole seconds truncated; "" until open
+        double duration = 0;     // seconds; 0 until a file is open
+        QString durationString;  // "MM:SS", whole seconds truncated; "" until open
         // A file cut short: the length its header claims, longer than
         // `duration` (what plays); 0 otherwise.
         double statedDuration = 0;

@@ -21,13 +21,11 @@ public:
     static Result<IniFile> fromFile(const QString& path);
 
     // The value of `key` in `section`, or `fallback` when either is missing.
-    QString readString(const QString& section, const QString& key,
-                       const QString& fallback = QString()) const;
+    QString readString(const QString& section, const QString& key, const QString& fallback = QString()) const;
     // The value of `key` as written: blanks after the value are kept (only the
     // line end is dropped). Used where a value is compared whole, so that a
     // value with trailing blanks does not pass for the plain one.
-    QString readRawString(const QString& section, const QString& key,
-                          const QString& fallback = QString()) const;
+    QString readRawString(const QString& section, const QString& key, const QString& fallback = QString()) const;
     bool hasKey(const QString& section, const QString& key) const;
     bool hasSection(const QString& section) const;
     QStringList sections() const;
@@ -44,7 +42,6 @@ private:
 };
 
 // Writes a section of key/value pairs as GBK INI text (CRLF line ends).
-QByteArray writeIniSection(const QString& section,
-                           const QList<std::pair<QString, QString>>& keyValues);
+QByteArray writeIniSection(const QString& section, const QList<std::pair<QString, QString>>& keyValues);
 
 }  // namespace pm

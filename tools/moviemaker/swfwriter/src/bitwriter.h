@@ -5,8 +5,8 @@
 #include <QByteArray>
 
 #include <cmath>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 
 namespace swfw::detail {
 

@@ -49,7 +49,7 @@ Matrix Matrix::transform(double x, double y, double sx, double sy, double degree
 }
 
 Matrix Matrix::operator*(const Matrix& m) const {
-    return {a * m.a + c * m.b, b * m.a + d * m.b, a * m.c + c * m.d,
+    return {a * m.a + c * m.b, b * m.a + d * m.b,        a * m.c + c * m.d,
             b * m.c + d * m.d, a * m.tx + c * m.ty + tx, b * m.tx + d * m.ty + ty};
 }
 
@@ -141,8 +141,8 @@ FillStyle FillStyle::linear(double x0, double y0, double x1, double y1, std::vec
     FillStyle f;
     f.kind = Kind::LinearGradient;
     f.stops = std::move(stops);
-    f.matrix = {std::cos(angle) * s, std::sin(angle) * s, -std::sin(angle) * s, std::cos(angle) * s,
-                (x0 + x1) / 2, (y0 + y1) / 2};
+    f.matrix = {std::cos(angle) * s, std::sin(angle) * s, -std::sin(angle) * s,
+                std::cos(angle) * s, (x0 + x1) / 2,       (y0 + y1) / 2};
     return f;
 }
 
@@ -389,8 +389,8 @@ QByteArray ShapeBuilder::encode(int32_t bounds[4]) const {
             w.sb(dy, n);
         } else {
             const int32_t cdx = r.cx - x, cdy = r.cy - y, adx = r.x - r.cx, ady = r.y - r.cy;
-            const int n = std::max({BitWriter::bitsSigned(cdx), BitWriter::bitsSigned(cdy),
-                                    BitWriter::bitsSigned(adx), BitWriter::bitsSigned(ady), 2});
+            const int n = std::max({BitWriter::bitsSigned(cdx), BitWriter::bitsSigned(cdy), BitWriter::bitsSigned(adx),
+                                    BitWriter::bitsSigned(ady), 2});
             w.ub(1, 1);
             w.ub(0, 1);  // curved
             w.ub(static_cast<uint32_t>(n - 2), 4);

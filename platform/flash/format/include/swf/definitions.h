@@ -132,8 +132,8 @@ struct FontDef : public CharacterDef {
 struct TextGlyphRun {
     std::shared_ptr<const FontDef> font;
     Rgba color;
-    double height = 240;  // twips
-    double x = 0, y = 0;  // twips, baseline origin
+    double height = 240;                         // twips
+    double x = 0, y = 0;                         // twips, baseline origin
     std::vector<std::pair<int, double>> glyphs;  // index, advance in twips
 };
 
@@ -158,7 +158,7 @@ public:
     double fontHeight = 240;  // twips
     Rgba color{0, 0, 0, 255};
     int maxLength = 0;
-    int align = 0;  // 0 left, 1 right, 2 centre, 3 justify
+    int align = 0;                                                    // 0 left, 1 right, 2 centre, 3 justify
     double leftMargin = 0, rightMargin = 0, indent = 0, leading = 0;  // twips
 };
 

@@ -55,15 +55,15 @@ struct Filter {
     double blurX = 4, blurY = 4;
     int passes = 1;  // the quality: each pass is one box blur
     // Shadows, glows and bevels.
-    Rgba color{0, 0, 0, 255};      // shadow or glow colour; a bevel's shadow
+    Rgba color{0, 0, 0, 255};            // shadow or glow colour; a bevel's shadow
     Rgba highlight{255, 255, 255, 255};  // a bevel's highlight
-    double angle = 0.785398163;    // radians
+    double angle = 0.785398163;          // radians
     double distance = 4;
     double strength = 1;
     bool inner = false;
     bool knockout = false;
-    bool hideObject = false;  // the object itself is not drawn (composite source off)
-    bool onTop = false;       // bevels: inner and outer both ("full")
+    bool hideObject = false;        // the object itself is not drawn (composite source off)
+    bool onTop = false;             // bevels: inner and outer both ("full")
     std::vector<FilterStop> stops;  // gradient glow and gradient bevel
     // Colour matrix: 4 rows of 5 (r, g, b, a, offset in 0..255 units).
     std::array<double, 20> matrix{1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0};

@@ -23,7 +23,7 @@ namespace swf {
 
 // Caps that keep a hostile file from using unbounded memory or time.
 inline constexpr size_t kMaxInflatedSize = 64u * 1024u * 1024u;  // bytes of a CWS body
-inline constexpr int kMaxFrames = 16000;                          // frames of one timeline
+inline constexpr int kMaxFrames = 16000;                         // frames of one timeline
 inline constexpr size_t kMaxTags = 2000000;                      // tags in one file
 
 // Clip event bits of a clip action record (CLIPEVENTFLAGS, little-endian).
@@ -43,8 +43,8 @@ struct ClipActionRecord {
 // PlaceObject, PlaceObject2 or PlaceObject3.
 struct PlaceRecord {
     int depth = 0;
-    bool move = false;          // modifies (or, with a character, replaces) the object at depth
-    uint16_t characterId = 0;   // 0: none given
+    bool move = false;         // modifies (or, with a character, replaces) the object at depth
+    uint16_t characterId = 0;  // 0: none given
     std::optional<Matrix> matrix;
     std::optional<ColorTransform> colorTransform;
     std::optional<double> ratio;  // 0..1
@@ -60,8 +60,8 @@ struct PlaceRecord {
 struct ControlTag {
     enum class Kind { Place, Remove, DoAction, InitAction };
     Kind kind = Kind::Place;
-    PlaceRecord place;                        // Place
-    int depth = 0;                            // Remove
+    PlaceRecord place;                          // Place
+    int depth = 0;                              // Remove
     std::shared_ptr<const QByteArray> actions;  // DoAction, InitAction
 };
 

@@ -33,7 +33,7 @@ public:
     double fixed8();   // 8.8 fixed point
     double fixed16();  // 16.16 fixed point
     float f32();
-    double f64();      // the SWF/AVM1 double: two 32-bit halves, high word first
+    double f64();  // the SWF/AVM1 double: two 32-bit halves, high word first
     // A zero-terminated string, decoded as UTF-8 (version >= 6) or as GBK
     // (earlier versions, the local code page of the movies we play).
     QString string(int swfVersion);
@@ -64,7 +64,10 @@ public:
     // A reader over the next `count` bytes (fewer if the buffer ends first);
     // this reader skips them.
     Reader sub(size_t count);
-    void seek(size_t position) { pos_ = position <= size_ ? position : size_; bitCount_ = 0; }
+    void seek(size_t position) {
+        pos_ = position <= size_ ? position : size_;
+        bitCount_ = 0;
+    }
     // True once any read ran past the end.
     bool overflow() const { return overflow_; }
 

@@ -25,9 +25,8 @@ struct Matrix {
     QTransform toQTransform() const { return QTransform(a, b, c, d, tx, ty); }
     // this * child: the child's matrix applied first, then this one.
     Matrix operator*(const Matrix& child) const {
-        return {a * child.a + c * child.b, b * child.a + d * child.b,
-                a * child.c + c * child.d, b * child.c + d * child.d,
-                a * child.tx + c * child.ty + tx, b * child.tx + d * child.ty + ty};
+        return {a * child.a + c * child.b, b * child.a + d * child.b,        a * child.c + c * child.d,
+                b * child.c + d * child.d, a * child.tx + c * child.ty + tx, b * child.tx + d * child.ty + ty};
     }
     bool operator==(const Matrix&) const = default;
 };
@@ -39,14 +38,13 @@ struct ColorTransform {
     double rAdd = 0, gAdd = 0, bAdd = 0, aAdd = 0;
 
     bool isIdentity() const {
-        return rMult == 1 && gMult == 1 && bMult == 1 && aMult == 1 && rAdd == 0 && gAdd == 0 && bAdd == 0 &&
-               aAdd == 0;
+        return rMult == 1 && gMult == 1 && bMult == 1 && aMult == 1 && rAdd == 0 && gAdd == 0 && bAdd == 0 && aAdd == 0;
     }
     // parent * child: the child's transform applied first.
     ColorTransform operator*(const ColorTransform& child) const {
-        return {rMult * child.rMult, gMult * child.gMult, bMult * child.bMult, aMult * child.aMult,
-                rMult * child.rAdd + rAdd, gMult * child.gAdd + gAdd, bMult * child.bAdd + bAdd,
-                aMult * child.aAdd + aAdd};
+        return {rMult * child.rMult,       gMult * child.gMult,       bMult * child.bMult,
+                aMult * child.aMult,       rMult * child.rAdd + rAdd, gMult * child.gAdd + gAdd,
+                bMult * child.bAdd + bAdd, aMult * child.aAdd + aAdd};
     }
     Rgba apply(Rgba c) const;
     bool operator==(const ColorTransform&) const = default;

@@ -20,19 +20,19 @@ namespace swf {
 struct RunOptions {
     QString moviePath;
     int frames = 1;
-    QSize size;  // empty: the movie's stage size
-    std::vector<int> captureFrames;  // capture the stage after these frames (1-based)
+    QSize size;                                          // empty: the movie's stage size
+    std::vector<int> captureFrames;                      // capture the stage after these frames (1-based)
     std::vector<std::pair<QString, QString>> variables;  // set before the first frame
     Quality quality = Quality::High;
     bool logWarnings = true;  // player warnings go into the trace log as "Warning: ..."
 };
 
 struct RunResult {
-    QString trace;            // every trace line followed by "\n"
-    QStringList fsCommands;   // "command\targs"
+    QString trace;                   // every trace line followed by "\n"
+    QStringList fsCommands;          // "command\targs"
     std::map<int, QImage> captures;  // by frame
     int framesRun = 0;
-    bool quit = false;        // the movie asked to quit
+    bool quit = false;  // the movie asked to quit
 };
 
 // An error when the movie cannot be loaded.

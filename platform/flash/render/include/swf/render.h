@@ -21,7 +21,7 @@ struct RenderNode {
     // The character drawn at this node; null for a sprite (a container whose
     // children are drawn instead).
     const CharacterDef* character = nullptr;
-    Matrix matrix;             // relative to the parent
+    Matrix matrix;                  // relative to the parent
     ColorTransform colorTransform;  // relative to the parent
     int depth = 0;
     // Non-zero: this node is a mask for its later siblings with depths up to
@@ -83,16 +83,15 @@ struct DrawingPart {
 std::shared_ptr<const CharacterDef> makeDrawingShape(const std::vector<DrawingPart>& parts);
 
 struct Stage {
-    Rect frame;            // the movie's frame size in twips
-    Rgba background;       // SetBackgroundColor, white if none
+    Rect frame;       // the movie's frame size in twips
+    Rgba background;  // SetBackgroundColor, white if none
 };
 
 // Draws the stage into `target` (pixels of the painter's device) with scale
 // mode ShowAll: the movie scaled uniformly to fit, centred, the background
 // colour filling the whole target (also the bands around the movie). Low
 // quality draws without anti-aliasing and bitmap smoothing.
-void renderStage(QPainter& painter, const QRect& target, const Stage& stage, const RenderNode& root,
-                 Quality quality);
+void renderStage(QPainter& painter, const QRect& target, const Stage& stage, const RenderNode& root, Quality quality);
 
 // The bounds in twips of a node's content in its parent's space (its matrix
 // applied), or an empty rect when it draws nothing; used for _width/_height.

@@ -23,8 +23,18 @@ namespace swfw {
 
 // Clip properties by their AVM1 index (GetProperty / SetProperty).
 enum class Property : int {
-    X = 0, Y = 1, XScale = 2, YScale = 3, CurrentFrame = 4, TotalFrames = 5, Alpha = 6, Visible = 7,
-    Width = 8, Height = 9, Rotation = 10, Name = 13,
+    X = 0,
+    Y = 1,
+    XScale = 2,
+    YScale = 3,
+    CurrentFrame = 4,
+    TotalFrames = 5,
+    Alpha = 6,
+    Visible = 7,
+    Width = 8,
+    Height = 9,
+    Rotation = 10,
+    Name = 13,
 };
 
 class Actions {
@@ -111,8 +121,8 @@ private:
         int code = 0;
         QByteArray payload;  // raw payload for codes >= 0x80 without pushes/jumps
         std::vector<PushValue> pushes;
-        int label = -1;        // jump/if target
-        int boundLabel = -1;   // a label bound at this position (code 0: no action)
+        int label = -1;       // jump/if target
+        int boundLabel = -1;  // a label bound at this position (code 0: no action)
     };
     void op(int code, QByteArray payload = {});
     void pushValue(PushValue value);  // one Push action with one value

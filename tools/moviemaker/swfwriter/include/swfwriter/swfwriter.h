@@ -56,11 +56,11 @@ struct GradientStop {
 struct FillStyle {
     enum class Kind { Solid, LinearGradient, RadialGradient, ClippedBitmap, RepeatingBitmap };
     Kind kind = Kind::Solid;
-    Color color;                       // Solid
-    std::vector<GradientStop> stops;   // gradients, 1 to 15 stops
-    Matrix matrix;                     // gradients and bitmaps
-    uint16_t bitmapId = 0;             // bitmaps
-    bool smoothed = true;              // bitmaps
+    Color color;                      // Solid
+    std::vector<GradientStop> stops;  // gradients, 1 to 15 stops
+    Matrix matrix;                    // gradients and bitmaps
+    uint16_t bitmapId = 0;            // bitmaps
+    bool smoothed = true;             // bitmaps
 
     static FillStyle solid(Color c) { return {Kind::Solid, c, {}, {}, 0, true}; }
     // A linear gradient running from (x0, y0) to (x1, y1).
@@ -124,9 +124,9 @@ struct Filter {
     Kind kind = Kind::Blur;
     Color color{0, 0, 0, 255};  // shadow or glow colour with its alpha
     double blurX = 4, blurY = 4;
-    double angle = 45;     // degrees, shadows only
-    double distance = 4;   // shadows only
-    double strength = 1;   // 0..255
+    double angle = 45;    // degrees, shadows only
+    double distance = 4;  // shadows only
+    double strength = 1;  // 0..255
     bool inner = false, knockout = false;
     int passes = 1;  // 1..31 (the quality)
 
@@ -153,8 +153,20 @@ struct Filter {
 
 // Blend modes by their PlaceObject3 number.
 enum class BlendMode : uint8_t {
-    Normal = 1, Layer, Multiply, Screen, Lighten, Darken, Difference, Add, Subtract, Invert, Alpha, Erase,
-    Overlay, HardLight,
+    Normal = 1,
+    Layer,
+    Multiply,
+    Screen,
+    Lighten,
+    Darken,
+    Difference,
+    Add,
+    Subtract,
+    Invert,
+    Alpha,
+    Erase,
+    Overlay,
+    HardLight,
 };
 
 struct PlaceOptions {
@@ -192,10 +204,10 @@ private:
 
 struct EditTextOptions {
     double x = 0, y = 0, width = 100, height = 20;  // bounds, pixels
-    QString variable;       // bound variable name (may be a path)
-    QString initialText;    // plain or HTML text shown before the variable is set
-    uint16_t fontId = 0;    // a device font from defineDeviceFont; 0 = none
-    double fontSize = 12;   // pixels
+    QString variable;                               // bound variable name (may be a path)
+    QString initialText;                            // plain or HTML text shown before the variable is set
+    uint16_t fontId = 0;                            // a device font from defineDeviceFont; 0 = none
+    double fontSize = 12;                           // pixels
     Color color{0, 0, 0, 255};
     enum class Align { Left = 0, Right = 1, Center = 2 } align = Align::Left;
     bool html = false;
