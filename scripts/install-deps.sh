@@ -19,7 +19,7 @@ packages=(
   # Chinese text in the interface and in lyric lines
   fonts-noto-cjk
   # tests, benchmarks and fuzzing
-  libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
+  libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev clang-format
   # a private sound server for the tests that listen to the program's sound
   pulseaudio pulseaudio-utils
   # reference tools the tests and benchmarks compare with

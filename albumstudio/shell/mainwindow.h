@@ -242,13 +242,18 @@ public:
     QTimer* Timer6 = nullptr;
 
 public slots:
+    // The window's life and the shell commands (shell/mainwindow.cpp).
     void FormCreate();
     void FormShow();
     bool FormCloseQuery();
     void FormClose();
     void Timer4Timer();
+    void suiButton25Click();  // help
 
-    void suiButton7Click();   // import a template
+    // Templates (templates/templatecommands.cpp).
+    void suiButton7Click();  // import a template
+
+    // Photos: import, crop, browse, pages, deletion (photos/photocommands.cpp).
     void suiButton4Click();   // import photos
     void suiButton18Click();  // crop editor
     void suiButton8Click();   // browse the selected row
@@ -260,18 +265,6 @@ public slots:
     void suiButton30Click();  // delete all (list)
     void suiButton24Click();  // delete the selected slot
     void suiButton23Click();  // delete all (strip)
-    void suiButton25Click();  // help
-    void suiButton1Click();   // play
-    void suiButton3Click();   // stop
-    void suiButton19Click();  // intro and outro
-    void suiButton31Click();  // lyrics
-    void suiButton2Click();   // AVI
-    void suiButton12Click();  // VCD
-    void suiButton13Click();  // SVCD
-    void suiButton14Click();  // DVD
-    void suiButton20Click();  // MPEG-4
-    void suiButton16Click();  // TV standard
-    void suiButton26Click();  // picture clarity
     void suiGroupBox8Click();
     void suiGroupBox9Click();
     void suiGroupBox10Click();
@@ -299,11 +292,28 @@ public slots:
     void WindowsMediaPlayer2PlayStateChange(int newState);
     void Timer1Timer();
 
+    // Lyrics (lyrics/lyriccommands.cpp).
+    void suiButton31Click();  // lyrics
+
+    // Intro and outro (introoutro/introoutrocommands.cpp).
+    void suiButton19Click();  // intro and outro
+
     // Preview playback (preview/previewcommands.cpp).
-    void Timer2Timer();  // the intro plays
-    void Timer3Timer();  // the photo part: one step per frame change
-    void Timer6Timer();  // the outro plays
+    void suiButton1Click();  // play
+    void suiButton3Click();  // stop
+    void Timer2Timer();      // the intro plays
+    void Timer3Timer();      // the photo part: one step per frame change
+    void Timer6Timer();      // the outro plays
     void xiao_guo_FlashFSCommand(const QString& command, const QString& args);
+
+    // Production (production/productioncommands.cpp).
+    void suiButton2Click();   // AVI
+    void suiButton12Click();  // VCD
+    void suiButton13Click();  // SVCD
+    void suiButton14Click();  // DVD
+    void suiButton20Click();  // MPEG-4
+    void suiButton16Click();  // TV standard
+    void suiButton26Click();  // picture clarity
 
 protected:
     void showEvent(QShowEvent* event) override;
