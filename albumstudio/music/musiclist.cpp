@@ -37,6 +37,8 @@ void fallBackWithoutMusic(AlbumState& state, int totalFrames, const QString& fal
 pm::Result<SongLength> ProbeSongLength(const QString& path) {
     auto info = media::probeMedia(path);
     if (!info) return pm::makeError(info.error());
+    // A picture or a silent video has a length but nothing to hear.
+    if (!info->hasAudio) return pm::makeError(QStringLiteral("文件里没有声音"));
     return SongLength{info->duration, media::formatMediaClock(info->duration), info->statedDuration};
 }
 

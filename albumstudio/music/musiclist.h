@@ -33,7 +33,8 @@ struct SongLength {
 using SongMeasure = std::function<pm::Result<SongLength>(const QString& path)>;
 
 // Measures through the media probe, without a player: for callers that have
-// no window. Bounded in time by the probe's own limits.
+// no window. Bounded in time by the probe's own limits. A file without sound
+// is an error.
 pm::Result<SongLength> ProbeSongLength(const QString& path);
 
 // Appends one row per file, in the given order: the file name without its

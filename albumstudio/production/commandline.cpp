@@ -13,16 +13,17 @@
 #include "shell/albumstate.h"
 #include "shell/filenames.h"
 #include "shell/startup.h"
-#include "shell/workfiles.h"
-#include "swf/player.h"
 #include "templates/templateimport.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QHash>
 
 #include <csignal>
+#include <functional>
+#include <variant>
 
 #include <unistd.h>
 
@@ -66,17 +67,14 @@ private:
 struct OptionSpec {
     const char* name;
     enum { One, Many } values;
-    bool available;
 };
 
 const OptionSpec kOptions[] = {
-    {"--make", OptionSpec::One, true},        {"--template", OptionSpec::One, true},
-    {"--photos", OptionSpec::Many, true},     {"--music", OptionSpec::Many, true},
-    {"--lyrics", OptionSpec::Many, true},     {"--sync", OptionSpec::One, true},
-    {"--format", OptionSpec::One, true},      {"--tv", OptionSpec::One, true},
-    {"--clarity", OptionSpec::One, true},     {"--intro", OptionSpec::One, true},
-    {"--outro", OptionSpec::One, true},       {"--outro-text1", OptionSpec::One, true},
-    {"--outro-text2", OptionSpec::One, true},
+    {"--make", OptionSpec::One},        {"--template", OptionSpec::One}, {"--photos", OptionSpec::Many},
+    {"--music", OptionSpec::Many},      {"--lyrics", OptionSpec::Many},  {"--sync", OptionSpec::One},
+    {"--format", OptionSpec::One},      {"--tv", OptionSpec::One},       {"--clarity", OptionSpec::One},
+    {"--intro", OptionSpec::One},       {"--outro", OptionSpec::One},    {"--outro-text1", OptionSpec::One},
+    {"--outro-text2", OptionSpec::One},
 };
 
 const OptionSpec* findOption(const QString& name) {
@@ -191,7 +189,6 @@ pm::Result<MakeOptions> ParseMakeOptions(const QStringList& arguments) {
             if (looksLikeOption(name)) return pm::makeError(QStringLiteral("没有 %1 这个选项").arg(name));
             return pm::makeError(QStringLiteral("多余的参数 \"%1\"").arg(name));
         }
-        if (!option->available) return pm::makeError(QStringLiteral("这个版本还不能用 %1, 请不用它制作影集").arg(name));
         if (seen.contains(name)) return pm::makeError(QStringLiteral("%1 给了两次").arg(name));
         seen.append(name);
         QStringList values;
@@ -270,153 +267,161 @@ QString MakeOutputFormat(const MakeOptions& options) {
     return QStringLiteral("MP4");
 }
 
-int RunMakeCommand(const QStringList& arguments, ConversionLibrary& library, FILE* output, FILE* errors) {
-    auto failWith = [errors](const QString& reason, int status) {
-        printLine(errors, ProgramName + QStringLiteral(": ") + reason);
-        return status;
-    };
-    if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"))) {
-        printLine(output, usageLine());
-        return kExitMade;
-    }
-    auto parsed = ParseMakeOptions(arguments);
-    if (!parsed) return failWith(parsed.error() + QStringLiteral(" (用法见 --help)"), kExitUsage);
-    const MakeOptions& options = *parsed;
-    SignalScope signalHandlers;
-    const auto interrupted = [] { return interruptSignal != 0 || terminateSignal != 0; };
+namespace {
 
-    // Everything that can be checked without touching the work folder first,
-    // so that a mistake costs nothing.
-    const FormatCommand* command = FormatCommandFor(MakeOutputFormat(options));
-    const QString outputPath = OutputPathWithExtension(absolute(options.output), command->extension);
-    if (OutputNameTaken(outputPath)) return failWith(FileExistsMessage().text + u' ' + outputPath, kExitFailed);
-    if (!QFileInfo(QFileInfo(outputPath).absolutePath()).isDir())
-        return failWith(QStringLiteral("%1 所在的文件夹不存在").arg(outputPath), kExitFailed);
+// A step of the command that could not be done: the one-line reason and the
+// exit status.
+struct Refusal {
+    QString reason;
+    int status = kExitFailed;
+};
+template <typename T>
+using Step = std::variant<T, Refusal>;
+
+Refusal refuse(const QString& reason, int status = kExitFailed) { return Refusal{reason, status}; }
+
+QString syncModeFor(const QString& option) {
+    if (option == QLatin1String("photos")) return SyncPhotoLength;
+    if (option == QLatin1String("music")) return SyncMusicLength;
+    return SyncTemplateLength;
+}
+
+// What the command checked before touching the work folder, so that a
+// mistake costs nothing.
+struct CheckedInputs {
+    const FormatCommand* command = nullptr;
+    QString outputPath;
+    LoadedTemplate loadedTemplate;
+};
+
+Step<CheckedInputs> checkInputs(const MakeOptions& options) {
+    CheckedInputs checked;
+    checked.command = FormatCommandFor(MakeOutputFormat(options));
+    checked.outputPath = OutputPathWithExtension(absolute(options.output), checked.command->extension);
+    if (OutputNameTaken(checked.outputPath)) return refuse(FileExistsMessage().text + u' ' + checked.outputPath);
+    if (!QFileInfo(QFileInfo(checked.outputPath).absolutePath()).isDir())
+        return refuse(QStringLiteral("%1 所在的文件夹不存在").arg(checked.outputPath));
     auto loaded = LoadTemplate(absolute(options.templateFile));
-    if (!loaded) return failWith(QStringLiteral("模板不能用: %1").arg(loaded.error()), kExitFailed);
+    if (!loaded) return refuse(QStringLiteral("模板不能用: %1").arg(loaded.error()));
+    checked.loadedTemplate = std::move(*loaded);
     for (const QString& photo : options.photos) {
         const QFileInfo info(photo);
-        if (!info.isFile() || !info.isReadable())
-            return failWith(QStringLiteral("找不到照片: %1").arg(photo), kExitFailed);
+        if (!info.isFile() || !info.isReadable()) return refuse(QStringLiteral("找不到照片: %1").arg(photo));
     }
-    QList<MusicRow> songs;
-    QList<CutOffSong> cutOff;
-    double musicSeconds = 0;
-    for (const QString& song : options.music) {
-        auto probed = media::probeMedia(absolute(song));
-        if (!probed || !probed->hasAudio)
-            return failWith(QStringLiteral("歌曲不能用: %1: %2")
-                                .arg(song, probed ? QStringLiteral("文件里没有声音") : probed.error()),
-                            kExitFailed);
-        MusicRow row;
-        row.path = absolute(song);
-        row.name = NameWithoutExtension(QFileInfo(song).fileName());
-        row.duration = media::formatMediaClock(probed->duration);
-        musicSeconds += probed->duration;
-        songs.append(row);
-        if (probed->statedDuration > probed->duration)
-            cutOff.append({row.path, probed->duration, probed->statedDuration});
-    }
-    // A song cut short is used for what plays of it; the user is told.
-    if (!cutOff.isEmpty()) printLine(errors, ProgramName + QStringLiteral(": ") + oneLine(CutOffSongsMessage(cutOff)));
-    QStringList lyrics;
-    for (const QString& lyric : options.lyrics) {
+    for (const QString& lyric : options.lyrics)
         if (auto read = ReadLyricFile(absolute(lyric)); !read)
-            return failWith(QStringLiteral("歌词文件不能用: %1").arg(read.error()), kExitFailed);
-        lyrics.append(absolute(lyric));
-    }
-    // The intro is measured as the intro dialog measures it; the outro's
-    // file must at least hold its trailer.
-    AlbumState intro;
-    if (!options.intro.isEmpty()) {
-        // The conversion takes the intro's pictures: a sound file would leave
-        // the album's start waiting for frames that never come.
+            return refuse(QStringLiteral("歌词文件不能用: %1").arg(read.error()));
+    // The conversion takes the intro's pictures: a sound file would leave the
+    // album's start waiting for frames that never come.
+    if (!options.intro.isEmpty())
         if (auto probed = media::probeMedia(absolute(options.intro)); probed && !probed->hasVideo)
-            return failWith(QStringLiteral("片头不能用: %1 里没有画面").arg(options.intro), kExitFailed);
-        const IntroImport imported = ImportIntro(intro, absolute(options.intro), MediaFileProbe());
-        if (!imported.imported)
-            return failWith(QStringLiteral("片头不能用: %1").arg(oneLine(imported.message)), kExitFailed);
-    }
+            return refuse(QStringLiteral("片头不能用: %1 里没有画面").arg(options.intro));
     if (!options.outro.isEmpty() && !QFileInfo(options.outro).isFile())
-        return failWith(QStringLiteral("找不到片尾模板: %1").arg(options.outro), kExitFailed);
-    // Marks the album maker as running for the uninstaller; the work folder
-    // itself is held by PrepareWorkFolder, which refuses a folder in use.
-    pm::InstanceMarker marker(ProgramName);
+        return refuse(QStringLiteral("找不到片尾模板: %1").arg(options.outro));
+    return checked;
+}
 
-    const auto pump = [] {
-        if (QCoreApplication::instance()) QCoreApplication::processEvents();
-    };
-    AlbumState state;
-    const StartupOutcome started = PrepareWorkFolder(state, pump);
-    if (!started.ok) return failWith(oneLine(started.message), kExitFailed);
-    if (pm::Status installed = InstallTemplate(state, *loaded); !installed)
-        return failWith(installed.error(), kExitFailed);
-
-    for (qsizetype i = 0; i < options.photos.size(); ++i) {
-        if (interrupted()) return failWith(QStringLiteral("制作已停止, 没有做成影集"), kExitStopped);
-        const QString photo = absolute(options.photos[i]);
-        const NormaliseOutcome normalised = NormalisePhoto(state.workDir, photo, int(i) + 1, QColor(Qt::white));
-        if (!normalised.decoded) {
-            // The reason names the file as a rule.
-            const QString& why = normalised.decodeError;
-            return failWith(QStringLiteral("照片读不出来: %1").arg(why.contains(photo) ? why : photo + u' ' + why),
-                            kExitFailed);
-        }
-        if (!normalised.written) return failWith(normalised.written.error(), kExitFailed);
-        state.photos.append(PhotoRowFor(photo));
-        state.crops.append(CropRowFor(photo));
+// The songs as the music window adds and analyses them. A song that cannot
+// be measured is refused, naming it and why; a song cut short is used for
+// what plays of it, and the user is told.
+std::optional<Refusal> addSongs(AlbumState& state, const MakeOptions& options, FILE* errors) {
+    QStringList paths;
+    for (const QString& song : options.music) paths << absolute(song);
+    AddSongs(state, paths);
+    QHash<QString, QString> reasons;
+    const MusicAnalysis analysis = AnalyseMusic(state, [&reasons](const QString& path) {
+        auto length = ProbeSongLength(path);
+        if (!length) reasons.insert(path, length.error());
+        return length;
+    });
+    if (!analysis.unreadable.isEmpty()) {
+        const QString& song = analysis.unreadable.first();
+        return refuse(
+            QStringLiteral("歌曲不能用: %1: %2")
+                .arg(QDir::toNativeSeparators(song), reasons.value(song, QStringLiteral("没有可以播放的声音"))));
     }
-    state.introMovie = intro.introMovie;
-    state.introFrames = intro.introFrames;
+    if (!analysis.cutOff.isEmpty())
+        printLine(errors, ProgramName + QStringLiteral(": ") + oneLine(CutOffSongsMessage(analysis.cutOff)));
+    return std::nullopt;
+}
+
+// Builds the album in the real work folder through the operations the
+// windows use: the template, the songs, the lyrics, the intro, the outro
+// with its texts, the photos and the TV standard.
+std::optional<Refusal> buildAlbum(AlbumState& state, const MakeOptions& options, const CheckedInputs& checked,
+                                  const std::function<bool()>& interrupted, FILE* errors) {
+    if (pm::Status installed = InstallTemplate(state, checked.loadedTemplate); !installed)
+        return refuse(installed.error());
+    if (auto refused = addSongs(state, options, errors)) return refused;
+    QStringList lyrics;
+    for (const QString& lyric : options.lyrics) lyrics << absolute(lyric);
+    if (pm::Status imported = ImportLyricFiles(state, lyrics); !imported)
+        return refuse(QStringLiteral("歌词文件不能用: %1").arg(imported.error()));
+    if (!options.intro.isEmpty()) {
+        // Measured as the intro dialog measures it.
+        const IntroImport imported = ImportIntro(state, absolute(options.intro), MediaFileProbe());
+        if (!imported.imported) return refuse(QStringLiteral("片头不能用: %1").arg(oneLine(imported.message)));
+    }
     if (!options.outro.isEmpty()) {
         const OutroImport imported = ImportOutro(state, absolute(options.outro));
         if (imported.ending != OutroImport::Ending::Imported)
-            return failWith(QStringLiteral("片尾模板不能用: %1: %2").arg(options.outro, oneLine(imported.message)),
-                            kExitFailed);
+            return refuse(QStringLiteral("片尾模板不能用: %1: %2").arg(options.outro, oneLine(imported.message)));
         const std::pair<int, const std::optional<QString>*> texts[] = {{1, &options.outroText1},
                                                                        {2, &options.outroText2}};
         for (const auto& [which, text] : texts) {
             if (!text->has_value()) continue;
             if (pm::Status written = WriteOutroText(state.workDir, which, **text); !written)
-                return failWith(written.error(), kExitFailed);
+                return refuse(written.error());
         }
     }
-    state.music = songs;
-    state.musicSeconds = musicSeconds;
-    if (pm::Status imported = ImportLyricFiles(state, lyrics); !imported)
-        return failWith(QStringLiteral("歌词文件不能用: %1").arg(imported.error()), kExitFailed);
-    state.syncMode = options.sync == QLatin1String("photos")  ? SyncPhotoLength
-                     : options.sync == QLatin1String("music") ? SyncMusicLength
-                                                              : SyncTemplateLength;
-    state.tvStandard = options.tv == QLatin1String("ntsc") ? QStringLiteral("NTSC") : QStringLiteral("PAL");
-
-    // The effects movie's length, as the main window's preview control
-    // reports it.
-    swf::Player preview;
-    if (pm::Status opened = preview.loadFile(state.workDir + workfiles::effectsMovieCopy(1)); !opened)
-        return failWith(QStringLiteral("模板不能用: 它的效果动画读不出来 (%1)").arg(opened.error()), kExitFailed);
-    const int effectsFrames = preview.totalFrames();
-    RefreshAlbumLength(state, effectsFrames);
-
-    if (const auto refusal = CheckAlbumReady(state)) return failWith(refusal->text, kExitFailed);
-    // The outro movie's length, as the main window's outro control reports it.
-    int outroFrames = 0;
-    if (!state.outroMovie.isEmpty()) {
-        swf::Player outro;
-        const QString copy = state.workDir + workfiles::outroMovieCopy(1);
-        if (pm::Status opened = outro.loadFile(copy); !opened)
-            return failWith(QStringLiteral("片尾模板不能用: 它的动画读不出来 (%1)").arg(opened.error()), kExitFailed);
-        outroFrames = outro.totalFrames();
+    for (qsizetype i = 0; i < options.photos.size(); ++i) {
+        if (interrupted()) return refuse(QStringLiteral("制作已停止, 没有做成影集"), kExitStopped);
+        const QString photo = absolute(options.photos[i]);
+        const NormaliseOutcome normalised = NormalisePhoto(state.workDir, photo, int(i) + 1, QColor(Qt::white));
+        if (!normalised.decoded) {
+            // The reason names the file as a rule.
+            const QString& why = normalised.decodeError;
+            return refuse(QStringLiteral("照片读不出来: %1").arg(why.contains(photo) ? why : photo + u' ' + why));
+        }
+        if (!normalised.written) return refuse(normalised.written.error());
+        state.photos.append(PhotoRowFor(photo));
+        state.crops.append(CropRowFor(photo));
     }
-    LaunchOutcome launch = PrepareLaunch(state, *command, outputPath, effectsFrames, outroFrames);
+    state.tvStandard = options.tv == QLatin1String("ntsc") ? QStringLiteral("NTSC") : QStringLiteral("PAL");
+    return std::nullopt;
+}
+
+// The production's movies, loaded once: their lengths set the album's
+// length and the launch, and the production plays them.
+struct ReadyAlbum {
+    ProductionMovies movies;
+    LaunchPlan plan;
+};
+
+Step<ReadyAlbum> prepareLaunch(AlbumState& state, const MakeOptions& options, const CheckedInputs& checked) {
+    auto movies = LoadProductionMovies(state);
+    if (!movies) return refuse(QStringLiteral("模板不能用: %1").arg(movies.error()));
+    const int effectsFrames = movies->effectsFrames();
+    if (const SyncModeChoice sync = ApplySyncMode(state, syncModeFor(options.sync), effectsFrames); !sync.applied)
+        return refuse(sync.message.isEmpty() ? QStringLiteral("--sync 不能用") : sync.message);
+    if (const auto refusal = CheckAlbumReady(state)) return refuse(refusal->text);
+    LaunchOutcome launch =
+        PrepareLaunch(state, *checked.command, checked.outputPath, effectsFrames, movies->outroFrames());
     if (launch.refusal) {
         // Some refusals name the file already.
         const QString& text = launch.refusal->text;
-        return failWith(text.contains(outputPath) ? text : text + u' ' + outputPath, kExitFailed);
+        return refuse(text.contains(checked.outputPath) ? text : text + u' ' + checked.outputPath);
     }
+    return ReadyAlbum{std::move(*movies), std::move(launch.plan)};
+}
 
+// Runs the production headless with the progress bar; Ctrl-C stops it and
+// keeps the shorter file, a termination signal cancels it.
+int runProduction(AlbumState& state, ConversionLibrary& library, ReadyAlbum ready, int clarity,
+                  const std::function<void()>& pump, const std::function<bool()>& interrupted, FILE* output,
+                  FILE* errors) {
     static const QString clarities[] = {ClarityStandard, ClarityHigh, ClarityHighest};
-    ProgressBar bar(errors, launch.plan.progressMaximum);
+    ProgressBar bar(errors, ready.plan.progressMaximum);
     Production* running = nullptr;
     bool stopping = false;
     Production::Hooks hooks;
@@ -433,9 +438,13 @@ int RunMakeCommand(const QStringList& arguments, ConversionLibrary& library, FIL
         printLine(errors, ProgramName + QStringLiteral(": ") + message);
     };
     hooks.progress = [&](long long captured, const QString& timeLeft) { bar.update(captured, timeLeft); };
-    Production production(state, library, std::move(launch.plan), clarities[options.clarity - 1], hooks);
+    Production production(state, library, std::move(ready.plan), clarities[clarity - 1], hooks);
     running = &production;
-    if (pm::Status prepared = production.PrepareProduction(); !prepared)
+    const auto failWith = [errors](const QString& reason, int status) {
+        printLine(errors, ProgramName + QStringLiteral(": ") + reason);
+        return status;
+    };
+    if (pm::Status prepared = production.PrepareProduction(std::move(ready.movies)); !prepared)
         return failWith(production.message(), kExitFailed);
     hooks.pump();
     production.FillSourceListsAndConvert();
@@ -447,14 +456,51 @@ int RunMakeCommand(const QStringList& arguments, ConversionLibrary& library, FIL
         printLine(output, QStringLiteral("视频文件已做成: %1").arg(production.outputPath()));
         return kExitMade;
     case Production::Ending::Stopped:
-        printLine(errors,
-                  ProgramName + QStringLiteral(": 制作已停止, 停止前做好的部分保存在 %1").arg(production.outputPath()));
-        return kExitStopped;
+        return failWith(QStringLiteral("制作已停止, 停止前做好的部分保存在 %1").arg(production.outputPath()),
+                        kExitStopped);
     case Production::Ending::Failed:
     case Production::Ending::None:
         break;
     }
     return failWith(production.message(), interrupted() ? kExitStopped : kExitFailed);
+}
+
+}  // namespace
+
+int RunMakeCommand(const QStringList& arguments, ConversionLibrary& library, FILE* output, FILE* errors) {
+    const auto failWith = [errors](const Refusal& refusal) {
+        printLine(errors, ProgramName + QStringLiteral(": ") + refusal.reason);
+        return refusal.status;
+    };
+    if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"))) {
+        printLine(output, usageLine());
+        return kExitMade;
+    }
+    auto parsed = ParseMakeOptions(arguments);
+    if (!parsed) return failWith(refuse(parsed.error() + QStringLiteral(" (用法见 --help)"), kExitUsage));
+    const MakeOptions& options = *parsed;
+    SignalScope signalHandlers;
+    const std::function<bool()> interrupted = [] { return interruptSignal != 0 || terminateSignal != 0; };
+
+    Step<CheckedInputs> checked = checkInputs(options);
+    if (auto* refused = std::get_if<Refusal>(&checked)) return failWith(*refused);
+    const CheckedInputs& inputs = std::get<CheckedInputs>(checked);
+
+    // Marks the album maker as running for the uninstaller; the work folder
+    // itself is held by PrepareWorkFolder, which refuses a folder in use.
+    pm::InstanceMarker marker(ProgramName);
+    const std::function<void()> pump = [] {
+        if (QCoreApplication::instance()) QCoreApplication::processEvents();
+    };
+    AlbumState state;
+    const StartupOutcome started = PrepareWorkFolder(state, pump);
+    if (!started.ok) return failWith(refuse(oneLine(started.message)));
+    if (auto refused = buildAlbum(state, options, inputs, interrupted, errors)) return failWith(*refused);
+
+    Step<ReadyAlbum> ready = prepareLaunch(state, options, inputs);
+    if (auto* refused = std::get_if<Refusal>(&ready)) return failWith(*refused);
+    return runProduction(state, library, std::move(std::get<ReadyAlbum>(ready)), options.clarity, pump, interrupted,
+                         output, errors);
 }
 
 }  // namespace album::production

@@ -100,10 +100,35 @@ std::optional<QSize> ClaritySize(const QString& clarity) {
     return std::nullopt;
 }
 
-FrameCompositor::FrameCompositor(AlbumState& state, QString pictureClarity, Hooks hooks)
+int ProductionMovies::effectsFrames() const { return effects && effects->isLoaded() ? effects->totalFrames() : 0; }
+int ProductionMovies::outroFrames() const { return outro && outro->isLoaded() ? outro->totalFrames() : 0; }
+
+pm::Result<ProductionMovies> LoadProductionMovies(AlbumState& state) {
+    ProductionMovies movies;
+    state.effectsMovieToggle = workfiles::OtherMovieCopy(state.effectsMovieToggle);
+    const QString effectsPath = state.workDir + workfiles::effectsMovieCopy(state.effectsMovieToggle);
+    movies.effects = std::make_unique<swf::Player>();
+    if (const pm::Status loaded = movies.effects->loadFile(effectsPath); !loaded)
+        return pm::makeError(QStringLiteral("不能打开模板的效果动画 %1 (%2)").arg(effectsPath, loaded.error()));
+    movies.effects->stop();
+    if (movies.effects->totalFrames() < 2)
+        return pm::makeError(
+            QStringLiteral("模板的效果动画只有 %1 帧, 不能制作视频.").arg(movies.effects->totalFrames()));
+    if (!state.outroMovie.isEmpty()) {
+        state.outroMovieToggle = workfiles::OtherMovieCopy(state.outroMovieToggle);
+        const QString outroPath = state.workDir + workfiles::outroMovieCopy(state.outroMovieToggle);
+        movies.outro = std::make_unique<swf::Player>();
+        if (const pm::Status loaded = movies.outro->loadFile(outroPath); !loaded)
+            return pm::makeError(QStringLiteral("不能打开片尾动画 %1 (%2)").arg(outroPath, loaded.error()));
+        movies.outro->stop();
+    }
+    return movies;
+}
+
+FrameCompositor::FrameCompositor(AlbumState& state, QString pictureClarity, std::function<void()> pumpEvents)
     : state_(state),
       pictureClarity_(std::move(pictureClarity)),
-      hooks_(std::move(hooks)),
+      pumpEvents_(std::move(pumpEvents)),
       effects_(std::make_unique<swf::Player>()),
       outro_(std::make_unique<swf::Player>()) {}
 
@@ -125,7 +150,7 @@ void FrameCompositor::setFrameNum(swf::Player& player, int frame) {
 }
 
 void FrameCompositor::pump() {
-    if (hooks_.pump) hooks_.pump();
+    if (pumpEvents_) pumpEvents_();
     handleQueuedCommands();
 }
 
@@ -138,7 +163,7 @@ void FrameCompositor::handleQueuedCommands() {
 
 bool FrameCompositor::lyricsInUse() const { return !state_.music.isEmpty() && !state_.lyrics.isEmpty(); }
 
-pm::Status FrameCompositor::PrepareProduction() {
+pm::Result<PreparedProduction> FrameCompositor::PrepareProduction(ProductionMovies movies) {
     productionState_.clear();
     outroState_.clear();
     flashFrame_ = -1;
@@ -152,34 +177,25 @@ pm::Status FrameCompositor::PrepareProduction() {
 
     if (const auto size = ClaritySize(pictureClarity_)) effectsSize_ = *size;
 
-    state_.effectsMovieToggle = workfiles::OtherMovieCopy(state_.effectsMovieToggle);
-    const QString effectsPath = state_.workDir + workfiles::effectsMovieCopy(state_.effectsMovieToggle);
-    effects_ = std::make_unique<swf::Player>();
-    if (const pm::Status loaded = effects_->loadFile(effectsPath); !loaded)
-        return pm::makeError(QStringLiteral("不能打开模板的效果动画 %1 (%2)").arg(effectsPath, loaded.error()));
-    effects_->stop();
+    if (!movies.effects) {
+        auto loaded = LoadProductionMovies(state_);
+        if (!loaded) return pm::makeError(loaded.error());
+        movies = std::move(*loaded);
+    }
+    effects_ = std::move(movies.effects);
+    outro_ = movies.outro ? std::move(movies.outro) : std::make_unique<swf::Player>();
     // The movie's scripts may ask for photos at any frame; their commands
     // are queued and answered between frames.
     effects_->setFsCommandHandler([this](const QString& command, const QString&) { queuedCommands_.append(command); });
-    // The restart arithmetic divides by Te - 1: a movie of one frame has no
-    // pass to repeat.
-    if (effects_->totalFrames() < 2)
-        return pm::makeError(QStringLiteral("模板的效果动画只有 %1 帧, 不能制作视频.").arg(effects_->totalFrames()));
 
     for (const FlashVariable& variable : ApplyLyricStyle(state_.lyricStyle))
         effects_->setVariable(variable.name, variable.value);
     effects_->setVariable(LyricLineVariable, QString());
 
+    PreparedProduction prepared;
     state_.lyricIndex = 0;
-    if (lyricsInUse() && hooks_.prepareLyrics) hooks_.prepareLyrics();
-
-    outro_ = std::make_unique<swf::Player>();
-    if (!state_.outroMovie.isEmpty()) {
-        state_.outroMovieToggle = workfiles::OtherMovieCopy(state_.outroMovieToggle);
-        const QString outroPath = state_.workDir + workfiles::outroMovieCopy(state_.outroMovieToggle);
-        if (const pm::Status loaded = outro_->loadFile(outroPath); !loaded)
-            return pm::makeError(QStringLiteral("不能打开片尾动画 %1 (%2)").arg(outroPath, loaded.error()));
-        outro_->stop();
+    if (lyricsInUse()) {
+        if (pm::Status parsed = BeginLyricTimeline(state_); !parsed) prepared.lyricProblem = parsed.error();
     }
 
     // The first batch was dealt by the launch; the production's own cursor
@@ -189,7 +205,7 @@ pm::Status FrameCompositor::PrepareProduction() {
         ++productionPhotoCursor_;
         if (!QFile::exists(state_.workDir + workfiles::photoFile(productionPhotoCursor_))) productionPhotoCursor_ = 1;
     }
-    return {};
+    return prepared;
 }
 
 pm::Status FrameCompositor::FillSourceLists(QStringList& videoInputs, QStringList& audioInputs) {
@@ -254,23 +270,37 @@ pm::Status FrameCompositor::CaptureFrame(swf::Player& player, const QSize& size)
     return {};
 }
 
-void FrameCompositor::OnVideoFrame(int32_t image) {
-    if (!failure_.isEmpty() || halted_) return;
+ComposedFrame FrameCompositor::capture(swf::Player& player, const QSize& size) {
+    ++captureCount_;
+    if (pm::Status captured = CaptureFrame(player, size); !captured) {
+        failure_ = captured.error();
+        return {FrameEnd::CaptureFailed, {}};
+    }
+    return {};
+}
+
+ComposedFrame FrameCompositor::ComposeFrame() {
+    if (!failure_.isEmpty() || halted_) return {FrameEnd::Halted, {}};
+    ComposedFrame composed;
     const int te = effectsFrames();
     const int to = outroFrames();
     if (productionState_ == StateStarted) {
         if (outroState_ != StateStarted) {
-            if (lyricsInUse() && hooks_.lyricStep) hooks_.lyricStep(*effects_);
+            if (lyricsInUse()) {
+                // One step of the lyric clock sets the line shown with this frame.
+                const LyricStepResult step = LyricStep(state_);
+                if (step.line) effects_->setVariable(LyricLineVariable, *step.line);
+                if (!step.parse) composed.lyricProblem = step.parse.error();
+            }
             if (frameNum(*effects_) == te - 5 && !state_.groups.isEmpty())
                 DealPhotos(state_.workDir, state_.groups.first().photoCount, productionPhotoCursor_);
             if (++holdCount_ > kHoldFrames) {
                 if (++flashFrame_ == te) flashFrame_ = 0;
                 setFrameNum(*effects_, flashFrame_);
-                ++captureCount_;
-                if (pm::Status captured = CaptureFrame(*effects_, effectsSize_); !captured) {
-                    failure_ = captured.error();
-                    if (hooks_.pressStop) hooks_.pressStop();
-                    return;
+                if (const ComposedFrame captured = capture(*effects_, effectsSize_);
+                    captured.end == FrameEnd::CaptureFailed) {
+                    composed.end = FrameEnd::CaptureFailed;
+                    return composed;
                 }
             }
         }
@@ -278,17 +308,19 @@ void FrameCompositor::OnVideoFrame(int32_t image) {
             if (++outroHoldCount_ > kHoldFrames) {
                 ++flashFrame_;
                 setFrameNum(*outro_, flashFrame_);
-                ++captureCount_;
-                if (pm::Status captured = CaptureFrame(*outro_, kDefaultCaptureSize); !captured) {
-                    failure_ = captured.error();
-                    if (hooks_.pressStop) hooks_.pressStop();
-                    return;
+                if (const ComposedFrame captured = capture(*outro_, kDefaultCaptureSize);
+                    captured.end == FrameEnd::CaptureFailed) {
+                    composed.end = FrameEnd::CaptureFailed;
+                    return composed;
                 }
             }
         }
     }
-
-    if (hooks_.showFrame) hooks_.showFrame(image);
+    // A stop taken while capturing: nothing more is composed.
+    if (halted_) {
+        composed.end = FrameEnd::Halted;
+        return composed;
+    }
 
     // End tests. The main part's length: one pass, the photos' length or the
     // music's; both end tests compare for equality, so a target already
@@ -304,22 +336,21 @@ void FrameCompositor::OnVideoFrame(int32_t image) {
             holdCount_ = 0;
             setFrameNum(*effects_, 0);
         }
-        if (captureCount_ == target) mainPartComplete();
+        if (captureCount_ == target) composed.end = mainPartComplete();
     }
     if (knownMode && outroState_ == StateStarted && captureCount_ == target + (to - 1LL)) {
-        if (hooks_.closeWindow) hooks_.closeWindow();
+        composed.end = FrameEnd::OutroCaptured;
     }
+    return composed;
 }
 
-void FrameCompositor::mainPartComplete() {
-    if (!state_.outroMovie.isEmpty()) {
-        outroState_ = StateStarted;
-        flashFrame_ = -1;
-        outroHoldCount_ = 0;
-        BeginOutro();
-    } else if (hooks_.pressStop) {
-        hooks_.pressStop();
-    }
+FrameEnd FrameCompositor::mainPartComplete() {
+    if (state_.outroMovie.isEmpty()) return FrameEnd::AlbumComplete;
+    outroState_ = StateStarted;
+    flashFrame_ = -1;
+    outroHoldCount_ = 0;
+    BeginOutro();
+    return FrameEnd::Running;
 }
 
 void FrameCompositor::OnFrameProgress(int32_t frame) {
@@ -343,8 +374,8 @@ void FrameCompositor::OnFsCommand(const QString& command) {
     const int count = requestedPhotos(command);
     if (count == 0) return;
     if (frameNum(*effects_) != 0) {
-        DeletePictureFiles(state_.workDir, hooks_.pump);
-        DealPhotos(state_.workDir, count, productionPhotoCursor_, hooks_.pump);
+        DeletePictureFiles(state_.workDir, pumpEvents_);
+        DealPhotos(state_.workDir, count, productionPhotoCursor_, pumpEvents_);
     } else {
         // At the movie's first frame the photos in place stay; the request
         // only moves the cursor on.

@@ -5,15 +5,15 @@
 // headless SWF players, painted into a bitmap at the capture size and written
 // to the capture file "zhzp/lswj.bmp". The conversion library's video list
 // names that file once per output frame and reads it afresh for each entry;
-// OnVideoFrame, called by the library for every output frame, rewrites it
+// ComposeFrame, run for every output frame the library makes, rewrites it
 // with the picture of the next one. Frames are 0.04 s throughout.
 //
 // Phases: intro (nothing captured, the library decodes the intro movie),
 // effects (photo batches, lyric steps, captures, restarts), outro, end. The
 // production ends when the album's length is reached: without an outro the
-// compositor presses stop (the conversion is aborted, keeping a finished
-// file), with one it asks to close once the outro has been captured and the
-// library runs to the end of its list.
+// compositor reports the album complete (the production stops the
+// conversion, keeping a finished file), with one it reports the outro
+// captured and the library runs to the end of its list.
 
 #include "pm/result.h"
 #include "shell/albumstate.h"
@@ -43,46 +43,70 @@ inline constexpr QSize kDefaultCaptureSize{352, 288};
 // Production state values.
 inline const QString StateStarted = QStringLiteral("kaishi");
 
+// The effects and outro movies of one production, loaded from the album's
+// work folder (the other copy of each than last time).
+struct ProductionMovies {
+    std::unique_ptr<swf::Player> effects;
+    std::unique_ptr<swf::Player> outro;  // loaded only when the album has an outro
+    int effectsFrames() const;           // Te
+    int outroFrames() const;             // To; 0 without an outro
+};
+
+// Loads the production's movies. Fails, naming the file, when a movie cannot
+// be loaded or the effects movie has fewer than two frames (the restart
+// arithmetic divides by Te - 1: a movie of one frame has no pass to repeat).
+pm::Result<ProductionMovies> LoadProductionMovies(AlbumState& state);
+
+// What preparing the production came to besides success.
+struct PreparedProduction {
+    // The first song's lyric file could not be read (the message names it):
+    // that song shows no line and the production goes on.
+    QString lyricProblem;
+};
+
+// How one output frame ended, for the production to act on.
+enum class FrameEnd {
+    Running,        // the album goes on
+    Halted,         // nothing was composed: the production has been stopped
+    CaptureFailed,  // the capture could not be written (failure() says why): stop
+    AlbumComplete,  // the album's length is reached without an outro: stop,
+                    // keeping the finished file
+    OutroCaptured,  // the outro has been captured: the conversion runs on to
+                    // the end of its list and the window closes
+};
+
+// The outcome of composing one output frame.
+struct ComposedFrame {
+    FrameEnd end = FrameEnd::Running;
+    // A lyric file that could not be read at this frame (the message names
+    // it): that song shows no line and the production goes on.
+    QString lyricProblem;
+};
+
+// Each step returns what happened and the production decides what follows;
+// the compositor never calls back into its owner. `pumpEvents` processes
+// pending events while lists are filled and pictures captured (the window's
+// event loop; empty for none).
 class FrameCompositor {
 public:
-    struct Hooks {
-        // Processes pending events (the window's event loop).
-        std::function<void()> pump;
-        // Before the first frame: the lyric timeline of the first song is
-        // loaded (run only when the album has songs and lyrics).
-        std::function<void()> prepareLyrics;
-        // One step of the lyric clock for every composed effects frame (run
-        // only when the album has songs and lyrics); it sets "LRC_geci" on
-        // the effects movie.
-        std::function<void(swf::Player& effects)> lyricStep;
-        // Draws the output frame lent by the library (the window's preview).
-        std::function<void(int32_t image)> showFrame;
-        // The album is complete without an outro, or a capture failed: the
-        // stop command (conversion aborted, capture file deleted, window
-        // closed).
-        std::function<void()> pressStop;
-        // The outro has been captured: the window closes; the conversion
-        // runs on to the end of its list.
-        std::function<void()> closeWindow;
-    };
-
     // `state` is the album; `pictureClarity` sizes the effects captures.
-    FrameCompositor(AlbumState& state, QString pictureClarity, Hooks hooks);
+    FrameCompositor(AlbumState& state, QString pictureClarity, std::function<void()> pumpEvents = {});
     ~FrameCompositor();
 
-    // First production step: resets the production state, loads the effects
-    // movie (the other copy than last time) and the outro movie, sets the
-    // lyric variables and moves the production's photo cursor past the batch
-    // already dealt. Fails, writing nothing, when a movie cannot be loaded
-    // or the effects movie has fewer than two frames.
-    pm::Status PrepareProduction();
+    // First production step: resets the production state, takes the
+    // production's movies (loading them with LoadProductionMovies when
+    // `movies` holds none), sets the lyric variables and the first song's
+    // lyrics, and moves the production's photo cursor past the batch already
+    // dealt. Fails, writing nothing, when a movie cannot be loaded.
+    pm::Result<PreparedProduction> PrepareProduction(ProductionMovies movies = {});
 
     // Second step: captures frame 0 of the effects movie and fills the two
     // input lists. Fails when the capture cannot be written.
     pm::Status FillSourceLists(QStringList& videoInputs, QStringList& audioInputs);
 
-    // The library's per-frame callback body.
-    void OnVideoFrame(int32_t image);
+    // Composes the picture of the library's next output frame: the lyric
+    // step, the photo batches, the capture, and the end tests.
+    ComposedFrame ComposeFrame();
     // A progress report for output frame `frame` (status 3): the frame that
     // ends the intro starts composing.
     void OnFrameProgress(int32_t frame);
@@ -122,11 +146,14 @@ private:
     void handleQueuedCommands();
     void pump();
     bool lyricsInUse() const;
-    void mainPartComplete();
+    // The main part's length is reached: the outro begins, or the album is
+    // complete without one.
+    FrameEnd mainPartComplete();
+    ComposedFrame capture(swf::Player& player, const QSize& size);
 
     AlbumState& state_;
     QString pictureClarity_;
-    Hooks hooks_;
+    std::function<void()> pumpEvents_;
     std::unique_ptr<swf::Player> effects_;
     std::unique_ptr<swf::Player> outro_;
     QSize effectsSize_ = kDefaultCaptureSize;

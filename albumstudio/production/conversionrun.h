@@ -71,7 +71,7 @@ public:
         // Processes pending events; run after every list entry and log line.
         std::function<void()> pump;
         // The library has made output frame `frame`; `image` is lent for the
-        // call (the frame compositor's OnVideoFrame).
+        // call (the production composes the next picture).
         std::function<void(int32_t image, int32_t frame)> videoFrame;
         // A frame is being made (status 3), after its log line.
         std::function<void(int32_t frame, int32_t sample)> frameProgress;

@@ -1,7 +1,5 @@
 #include "production/production.h"
 
-#include "lyrics/lyrictimeline.h"
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -62,30 +60,10 @@ Production::Production(AlbumState& state, ConversionLibrary& library, LaunchPlan
     : state_(state),
       plan_(std::move(plan)),
       hooks_(std::move(hooks)),
-      compositor_(state, std::move(pictureClarity),
-                  FrameCompositor::Hooks{
-                      .pump =
-                          [this] {
-                              if (hooks_.pump) hooks_.pump();
-                          },
-                      .prepareLyrics = [this] { beginLyrics(); },
-                      .lyricStep = [this](swf::Player& effects) { stepLyrics(effects); },
-                      .showFrame =
-                          [this](int32_t image) {
-                              if (hooks_.showFrame) hooks_.showFrame(image);
-                          },
-                      .pressStop = [this] { pressStop(false); },
-                      .closeWindow =
-                          [this] {
-                              if (hooks_.closeWindow) hooks_.closeWindow();
-                          },
-                  }),
+      compositor_(state, std::move(pictureClarity), [this] { pumpEvents(); }),
       conversion_(library, ConversionRun::Hooks{
-                               .pump =
-                                   [this] {
-                                       if (hooks_.pump) hooks_.pump();
-                                   },
-                               .videoFrame = [this](int32_t image, int32_t) { compositor_.OnVideoFrame(image); },
+                               .pump = [this] { pumpEvents(); },
+                               .videoFrame = [this](int32_t image, int32_t) { composeFrame(image); },
                                .frameProgress =
                                    [this](int32_t frame, int32_t) {
                                        compositor_.OnFrameProgress(frame);
@@ -104,15 +82,32 @@ Production::Production(AlbumState& state, ConversionLibrary& library, LaunchPlan
 
 Production::~Production() = default;
 
-void Production::beginLyrics() {
-    if (pm::Status parsed = BeginLyricTimeline(state_); !parsed && hooks_.lyricProblem)
-        hooks_.lyricProblem(parsed.error());
+void Production::pumpEvents() {
+    if (hooks_.pump) hooks_.pump();
 }
 
-void Production::stepLyrics(swf::Player& effects) {
-    LyricStepResult step = LyricStep(state_);
-    if (step.line) effects.setVariable(LyricLineVariable, *step.line);
-    if (!step.parse && hooks_.lyricProblem) hooks_.lyricProblem(step.parse.error());
+void Production::tellLyricProblem(const QString& message) {
+    if (!message.isEmpty() && hooks_.lyricProblem) hooks_.lyricProblem(message);
+}
+
+void Production::composeFrame(int32_t image) {
+    const ComposedFrame composed = compositor_.ComposeFrame();
+    tellLyricProblem(composed.lyricProblem);
+    switch (composed.end) {
+    case FrameEnd::Halted:
+        return;
+    case FrameEnd::CaptureFailed:
+        // finish() reports the compositor's failure.
+        pressStop(false);
+        return;
+    case FrameEnd::Running:
+    case FrameEnd::AlbumComplete:
+    case FrameEnd::OutroCaptured:
+        break;
+    }
+    if (hooks_.showFrame) hooks_.showFrame(image);
+    if (composed.end == FrameEnd::AlbumComplete) pressStop(false);
+    else if (composed.end == FrameEnd::OutroCaptured && hooks_.closeWindow) hooks_.closeWindow();
 }
 
 void Production::fail(const QString& message) {
@@ -121,12 +116,14 @@ void Production::fail(const QString& message) {
     message_ = message;
 }
 
-pm::Status Production::PrepareProduction() {
+pm::Status Production::PrepareProduction(ProductionMovies movies) {
     if (ending_ != Ending::None) return pm::makeError(message_);
-    if (pm::Status prepared = compositor_.PrepareProduction(); !prepared) {
+    auto prepared = compositor_.PrepareProduction(std::move(movies));
+    if (!prepared) {
         fail(prepared.error());
-        return prepared;
+        return pm::makeError(prepared.error());
     }
+    tellLyricProblem(prepared->lyricProblem);
     return {};
 }
 

@@ -57,9 +57,11 @@ public:
     Production(AlbumState& state, ConversionLibrary& library, LaunchPlan plan, QString pictureClarity, Hooks hooks);
     ~Production();
 
-    // First step (the window's Timer2). A failure ends the production
-    // (Failed) before anything is written.
-    pm::Status PrepareProduction();
+    // First step (the window's Timer2): the compositor's preparation, with
+    // the production's movies when the caller has loaded them already
+    // (LoadProductionMovies). A failure ends the production (Failed) before
+    // anything is written.
+    pm::Status PrepareProduction(ProductionMovies movies = {});
     // Second step (Timer3): fills the lists and runs the conversion; returns
     // when it is over, with ending() set.
     void FillSourceListsAndConvert();
@@ -89,10 +91,11 @@ private:
     void fail(const QString& message);
     void finish();
     void pressStop(bool byUser);
-    // The album's lyric rule on the effects movie: the first song's lyrics
-    // before the first frame, one step of the lyric clock per composed frame.
-    void beginLyrics();
-    void stepLyrics(swf::Player& effects);
+    void pumpEvents();
+    void tellLyricProblem(const QString& message);
+    // The library has made an output frame: the compositor composes the next
+    // picture and the production acts on how it ended.
+    void composeFrame(int32_t image);
 
     AlbumState& state_;
     LaunchPlan plan_;

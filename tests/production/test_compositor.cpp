@@ -120,16 +120,59 @@ TEST(Compositor, AnIntroLeadsBothListsAndComposingStartsAtIntroFrames) {
 
         for (int frame = 0; frame < introFrames; ++frame) {
             compositor.OnFrameProgress(frame);
-            compositor.OnVideoFrame(7000 + frame);
+            EXPECT_EQ(compositor.ComposeFrame().end, FrameEnd::Running) << frame;
             EXPECT_EQ(compositor.captureCount(), 0) << frame;
             EXPECT_EQ(compositor.flashFrame(), -1) << frame;
         }
         compositor.OnFrameProgress(introFrames);
         EXPECT_EQ(compositor.productionState(), StateStarted);
-        compositor.OnVideoFrame(7000 + introFrames);
+        EXPECT_EQ(compositor.ComposeFrame().end, FrameEnd::Running);
         // The first composed frame shows movie frame 0 again, as without intro.
         EXPECT_EQ(compositor.captureCount(), 1);
         EXPECT_EQ(compositor.flashFrame(), 0);
+    }
+}
+
+// Every composed frame says how it ended and the owner decides what follows:
+// the album's end without an outro, the outro's last capture with one, and
+// a capture that cannot be written, after which nothing more is composed.
+TEST(Compositor, EachFrameSaysHowItEnded) {
+    struct Case {
+        const char* name;
+        int outroFrames;  // 0: no outro
+        bool unwritable;  // the capture file's place is taken by a folder
+        int endingCall;   // the call that ends, counted from 0
+        FrameEnd end;
+    };
+    const Case cases[] = {
+        {"album complete without an outro", 0, false, 8, FrameEnd::AlbumComplete},
+        // Nine captures of the main part, five held frames, then the outro's
+        // four captures: the count reaches 9 + 4 - 1 at call 8 + 5 + 3.
+        {"outro captured", 4, false, 16, FrameEnd::OutroCaptured},
+        {"capture failed", 0, true, 0, FrameEnd::CaptureFailed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AlbumFolder album;
+        album.setEffectsMovie(10);
+        album.addPhotos(2);
+        if (c.outroFrames > 0) album.setOutroMovie(c.outroFrames);
+        FrameCompositor compositor(album.state, ClarityStandard);
+        ASSERT_TRUE(compositor.PrepareProduction());
+        QStringList video, audio;
+        ASSERT_TRUE(compositor.FillSourceLists(video, audio));
+        if (c.unwritable) {
+            ASSERT_TRUE(QFile::remove(album.path(workfiles::CaptureBitmap)));
+            ASSERT_TRUE(QDir().mkpath(album.path(workfiles::CaptureBitmap)));
+        }
+        compositor.OnFrameProgress(0);
+        for (int call = 0; call < c.endingCall; ++call)
+            ASSERT_EQ(compositor.ComposeFrame().end, FrameEnd::Running) << call;
+        EXPECT_EQ(compositor.ComposeFrame().end, c.end);
+        if (c.end == FrameEnd::CaptureFailed) {
+            EXPECT_TRUE(compositor.failure().contains(album.path(workfiles::CaptureBitmap))) << compositor.failure();
+            EXPECT_EQ(compositor.ComposeFrame().end, FrameEnd::Halted);
+        }
     }
 }
 
