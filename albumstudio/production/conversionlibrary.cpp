@@ -64,6 +64,9 @@ public:
     int32_t VideoSetKeepDuration(int32_t converter, int32_t keep) override {
         return MclVideoSetKeepDuration(converter, keep);
     }
+    int32_t VideoSetFrameSize(int32_t converter, int32_t width, int32_t height) override {
+        return MclVideoSetFrameSize(converter, width, height);
+    }
     int32_t VideoSetFileName(int32_t converter, const QString& file) override {
         return MclVideoSetFileName(converter, file.toUtf8().constData());
     }

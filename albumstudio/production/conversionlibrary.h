@@ -42,6 +42,7 @@ public:
 
     virtual int32_t SetFormatPreset(int32_t converter, int32_t preset, int32_t tv) = 0;
     virtual int32_t VideoSetKeepDuration(int32_t converter, int32_t keep) = 0;
+    virtual int32_t VideoSetFrameSize(int32_t converter, int32_t width, int32_t height) = 0;
     virtual int32_t VideoSetFileName(int32_t converter, const QString& file) = 0;
     virtual int32_t AudioSetFileName(int32_t converter, const QString& file) = 0;
 

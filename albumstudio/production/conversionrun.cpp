@@ -90,6 +90,10 @@ void ConversionRun::RunConversion(const ConversionInputs& inputs) {
     if (const auto preset = PresetFor(inputs.outputFormat, inputs.tvStandard))
         library_.SetFormatPreset(converter_, preset->preset, preset->tv);
     library_.VideoSetKeepDuration(converter_, keep);
+    // Formats without a size of their own take the pictures' size, whatever
+    // the size of an intro or outro movie among them.
+    if (!inputs.frameSize.isEmpty())
+        library_.VideoSetFrameSize(converter_, inputs.frameSize.width(), inputs.frameSize.height());
     library_.VideoSetFileName(converter_, inputs.videoOut);
     library_.AudioSetFileName(converter_, inputs.audioOut);
 

@@ -7,6 +7,7 @@
 
 #include "production/conversionlibrary.h"
 
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -52,6 +53,9 @@ struct ConversionInputs {
     bool keepDuration = true;  // every picture lasts 0.04 s whatever the output rate
     QString outputFormat;      // "AVI", "VCD", "SVCD", "DVD" or "MP4"
     QString tvStandard;        // "PAL" or "NTSC"
+    // The output's picture size where the format sets none (AVI, MPEG-4);
+    // empty: the first input's size.
+    QSize frameSize;
 };
 
 // What came of the last RunConversion.

@@ -150,6 +150,8 @@ void Production::FillSourceListsAndConvert() {
     inputs.keepDuration = true;
     inputs.outputFormat = state_.outputFormat;
     inputs.tvStandard = state_.tvStandard;
+    // The album is as large as the clarity's captures, an intro included.
+    inputs.frameSize = compositor_.effectsCaptureSize();
     converting_ = true;
     conversion_.RunConversion(inputs);
     converting_ = false;

@@ -45,6 +45,7 @@ TEST(MclInterface, ExportsExactlyTheOperations) {
                                             "MclSourceFinished",
                                             "MclSourceSetFile",
                                             "MclVideoSetFileName",
+                                            "MclVideoSetFrameSize",
                                             "MclVideoSetKeepDuration"};
     EXPECT_EQ(exported, expected);
 }

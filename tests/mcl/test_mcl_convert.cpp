@@ -477,6 +477,39 @@ TEST(MclConvert, PicturesKeepTheirAspectInTheOutputFrame) {
     EXPECT_LT(at(200, 270), 40);
 }
 
+// A frame size asked for holds whatever the first picture's size: a smaller
+// first movie (an intro) is scaled up into it keeping its shape, and sizes
+// the encoder cannot take are refused before anything runs.
+TEST(MclConvert, TheFrameSizeAskedForHoldsWhateverComesFirst) {
+    QTemporaryDir dir;
+    const QString small = dir.filePath("small.png"), large = dir.filePath("large.png");
+    QImage picture(320, 240, QImage::Format_RGB32);  // 4:3, as an intro
+    picture.fill(Qt::white);
+    ASSERT_TRUE(picture.save(small, "PNG"));
+    ASSERT_TRUE(numberedPicture(5, QSize(704, 576)).save(large, "PNG"));
+    const QString out = dir.filePath("out.avi");
+    Session s;
+    for (const auto& [width, height] : {std::pair{0, 2}, {3, 4}, {8194, 576}, {-2, 2}})
+        EXPECT_EQ(MclVideoSetFrameSize(s.converter, width, height), MCL_EINVAL) << width << "x" << height;
+    ASSERT_EQ(MclVideoSetFrameSize(s.converter, 704, 576), MCL_OK);
+    s.addVideo(small, 2);
+    s.addVideo(large, 2);
+    ASSERT_EQ(s.convert(out), MCL_OK) << MclGetErrorStr();
+    const QJsonObject video = firstStream(probe(out), QStringLiteral("video"));
+    EXPECT_EQ(video.value("width").toInt(), 704);
+    EXPECT_EQ(video.value("height").toInt(), 576);
+    const std::vector<QByteArray> frames = decodeGrey(out, 704, 576);
+    ASSERT_EQ(frames.size(), 4u);
+    // The 4:3 picture in the 11:9 frame of square pixels: the full width,
+    // with black bands of 24 rows above and below.
+    auto at = [&](int x, int y) { return static_cast<unsigned char>(frames[0][y * 704 + x]); };
+    EXPECT_GT(at(352, 288), 200);
+    EXPECT_GT(at(4, 288), 200);
+    EXPECT_LT(at(352, 8), 40);
+    EXPECT_LT(at(352, 567), 40);
+    EXPECT_EQ(pictureNumber(frames[3], 704, 576), 5);
+}
+
 struct FillCase {
     const char* name;
     int32_t preset;

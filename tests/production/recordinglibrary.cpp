@@ -121,6 +121,11 @@ int32_t RecordingLibrary::VideoSetKeepDuration(int32_t c, int32_t keep) {
     record(QStringLiteral("VideoSetKeepDuration(%1)").arg(keep));
     return 0;
 }
+int32_t RecordingLibrary::VideoSetFrameSize(int32_t c, int32_t width, int32_t height) {
+    checkConverter(c);
+    record(QStringLiteral("VideoSetFrameSize(%1, %2)").arg(width).arg(height));
+    return 0;
+}
 int32_t RecordingLibrary::VideoSetFileName(int32_t c, const QString& file) {
     checkConverter(c);
     videoFile_ = file;

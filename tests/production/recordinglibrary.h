@@ -53,6 +53,7 @@ public:
     int32_t SourceFinished(int32_t source) override;
     int32_t SetFormatPreset(int32_t converter, int32_t preset, int32_t tv) override;
     int32_t VideoSetKeepDuration(int32_t converter, int32_t keep) override;
+    int32_t VideoSetFrameSize(int32_t converter, int32_t width, int32_t height) override;
     int32_t VideoSetFileName(int32_t converter, const QString& file) override;
     int32_t AudioSetFileName(int32_t converter, const QString& file) override;
     int32_t Convert(int32_t converter) override;

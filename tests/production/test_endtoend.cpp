@@ -429,6 +429,25 @@ INSTANTIATE_TEST_SUITE_P(Formats, FramedAlbums,
                                            FramedCase{"Mp4", "mp4", ".mp4", nullptr}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The clarity chosen sets the album's size even when an intro of the small
+// size comes first: the intro is scaled up into the frame and the photo part
+// keeps its large captures.
+TEST(CommandLine, TheClaritysSizeHoldsWithASmallIntro) {
+    QTemporaryDir out;
+    const QString intro = writeIntro(out.filePath(QStringLiteral("intro.mpg")), 1);
+    const QString chosen = out.filePath(QStringLiteral("large"));
+    const ToolResult r = make({"--make", chosen, "--template", sample().templateFile, "--photos", sample().redPhoto,
+                               "--format", "mp4", "--clarity", "3", "--intro", intro});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QString file = chosen + QStringLiteral(".mp4");
+    const QJsonObject video = mcltest::firstStream(mcltest::probe(file), QStringLiteral("video"));
+    EXPECT_EQ(video.value(QStringLiteral("width")).toInt(), 1408);
+    EXPECT_EQ(video.value(QStringLiteral("height")).toInt(), 1152);
+    const std::vector<QImage> frames = decodeRgb(file, 1408, 1152);
+    ASSERT_GT(int(frames.size()), 25 + sample().effectsFrames / 2);
+    EXPECT_TRUE(near(middleColour(frames[10]), kIntroGreen, 40)) << middleColour(frames[10]).name().toStdString();
+}
+
 // The sound of `file` as mono samples at `rate`, -1 ... 1.
 std::vector<double> decodeSound(const QString& file, int rate) {
     const ToolResult r = mcltest::runTool(

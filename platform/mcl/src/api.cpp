@@ -291,6 +291,16 @@ int32_t MclVideoSetKeepDuration(int32_t converter, int32_t keep) {
     return withIdleConverter(converter, [&](Converter& c) { c.settings.keepDuration = keep != 0; });
 }
 
+int32_t MclVideoSetFrameSize(int32_t converter, int32_t width, int32_t height) {
+    const bool none = width == 0 && height == 0;
+    const auto usable = [](int32_t side) { return side >= 2 && side <= 8192 && side % 2 == 0; };
+    if (!none && !(usable(width) && usable(height))) return invalid("frame size out of range");
+    return withIdleConverter(converter, [&](Converter& c) {
+        c.settings.frameWidth = width;
+        c.settings.frameHeight = height;
+    });
+}
+
 int32_t MclVideoSetFileName(int32_t converter, const char* file) {
     if (!file) return invalid("no file name");
     return withIdleConverter(converter, [&](Converter& c) { c.settings.videoFile = file; });

@@ -326,8 +326,10 @@ int32_t Conversion::run() {
                 break;
             }
             if (!output_.isOpen()) {
-                const int width = format_.width > 0 ? format_.width : std::max(2, source->width & ~1);
-                const int height = format_.height > 0 ? format_.height : std::max(2, source->height & ~1);
+                // The preset's size, else the size asked for, else the first picture's.
+                int width = std::max(2, source->width & ~1), height = std::max(2, source->height & ~1);
+                if (format_.width > 0) width = format_.width, height = format_.height;
+                else if (settings_.frameWidth > 0) width = settings_.frameWidth, height = settings_.frameHeight;
                 if (!openOutput(width, height)) break;
             }
             AVFrame* made = composer_.compose(source, error);

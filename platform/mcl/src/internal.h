@@ -110,6 +110,9 @@ struct Settings {
     int32_t preset = MCL_PRESET_NONE;
     int32_t tv = MCL_TV_PAL;
     bool keepDuration = true;
+    // The output pictures' size where the preset sets none; 0: the first picture's.
+    int32_t frameWidth = 0;
+    int32_t frameHeight = 0;
     std::string videoFile;
     std::string audioFile;
 };

@@ -164,6 +164,11 @@ MCL_API int32_t MclSetFormatPreset(int32_t converter, int32_t preset, int32_t tv
 /* Non-zero: every input frame lasts 0.04 s; output rates other than 25 a
  * second repeat frames. Zero: every input frame is one output frame. */
 MCL_API int32_t MclVideoSetKeepDuration(int32_t converter, int32_t keep);
+/* The size of the output pictures when the format preset sets none (no
+ * preset, MPEG-4): every input is scaled into it keeping its shape, with
+ * black bands where the shapes differ. Both even and from 2 to 8192; 0 x 0,
+ * the default, takes the size of the first picture. */
+MCL_API int32_t MclVideoSetFrameSize(int32_t converter, int32_t width, int32_t height);
 /* Output file of the video and, unless MclAudioSetFileName names another
  * file, of the sound. An existing file is replaced. */
 MCL_API int32_t MclVideoSetFileName(int32_t converter, const char* file);
