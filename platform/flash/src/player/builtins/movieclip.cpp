@@ -65,13 +65,13 @@ void defineTimelineMethods(PlayerImpl& p, Object* proto) {
 void defineLoadingMethods(PlayerImpl& p, Object* proto) {
     define(p, proto, "loadMovie", [](PlayerImpl& p, const Value& self, std::vector<Value>& args) {
         auto clip = clipOf(self);
-        if (clip && !args.empty() && p.pendingLoads.size() < 64)
+        if (clip && !args.empty() && p.pendingLoads.size() < ScriptBudget::kMaxPendingLoads)
             p.pendingLoads.push_back({clip, p.toString(args[0]), false});
         return Value();
     });
     define(p, proto, "loadVariables", [](PlayerImpl& p, const Value& self, std::vector<Value>& args) {
         auto clip = clipOf(self);
-        if (clip && !args.empty() && p.pendingLoads.size() < 64)
+        if (clip && !args.empty() && p.pendingLoads.size() < ScriptBudget::kMaxPendingLoads)
             p.pendingLoads.push_back({clip, p.toString(args[0]), true});
         return Value();
     });
