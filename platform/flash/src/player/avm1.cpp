@@ -1445,7 +1445,8 @@ void PlayerImpl::getUrl(Clip* base, const QString& url, const QString& target, i
         }
     }
     if (url.isEmpty()) return;
-    if (pendingLoads.size() < 64) pendingLoads.push_back({clip->weak_from_this(), url, loadVariables});
+    if (pendingLoads.size() < ScriptBudget::kMaxPendingLoads)
+        pendingLoads.push_back({clip->weak_from_this(), url, loadVariables});
 }
 
 }  // namespace swf

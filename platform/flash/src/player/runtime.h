@@ -174,7 +174,7 @@ struct DrawingState {
     bool dirty = false;  // shape is out of date
 };
 
-// The shape of what was drawn, made afresh after a change (display.cpp).
+// The shape of what was drawn, made afresh after a change (builtins/drawing.cpp).
 std::shared_ptr<const CharacterDef> drawingShapeOf(DrawingState& drawing);
 
 // ---- the player -----------------------------------------------------------
@@ -242,15 +242,15 @@ public:
     std::pair<Clip*, QString> splitVariablePath(Clip* start, const QString& path);
     Value getVariablePath(Clip* start, const QString& path, bool* found = nullptr);
     void setVariablePath(Clip* start, const QString& path, const Value& value);
+    // The prototypes, the global object and the built-in classes
+    // (builtins.cpp, one registration unit per class in builtins/).
     void initGlobals();
-    // Flash 8 display (display.cpp): the filter classes, the Color object,
-    // the drawing API and createEmptyMovieClip, and the clip properties
-    // blendMode, filters, cacheAsBitmap and forceSmoothing.
-    void initDisplayBuiltins();
+    // The clip properties blendMode, filters, cacheAsBitmap and
+    // forceSmoothing (display.cpp).
     bool getDisplayProperty(Clip& clip, const QString& name, Value& out);
     bool setDisplayProperty(Clip& clip, const QString& name, const Value& value);
-    std::vector<Object*> extraRoots;
-    std::array<Object*, 8> filterProtos{};  // by Filter::Type  // built-in objects kept whatever scripts do
+    std::vector<Object*> extraRoots;        // built-in objects kept whatever scripts do
+    std::array<Object*, 8> filterProtos{};  // by Filter::Type
     void trace(const QString& text);
     void warn(const QString& text);
     void fsCommand(const QString& command, const QString& args);

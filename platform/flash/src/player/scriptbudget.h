@@ -34,6 +34,9 @@ public:
     static constexpr int kMaxMembers = 100000;
     // Scripts waiting to run (frame and clip-event actions) at one time.
     static constexpr size_t kMaxQueuedScripts = 100000;
+    // Loads that scripts asked for (loadMovie, loadVariables, getURL into
+    // a clip), waiting for the frame's end, at one time.
+    static constexpr size_t kMaxPendingLoads = 64;
 
     // Where a stopped script is reported.
     std::function<void(const QString&)> warn;
