@@ -254,6 +254,17 @@ QImage applyColorTransform(const QImage& image, const ColorTransform& cx) {
     return out;
 }
 
+const QImage& BitmapDef::reduced(int level) const {
+    if (level <= 0) return image;
+    while (int(reductions_.size()) < level) {
+        const QImage& above = reductions_.empty() ? image : reductions_.back();
+        // Qt's smooth scaling averages the area each new pixel covers.
+        reductions_.push_back(above.scaled(std::max(1, (above.width() + 1) / 2), std::max(1, (above.height() + 1) / 2),
+                                           Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    }
+    return reductions_[size_t(level) - 1];
+}
+
 QImage BitmapDef::transformed(const ColorTransform& cx) const {
     for (auto it = cache_.begin(); it != cache_.end(); ++it) {
         if (it->first == cx) {

@@ -178,6 +178,32 @@ QImage focalGradientImage(const FillStyle& style, const ColorTransform& cx, cons
 
 // The brush of a fill style; `toDevice` maps the shape's twips to where the
 // painter draws (identity when the painter already has the shape's transform).
+// The larger scale of a matrix (its largest singular value).
+double maxScaleOf(const QTransform& m) {
+    const double a = m.m11(), b = m.m12(), c = m.m21(), d = m.m22();
+    const double e = a * a + b * b, f = a * c + b * d, g = c * c + d * d;
+    const double root = std::sqrt((e - g) * (e - g) / 4 + f * f);
+    return std::sqrt(std::max(0.0, (e + g) / 2 + root));
+}
+
+// A picture drawn at less than half its size in every direction is sampled
+// from a copy reduced by averaging (BitmapDef::reduced): bilinear sampling of
+// the full picture would read only a few of its pixels and shimmer. Returns
+// the picture to draw and the matrix that maps its pixels to the device.
+std::pair<const QImage*, QTransform> sampledPicture(const BitmapDef& bitmap, const QTransform& pixelsToDevice) {
+    const double scale = maxScaleOf(pixelsToDevice);
+    int level = 0;
+    for (double reducedScale = scale * 2; reducedScale <= 1 && level < 16; reducedScale *= 2) {
+        if ((bitmap.image.width() >> (level + 1)) < 1 && (bitmap.image.height() >> (level + 1)) < 1) break;
+        ++level;
+    }
+    if (level == 0) return {&bitmap.image, pixelsToDevice};
+    const QImage& picture = bitmap.reduced(level);
+    const QTransform stretch = QTransform::fromScale(double(bitmap.image.width()) / picture.width(),
+                                                     double(bitmap.image.height()) / picture.height());
+    return {&picture, stretch * pixelsToDevice};
+}
+
 QBrush brushFor(const FillStyle& style, const ColorTransform& cx, const QTransform& toDevice = QTransform()) {
     switch (style.type) {
     case FillStyle::Solid:
@@ -200,8 +226,17 @@ QBrush brushFor(const FillStyle& style, const ColorTransform& cx, const QTransfo
     case FillStyle::Bitmap: {
         if (!style.bitmap) return QBrush(Qt::NoBrush);
         const auto* bitmap = static_cast<const BitmapDef*>(style.bitmap.get());
+        const QTransform pixelsToDevice = style.matrix.toQTransform() * toDevice;
+        if (style.smooth) {
+            const auto [picture, mapping] = sampledPicture(*bitmap, pixelsToDevice);
+            if (picture != &bitmap->image) {
+                QBrush brush(cx.isIdentity() ? *picture : applyColorTransform(*picture, cx));
+                brush.setTransform(mapping);
+                return brush;
+            }
+        }
         QBrush brush(cx.isIdentity() ? bitmap->image : bitmap->transformed(cx));
-        brush.setTransform(style.matrix.toQTransform() * toDevice);
+        brush.setTransform(pixelsToDevice);
         return brush;
     }
     }
@@ -218,16 +253,20 @@ bool alphaOnly(const ColorTransform& cx) {
 void drawImage(Context& ctx, const BitmapDef& bitmap, const QTransform& pixelsToDevice, const ColorTransform& cx,
                bool smooth) {
     QPainter& p = ctx.painter;
-    p.setRenderHint(QPainter::SmoothPixmapTransform, smooth && ctx.quality != Quality::Low);
-    p.setTransform(pixelsToDevice);
+    const bool smoothed = smooth && ctx.quality != Quality::Low;
+    p.setRenderHint(QPainter::SmoothPixmapTransform, smoothed);
+    const auto [picture, mapping] =
+        smoothed ? sampledPicture(bitmap, pixelsToDevice) : std::pair{&bitmap.image, pixelsToDevice};
+    p.setTransform(mapping);
     if (alphaOnly(cx)) {
         if (cx.aMult <= 0) return;
         const double old = p.opacity();
         p.setOpacity(old * cx.aMult);
-        p.drawImage(QPointF(0, 0), bitmap.image);
+        p.drawImage(QPointF(0, 0), *picture);
         p.setOpacity(old);
     } else {
-        p.drawImage(QPointF(0, 0), bitmap.transformed(cx));
+        p.drawImage(QPointF(0, 0),
+                    picture == &bitmap.image ? bitmap.transformed(cx) : applyColorTransform(*picture, cx));
     }
 }
 

@@ -50,11 +50,16 @@ public:
     // The picture with the colour transform applied to each pixel; the last
     // few transforms are cached.
     QImage transformed(const ColorTransform& cx) const;
+    // The picture halved `level` times (level 0: the picture itself), each
+    // level averaged from the one above, so that a picture drawn at a small
+    // fraction of its size is sampled from all of its pixels; cached.
+    const QImage& reduced(int level) const;
 
     QImage image;  // Format_ARGB32_Premultiplied
 
 private:
     mutable std::list<std::pair<ColorTransform, QImage>> cache_;
+    mutable std::vector<QImage> reductions_;  // levels 1, 2, ...
 };
 
 // Applies a colour transform to every pixel of a premultiplied image.
