@@ -148,8 +148,8 @@ bool readFilters(Reader& r, std::vector<Filter>& out) {
             for (double& k : f.kernel) k = r.f32();
             f.defaultColor = r.rgba();
             const uint8_t b = r.u8();
-            f.clamp = b & 0x02;
-            f.preserveAlpha = b & 0x01;
+            f.clamp = b & kConvolutionClamp;
+            f.preserveAlpha = b & kConvolutionPreserveAlpha;
             break;
         }
         case kFilterColorMatrix:

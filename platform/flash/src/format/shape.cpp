@@ -23,7 +23,7 @@ struct Edge {
 bool readGradient(Reader& in, int shapeVersion, bool focal, FillStyle& style) {
     const uint8_t head = in.u8();
     style.spread = (head >> 6) & 3;
-    if (style.spread == 3) style.spread = 0;
+    if (style.spread > code::kSpreadRepeat) style.spread = code::kSpreadPad;  // reserved
     style.interpolation = (head >> 4) & 3;
     const int count = head & 15;
     for (int i = 0; i < count; ++i) {

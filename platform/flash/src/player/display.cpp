@@ -4,6 +4,8 @@
 
 #include "runtime.h"
 
+#include "swf/codes.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -20,6 +22,7 @@ Value arg(const std::vector<Value>& args, size_t i) { return i < args.size() ? a
 
 std::shared_ptr<Clip> clipOf(const Value& self) { return self.isObject() ? self.o->clip.lock() : nullptr; }
 
+// Blend mode names in the order of their numbers from code::kBlendNormal.
 const char* const kBlendModeNames[] = {"normal", "layer",    "multiply", "screen", "lighten", "darken",  "difference",
                                        "add",    "subtract", "invert",   "alpha",  "erase",   "overlay", "hardlight"};
 
@@ -405,7 +408,8 @@ Matrix gradientMatrix(PlayerImpl& p, const Value& m) {
 bool PlayerImpl::getDisplayProperty(Clip& clip, const QString& name, Value& out) {
     const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
     if (name.compare(QLatin1String("blendMode"), cs) == 0) {
-        out = Value::string(QString::fromLatin1(kBlendModeNames[static_cast<int>(clip.blendMode) - 1]));
+        out =
+            Value::string(QString::fromLatin1(kBlendModeNames[static_cast<int>(clip.blendMode) - code::kBlendNormal]));
         return true;
     }
     if (name.compare(QLatin1String("cacheAsBitmap"), cs) == 0) {
@@ -436,11 +440,13 @@ bool PlayerImpl::setDisplayProperty(Clip& clip, const QString& name, const Value
         } else if (value.type == Value::Type::Number) {
             if (std::isfinite(value.n)) {
                 const int mode = static_cast<int>(static_cast<int64_t>(value.n) & 0xFF);
-                if (mode >= 1 && mode <= 14) clip.blendMode = static_cast<BlendMode>(mode);
+                if (mode >= code::kBlendNormal && mode <= code::kBlendHardLight)
+                    clip.blendMode = static_cast<BlendMode>(mode);
             }
         } else if (value.type == Value::Type::String) {
-            for (int i = 0; i < 14; ++i)
-                if (value.s == QLatin1String(kBlendModeNames[i])) clip.blendMode = static_cast<BlendMode>(i + 1);
+            for (int i = 0; i < static_cast<int>(std::size(kBlendModeNames)); ++i)
+                if (value.s == QLatin1String(kBlendModeNames[i]))
+                    clip.blendMode = static_cast<BlendMode>(code::kBlendNormal + i);
         }
         return true;
     }

@@ -271,6 +271,11 @@ enum FillKind : uint8_t {
     kFillClippedBitmapNonSmoothed = 0x43,
 };
 
+// A gradient's spread and interpolation modes (GRADIENT's first byte: spread
+// in bits 7-6, interpolation in bits 5-4, the stop count below).
+enum GradientSpread : uint8_t { kSpreadPad = 0, kSpreadReflect = 1, kSpreadRepeat = 2 };
+enum GradientInterpolation : uint8_t { kInterpolationRgb = 0, kInterpolationLinearRgb = 1 };
+
 // A style array's count byte that means a 16-bit count follows (DefineShape2 on).
 inline constexpr uint8_t kExtendedCount = 0xFF;
 
@@ -289,6 +294,10 @@ enum FilterId : uint8_t {
     kFilterColorMatrix = 6,
     kFilterGradientBevel = 7,
 };
+
+// The flags byte that closes a convolution filter.
+inline constexpr uint8_t kConvolutionPreserveAlpha = 0x01;
+inline constexpr uint8_t kConvolutionClamp = 0x02;
 
 // The flags byte that closes a shadow, glow or bevel filter.
 inline constexpr uint8_t kFilterInner = 0x80;
