@@ -1,13 +1,15 @@
 #pragma once
 // AVM1 bytecode through a small builder: pushes, the stack operations the
-// movies need, labels with forward and backward jumps, and a constant pool
-// that finish() builds from every string pushed. Jump offsets are resolved
-// in finish(), so labels may be bound before or after the jumps to them.
+// movies need, any other action by its code, functions, labels with forward
+// and backward jumps, and a constant pool that finish() builds from every
+// string pushed (or strings inline, Strings::Inline). Jump offsets are
+// resolved in finish(), so labels may be bound before or after the jumps to
+// them. Every call returns the builder, so calls chain.
 //
 //   swfw::Actions a;
 //   a.push("LRC_geci"); a.getVariable();   // value of LRC_geci on the stack
 //   auto done = a.newLabel();
-//   a.dup(); a.push(""); a.equals2(); a.ifTrue(done);
+//   a.pushDuplicate().push("").equals2().ifTrue(done);
 //   ...
 //   a.bind(done);
 //   timeline.doAction(a.finish());

@@ -1,11 +1,13 @@
 #pragma once
-// A writer of SWF 8 files: the header, definition tags (shapes with solid,
-// gradient and bitmap fills, JPEG and lossless bitmaps, device fonts, edit
-// texts bound to variables, sprites) and control tags (PlaceObject2 with
-// matrix, colour transform, name and clip depth, PlaceObject3 when filters,
-// a blend mode or bitmap caching are given; RemoveObject2; DoAction;
-// FrameLabel; ShowFrame). What it writes is a standard SWF that any player
-// reads; AVM1 code comes from swfw::Actions (actions.h).
+// A writer of SWF files (SWF 8 unless told): the header, definition tags
+// (shapes with solid, gradient and bitmap fills, new style groups and
+// DefineShape4 line styles; JPEG, JPEG with alpha and lossless bitmaps;
+// device fonts; edit texts bound to variables; sprites) and control tags
+// (PlaceObject2 with matrix, colour transform, name, clip depth and clip
+// actions, PlaceObject3 when filters, a blend mode or bitmap caching are
+// given; RemoveObject2; DoAction; FrameLabel; ShowFrame). What it writes is a
+// standard SWF that any player reads; AVM1 code comes from swfw::Actions
+// (actions.h). The numbers of the format come from swf/codes.h.
 //
 // Three levels: a Movie gives ids and writes the file; the tag functions
 // (shapeTag, editTextTag, ...) write one definition for a chosen id, and a
