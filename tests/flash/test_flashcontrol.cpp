@@ -4,10 +4,9 @@
 
 #include "swf/flashcontrol.h"
 #include "swf/player.h"
+#include "testmovies.h"
 
 #include "pm/jpegcodec.h"
-#include "swfwriter/actions.h"
-#include "swfwriter/swfwriter.h"
 
 #include <gtest/gtest.h>
 
@@ -16,19 +15,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-using swfw::Actions;
+using swftest::movieFile;
+using swftest::script;
 using swfw::Timeline;
 
 namespace {
-
-Actions script() { return Actions(Actions::Strings::Inline); }
-
-// The file of a SWF 10 movie with `root` as its timeline.
-QByteArray movieFile(const Timeline& root, double width = 100, double height = 100, double rate = 25) {
-    swfw::Movie movie(width, height, rate, 10);
-    movie.root() = root;
-    return movie.finish();
-}
 
 class FlashControl : public ::testing::Test {
 protected:
@@ -113,7 +104,7 @@ TEST_F(FlashControl, PlaysAtTheMovieRateAndLoops) {
     TShockwaveFlash flash;
     const QByteArray bytes = movieFile(
         Timeline().doAction(script().push("a").trace()).showFrame().doAction(script().push("b").trace()).showFrame(),
-        100, 100, 50);
+        {.rate = 50});
     listen(flash);
     flash.setMovie(write("loop.swf", bytes));
     EXPECT_TRUE(flash.Playing());

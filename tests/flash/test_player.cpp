@@ -7,10 +7,9 @@
 #include "swf/hostfiles.h"
 #include "swf/movie.h"
 #include "swf/player.h"
+#include "testmovies.h"
 
 #include "pm/jpegcodec.h"
-#include "swfwriter/actions.h"
-#include "swfwriter/swfwriter.h"
 
 #include <gtest/gtest.h>
 
@@ -18,22 +17,13 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+using swftest::movieFile;
+using swftest::script;
 using swfw::Actions;
 using swfw::Timeline;
 namespace code = swf::code;
 
 namespace {
-
-// Scripts push their strings inline, as every version reads them.
-Actions script() { return Actions(Actions::Strings::Inline); }
-
-// The file of a movie with `root` as its timeline, 100 x 100 px at 25 fps.
-QByteArray movieFile(const Timeline& root, int version = 10, bool compressed = false, uint32_t fileAttributes = 0) {
-    swfw::Movie movie(100, 100, 25, static_cast<uint8_t>(version));
-    movie.setFileAttributes(fileAttributes);
-    movie.root() = root;
-    return movie.finish(compressed);
-}
 
 // A sprite placed at `depth` under `name` (none: unnamed).
 swfw::PlaceOptions named(const QString& name) {
@@ -57,7 +47,7 @@ Outcome play(const Timeline& root, int frames = 1, int version = 10, const QStri
     player.setTraceHandler([&](const QString& t) { run.trace << t; });
     player.setWarningHandler([&](const QString& t) { run.warnings << t; });
     player.setFsCommandHandler([&](const QString& c, const QString& a) { run.commands << c + QLatin1Char('|') + a; });
-    const pm::Status status = player.loadBytes(movieFile(root, version), folder);
+    const pm::Status status = player.loadBytes(movieFile(root, {.version = version}), folder);
     EXPECT_TRUE(status.ok()) << status.error().toStdString();
     for (int i = 0; i < frames; ++i) player.tick();
     player.setTraceHandler({});
@@ -94,8 +84,8 @@ TEST(SwfLoading, RefusesWhatIsNotAPlayableMovie) {
     QByteArray badLength = good;
     badLength[4] = 2;  // file length 2
     badLength[5] = badLength[6] = badLength[7] = 0;
-    const QByteArray as3 = movieFile(Timeline().tag(code::kDoAbc2, QByteArray(10, '\0')).showFrame(), 10, false,
-                                     code::kAttributeActionScript3);
+    const QByteArray as3 = movieFile(Timeline().tag(code::kDoAbc2, QByteArray(10, '\0')).showFrame(),
+                                     {.attributes = code::kAttributeActionScript3});
     const struct {
         const char* name;
         QByteArray bytes;
@@ -116,7 +106,7 @@ TEST(SwfLoading, PlaysCompressedMoviesAndIgnoresTrailers) {
     const Timeline root = Timeline().doAction(script().push("hi").trace()).showFrame();
     // The ActionScript 3 flag alone (no ABC code) is an ordinary movie.
     for (const QByteArray& bytes :
-         {movieFile(root, 10, true), movieFile(root, 10, false, code::kAttributeActionScript3),
+         {movieFile(root, {.compressed = true}), movieFile(root, {.attributes = code::kAttributeActionScript3}),
           movieFile(root) + QByteArray("TRAILER: outro settings\x01\x02", 25)}) {
         swf::Player player;
         QStringList trace;
@@ -839,7 +829,7 @@ TEST(SwfHostile, DISABLED_WriteFuzzSeeds) {
                                                .showFrame()
                                                .remove(1)
                                                .showFrame(),
-                                           6));
+                                           {.version = 6}));
     write("own-fscommand.swf",
           movieFile(
               Timeline()
