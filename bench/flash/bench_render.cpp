@@ -12,6 +12,7 @@
 #include "pm/jpegcodec.h"
 #include "swf/character.h"
 #include "swf/render.h"
+#include "swfwriter/swfwriter.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -24,36 +25,6 @@
 #include <vector>
 
 namespace {
-
-QByteArray u16(int v) { return QByteArray(1, char(v & 0xFF)) + char((v >> 8) & 0xFF); }
-
-// Bit writer for the few SWF records the movie needs.
-class Bits {
-public:
-    void put(int64_t value, int count) {
-        for (int i = count - 1; i >= 0; --i) {
-            current_ = static_cast<uint8_t>((current_ << 1) | ((value >> i) & 1));
-            if (++used_ == 8) flush();
-        }
-    }
-    QByteArray finish() {
-        if (used_ > 0) {
-            current_ = static_cast<uint8_t>(current_ << (8 - used_));
-            flush();
-        }
-        return bytes_;
-    }
-
-private:
-    void flush() {
-        bytes_ += char(current_);
-        current_ = 0;
-        used_ = 0;
-    }
-    QByteArray bytes_;
-    uint8_t current_ = 0;
-    int used_ = 0;
-};
 
 // A photo-like picture: smooth colour fields with detail, so JPEG keeps it large.
 QImage makePhoto(int seed) {
@@ -70,61 +41,29 @@ QImage makePhoto(int seed) {
     return image;
 }
 
-// DefineShape3: a rectangle of the photo's size filled with the clipped,
-// smoothed bitmap (the bitmap matrix scales pixels to twips).
-QByteArray photoShape(int id, int bitmapId) {
-    const int w = 468 * 20, h = 531 * 20;
-    Bits rect;
-    rect.put(15, 5);
-    for (int v : {0, w, 0, h}) rect.put(v, 15);
-    QByteArray body = u16(id) + rect.finish();
-    body += char(1);                     // one fill style
-    body += char(0x41) + u16(bitmapId);  // clipped bitmap, smoothed
-    Bits m;
-    m.put(1, 1);
-    m.put(24, 5);
-    m.put(20 << 16, 24);
-    m.put(20 << 16, 24);
-    m.put(0, 1);
-    m.put(0, 5);
-    body += m.finish();
-    body += char(0);     // no line styles
-    body += char(0x10);  // 1 fill bit, 0 line bits
-    Bits r;
-    r.put(0, 1);
-    r.put(0b00101, 5);  // fill1, move to
-    r.put(1, 5);        // move bits (0, 0)
-    r.put(0, 1);
-    r.put(0, 1);
-    r.put(1, 1);  // fill1 = 1
-    auto line = [&](int dx, int dy) {
-        r.put(0b11, 2);
-        r.put(14, 4);  // 16 bits
-        r.put(1, 1);
-        r.put(dx, 16);
-        r.put(dy, 16);
-    };
-    line(w, 0);
-    line(0, h);
-    line(-w, 0);
-    line(0, -h);
-    r.put(0, 6);
-    return body + r.finish();
+// A rectangle of the photo's size filled with the clipped, smoothed bitmap.
+swfw::Tag photoShape(uint16_t id, uint16_t bitmapId) {
+    swfw::ShapeBuilder shape;
+    shape.rect(0, 0, 468, 531, shape.addFill(swfw::FillStyle::bitmap(bitmapId, swfw::Matrix{})));
+    return swfw::shapeTag(id, shape);
 }
 
-QByteArray editText(int id) {
-    Bits rect;
-    rect.put(15, 5);
-    for (int v : {0, 6000, 0, 800}) rect.put(v, 15);
-    QByteArray body = u16(id) + rect.finish();
-    body += char(0x80 | 0x04 | 0x08);  // has text, colour, read-only
-    body += char(0x80 | 0x08);         // font class, border
-    body += QByteArray(1, '\0');       // font class ""
-    body += u16(360);                  // 18 px
-    body += QByteArray("\x20\x20\x60\xFF", 4);
-    body += QByteArray("lyric\0", 6);
-    body += QByteArray("\0", 1);
-    return body;
+// A read-only 300 x 40 text field with a border, 18 px, bound to "lyric".
+swfw::Tag editText(uint16_t id) {
+    swfw::EditTextOptions o;
+    o.width = 300, o.height = 40;
+    o.variable = QStringLiteral("lyric");
+    o.fontClass = QString(), o.fontSize = 18;
+    o.color = {0x20, 0x20, 0x60, 0xFF};
+    o.border = true, o.selectable = true, o.leading = 0;
+    return swfw::editTextTag(id, o);
+}
+
+// Adds a definition to the dictionary.
+bool define(const swfw::Tag& tag, swf::Dictionary& dictionary) {
+    const pm::Status st = swf::parseDrawableDefinition(tag.code, swf::Reader(tag.body), dictionary);
+    if (!st.ok()) std::fprintf(stderr, "building the movie failed: %s\n", qPrintable(st.error()));
+    return st.ok();
 }
 
 // CPU time of this thread: the figure for one core, whatever else the
@@ -149,17 +88,12 @@ int main(int argc, char** argv) {
     swf::Dictionary dictionary;
     for (int i = 0; i < 5; ++i) {
         const QByteArray jpeg = pm::encodeJpeg(makePhoto(i)).value();
-        const QByteArray bitsTag = u16(1 + i) + jpeg;
-        const QByteArray shapeTag = photoShape(10 + i, 1 + i);
-        pm::Status st = swf::parseDrawableDefinition(21, swf::Reader(bitsTag), dictionary);
-        if (st.ok()) st = swf::parseDrawableDefinition(32, swf::Reader(shapeTag), dictionary);
-        if (!st.ok()) {
-            std::fprintf(stderr, "building the movie failed: %s\n", qPrintable(st.error()));
+        const auto bitmapId = static_cast<uint16_t>(1 + i);
+        if (!define(swfw::jpegTag(bitmapId, jpeg), dictionary) ||
+            !define(photoShape(static_cast<uint16_t>(10 + i), bitmapId), dictionary))
             return 1;
-        }
     }
-    const QByteArray textTag = editText(20);
-    if (!swf::parseDrawableDefinition(37, swf::Reader(textTag), dictionary).ok()) return 1;
+    if (!define(editText(20), dictionary)) return 1;
 
     swf::Stage stage;
     stage.frame = {0, 352 * 20.0, 0, 288 * 20.0};

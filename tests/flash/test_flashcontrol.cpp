@@ -2,10 +2,9 @@
 // stepping through FrameNum, FSCommands, variables shown in text fields,
 // pictures as movies, fresh starts and ShowAll painting.
 
-#include "swfbuilder.h"
-
 #include "swf/flashcontrol.h"
 #include "swf/player.h"
+#include "testmovies.h"
 
 #include "pm/jpegcodec.h"
 
@@ -16,7 +15,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-using namespace swfbuild;
+using swftest::movieFile;
+using swftest::script;
+using swfw::Timeline;
 
 namespace {
 
@@ -44,15 +45,22 @@ protected:
 // Three root frames that trace "root N" and stop on the last; a child sprite
 // with three frames tracing "child N".
 QByteArray steppingMovie() {
-    const QByteArray child = defineSprite(2, doAction(Actions().say("child 1").code()) + showFrame() +
-                                                 doAction(Actions().say("child 2").code()) + showFrame() +
-                                                 doAction(Actions().say("child 3").code()) + showFrame() + end());
-    Place place;
-    place.characterId = 2;
-    return movie(child + placeObject2(place) + doAction(Actions().say("root 1").code()) + showFrame() +
-                     doAction(Actions().say("root 2").code()) + showFrame() + doAction(Actions().say("root 3").code()) +
-                     showFrame() + end(),
-                 10, 100, 100, 3);
+    const Timeline child = Timeline()
+                               .doAction(script().push("child 1").trace())
+                               .showFrame()
+                               .doAction(script().push("child 2").trace())
+                               .showFrame()
+                               .doAction(script().push("child 3").trace())
+                               .showFrame();
+    return movieFile(Timeline()
+                         .tag(swfw::spriteTag(2, child))
+                         .place(1, 2)
+                         .doAction(script().push("root 1").trace())
+                         .showFrame()
+                         .doAction(script().push("root 2").trace())
+                         .showFrame()
+                         .doAction(script().push("root 3").trace())
+                         .showFrame());
 }
 
 TEST_F(FlashControl, SteppingFrameNumRunsEachFrameAsPlaying) {
@@ -94,9 +102,9 @@ TEST_F(FlashControl, SteppingFrameNumRunsEachFrameAsPlaying) {
 
 TEST_F(FlashControl, PlaysAtTheMovieRateAndLoops) {
     TShockwaveFlash flash;
-    const QByteArray bytes = movie(
-        doAction(Actions().say("a").code()) + showFrame() + doAction(Actions().say("b").code()) + showFrame() + end(),
-        10, 100, 100, 2, false, 50);
+    const QByteArray bytes = movieFile(
+        Timeline().doAction(script().push("a").trace()).showFrame().doAction(script().push("b").trace()).showFrame(),
+        {.rate = 50});
     listen(flash);
     flash.setMovie(write("loop.swf", bytes));
     EXPECT_TRUE(flash.Playing());
@@ -108,9 +116,11 @@ TEST_F(FlashControl, PlaysAtTheMovieRateAndLoops) {
 TEST_F(FlashControl, RaisesFsCommandsThroughTheEventLoop) {
     TShockwaveFlash flash;
     QSignalSpy spy(&flash, &TShockwaveFlash::OnFSCommand);
-    flash.setMovie(
-        write("cmd.swf", movie(doAction(Actions().getUrl("FSCommand:tupian=3", "").stop().code()) + showFrame() +
-                               doAction(Actions().getUrl("fscommand:wan_cheng", "x").code()) + showFrame() + end())));
+    flash.setMovie(write("cmd.swf", movieFile(Timeline()
+                                                  .doAction(script().getUrl("FSCommand:tupian=3", "").stop())
+                                                  .showFrame()
+                                                  .doAction(script().getUrl("fscommand:wan_cheng", "x"))
+                                                  .showFrame())));
     EXPECT_EQ(spy.count(), 0);  // not from inside the script
     (void)QTest::qWaitFor([&] { return spy.count() >= 1; }, 2000);
     ASSERT_EQ(spy.count(), 1);
@@ -125,16 +135,23 @@ TEST_F(FlashControl, RaisesFsCommandsThroughTheEventLoop) {
 
 TEST_F(FlashControl, SetVariableChangesBoundTextFields) {
     // A field bound to "LRC_geci" with a first text, and one in a clip bound to "/:style".
-    const QByteArray inner = defineSprite(4, placeObject2(at(1, 3)) + showFrame() + end());
-    Place clip;
-    clip.depth = 2;
-    clip.characterId = 4;
+    auto field = [](const QString& variable, const QString& text) {
+        swfw::EditTextOptions o;
+        o.width = 100, o.height = 20, o.variable = variable, o.initialText = text;
+        o.selectable = true, o.leading = 0;
+        return o;
+    };
+    swfw::PlaceOptions clip;
     clip.name = QStringLiteral("box");
-    const QByteArray tags = defineEditText(1, 2000, 400, "LRC_geci", "waiting") +
-                            defineEditText(3, 2000, 400, "/:style") + placeObject2(at(1, 1)) + inner +
-                            placeObject2(clip) + showFrame() + end();
+    const Timeline root = Timeline()
+                              .tag(swfw::editTextTag(1, field("LRC_geci", "waiting")))
+                              .tag(swfw::editTextTag(3, field("/:style", QString())))
+                              .place(1, 1)
+                              .tag(swfw::spriteTag(4, Timeline().place(1, 3).showFrame()))
+                              .place(2, 4, clip)
+                              .showFrame();
     TShockwaveFlash flash;
-    flash.setMovie(write("lyric.swf", movie(tags)));
+    flash.setMovie(write("lyric.swf", movieFile(root)));
     auto texts = [&] {
         const swf::RenderNode tree = flash.player()->renderTree();
         EXPECT_EQ(tree.children.size(), 2u);
@@ -164,9 +181,8 @@ TEST_F(FlashControl, PlaysAJpegAsAOneFrameMovie) {
 }
 
 TEST_F(FlashControl, LoadingTheOtherCopyOrTheSamePathStartsAfresh) {
-    const QByteArray bytes = movie(
-        doAction(Actions().say("start").code()) + showFrame() + doAction(Actions().stop().code()) + showFrame() + end(),
-        10, 100, 100, 2);
+    const QByteArray bytes = movieFile(
+        Timeline().doAction(script().push("start").trace()).showFrame().doAction(script().stop()).showFrame());
     const QString one = write("zpjj1.swf", bytes), two = write("zpjj2.swf", bytes);
     TShockwaveFlash flash;
     listen(flash);
@@ -198,11 +214,14 @@ TEST_F(FlashControl, AFileThatCannotLoadLeavesTheControlEmpty) {
 
 TEST_F(FlashControl, PaintsWithShowAllAtItsOwnSize) {
     // A 100x50 stage filled red on a blue background, shown in 100x100.
-    const QByteArray tags =
-        setBackground(0, 0, 255) + defineRect(1, 2000, 1000, 255, 0, 0) + placeObject2(at(1, 1)) + showFrame() + end();
+    swfw::ShapeBuilder stage;
+    stage.rect(0, 0, 100, 50, stage.addFill(swfw::FillStyle::solid({255, 0, 0})));
+    swfw::Movie movie(100, 50, 25, 10);
+    movie.setBackground({0, 0, 255});
+    movie.root().tag(swfw::shapeTag(1, stage)).place(1, 1).showFrame();
     TShockwaveFlash flash;
     flash.resize(100, 100);
-    flash.setMovie(write("wide.swf", movie(tags, 10, 100, 50)));
+    flash.setMovie(write("wide.swf", movie.finish()));
     const QImage image = flash.Grab();
     ASSERT_EQ(image.size(), QSize(100, 100));
     EXPECT_EQ(image.pixelColor(50, 50), QColor(255, 0, 0));

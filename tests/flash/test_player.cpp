@@ -2,13 +2,12 @@
 // their conversions, variable paths, clip properties and events, host files,
 // and hostile input.
 
-#include "swfbuilder.h"
-
 #include "../../platform/flash/src/player/scriptbudget.h"
 
 #include "swf/hostfiles.h"
 #include "swf/movie.h"
 #include "swf/player.h"
+#include "testmovies.h"
 
 #include "pm/jpegcodec.h"
 
@@ -18,9 +17,20 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-using namespace swfbuild;
+using swftest::movieFile;
+using swftest::script;
+using swfw::Actions;
+using swfw::Timeline;
+namespace code = swf::code;
 
 namespace {
+
+// A sprite placed at `depth` under `name` (none: unnamed).
+swfw::PlaceOptions named(const QString& name) {
+    swfw::PlaceOptions o;
+    if (!name.isEmpty()) o.name = name;
+    return o;
+}
 
 struct Outcome {
     QStringList trace;
@@ -28,8 +38,8 @@ struct Outcome {
     QStringList commands;
 };
 
-// Plays `frames` frames of a movie made of `tags` and collects what it said.
-Outcome play(const QByteArray& tags, int frames = 1, int version = 10, const QString& folder = QString(),
+// Plays `frames` frames of a movie with the timeline `root` and collects what it said.
+Outcome play(const Timeline& root, int frames = 1, int version = 10, const QString& folder = QString(),
              swf::Player* keep = nullptr) {
     Outcome run;
     swf::Player local;
@@ -37,7 +47,7 @@ Outcome play(const QByteArray& tags, int frames = 1, int version = 10, const QSt
     player.setTraceHandler([&](const QString& t) { run.trace << t; });
     player.setWarningHandler([&](const QString& t) { run.warnings << t; });
     player.setFsCommandHandler([&](const QString& c, const QString& a) { run.commands << c + QLatin1Char('|') + a; });
-    const pm::Status status = player.loadBytes(movie(tags, version), folder);
+    const pm::Status status = player.loadBytes(movieFile(root, {.version = version}), folder);
     EXPECT_TRUE(status.ok()) << status.error().toStdString();
     for (int i = 0; i < frames; ++i) player.tick();
     player.setTraceHandler({});
@@ -47,26 +57,26 @@ Outcome play(const QByteArray& tags, int frames = 1, int version = 10, const QSt
 }
 
 QStringList runActions(const Actions& actions, int version = 10) {
-    return play(doAction(actions.code()) + showFrame() + end(), 1, version).trace;
+    return play(Timeline().doAction(actions).showFrame(), 1, version).trace;
 }
 
 // A sprite (id 2) placed at depth 1 as "kid", with three frames that trace
 // "kid 1".."kid 3" and stop on the first.
-QByteArray kidSprite() {
-    const QByteArray sprite = defineSprite(2, doAction(Actions().say("kid 1").stop().code()) + showFrame() +
-                                                  doAction(Actions().say("kid 2").code()) + showFrame() +
-                                                  doAction(Actions().say("kid 3").code()) + showFrame() + end());
-    Place place;
-    place.depth = 1;
-    place.characterId = 2;
-    place.name = QStringLiteral("kid");
-    return sprite + placeObject2(place);
+Timeline kidSprite() {
+    const Timeline sprite = Timeline()
+                                .doAction(script().push("kid 1").trace().stop())
+                                .showFrame()
+                                .doAction(script().push("kid 2").trace())
+                                .showFrame()
+                                .doAction(script().push("kid 3").trace())
+                                .showFrame();
+    return Timeline().tag(swfw::spriteTag(2, sprite)).place(1, 2, named("kid"));
 }
 
 // ---- loading -------------------------------------------------------------------
 
 TEST(SwfLoading, RefusesWhatIsNotAPlayableMovie) {
-    const QByteArray good = movie(doAction(Actions().say("hi").code()) + showFrame() + end());
+    const QByteArray good = movieFile(Timeline().doAction(script().push("hi").trace()).showFrame());
     QByteArray badCws = good;
     badCws[0] = 'C';  // claims compression, holds plain tags
     QByteArray zws = good;
@@ -74,7 +84,8 @@ TEST(SwfLoading, RefusesWhatIsNotAPlayableMovie) {
     QByteArray badLength = good;
     badLength[4] = 2;  // file length 2
     badLength[5] = badLength[6] = badLength[7] = 0;
-    const QByteArray as3 = movie(fileAttributes(true) + tag(82, QByteArray(10, '\0')) + showFrame() + end());
+    const QByteArray as3 = movieFile(Timeline().tag(code::kDoAbc2, QByteArray(10, '\0')).showFrame(),
+                                     {.attributes = code::kAttributeActionScript3});
     const struct {
         const char* name;
         QByteArray bytes;
@@ -92,10 +103,11 @@ TEST(SwfLoading, RefusesWhatIsNotAPlayableMovie) {
 }
 
 TEST(SwfLoading, PlaysCompressedMoviesAndIgnoresTrailers) {
-    const QByteArray tags = doAction(Actions().say("hi").code()) + showFrame() + end();
+    const Timeline root = Timeline().doAction(script().push("hi").trace()).showFrame();
     // The ActionScript 3 flag alone (no ABC code) is an ordinary movie.
-    for (const QByteArray& bytes : {movie(tags, 10, 100, 100, 1, true), movie(fileAttributes(true) + tags),
-                                    movie(tags) + QByteArray("TRAILER: outro settings\x01\x02", 25)}) {
+    for (const QByteArray& bytes :
+         {movieFile(root, {.compressed = true}), movieFile(root, {.attributes = code::kAttributeActionScript3}),
+          movieFile(root) + QByteArray("TRAILER: outro settings\x01\x02", 25)}) {
         swf::Player player;
         QStringList trace;
         player.setTraceHandler([&](const QString& t) { trace << t; });
@@ -116,82 +128,94 @@ TEST(SwfScripts, ConvertValuesAsTheMovieVersionSays) {
     } cases[] = {
         {"typed push and Add2",
          10,
-         Actions().push({"a", 1.5}).op(0x47).trace().push({2, 3}).op(0x47).trace(),
+         script().push({"a", 1.5}).add2().trace().push({2, 3}).add2().trace(),
          {"a1.5", "5"}},
         {"number text",
          10,
-         Actions()
+         script()
              .push({0.1, 0.2})
-             .op(0x47)
+             .add2()
              .trace()
              .push({1e21})
              .trace()
              .push({1.0, 3.0})
-             .op(0x0D)
+             .divide()
              .trace()
              .push({-1e-7})
              .trace(),
          {"0.3", "1e+21", "0.333333333333333", "-1e-7"}},
-        {"undefined joins as nothing before 7", 6, Actions().push({"x", Undefined{}}).op(0x21).trace(), {"x"}},
-        {"undefined joins as text from 7", 7, Actions().push({"x", Undefined{}}).op(0x21).trace(), {"xundefined"}},
-        {"trace of undefined", 5, Actions().push({Undefined{}}).trace(), {"undefined"}},
-        {"SWF 4 text is 0 in sums", 4, Actions().push({"3", "abc"}).op(0x0A).trace(), {"3"}},
-        {"SWF 5 text is NaN in sums", 5, Actions().push({"3", "abc"}).op(0x0A).trace(), {"NaN"}},
+        {"undefined joins as nothing before 7",
+         6,
+         script().push({"x", Actions::Undefined{}}).stringAdd().trace(),
+         {"x"}},
+        {"undefined joins as text from 7",
+         7,
+         script().push({"x", Actions::Undefined{}}).stringAdd().trace(),
+         {"xundefined"}},
+        {"trace of undefined", 5, script().push({Actions::Undefined{}}).trace(), {"undefined"}},
+        {"SWF 4 text is 0 in sums", 4, script().push({"3", "abc"}).op(code::kAdd).trace(), {"3"}},
+        {"SWF 5 text is NaN in sums", 5, script().push({"3", "abc"}).op(code::kAdd).trace(), {"NaN"}},
         {"loose equality",
          6,
-         Actions()
-             .push({Undefined{}, Null{}})
-             .op(0x49)
+         script()
+             .push({Actions::Undefined{}, Actions::Null{}})
+             .equals2()
              .trace()
              .push({"1", 1})
-             .op(0x49)
+             .equals2()
              .trace()
              .push({"a", "b"})
-             .op(0x48)
+             .less2()
              .trace(),
          {"true", "true", "true"}},
-        {"booleans from text before and from 7", 6, Actions().push({"abc"}).op(0x12).trace(), {"true"}},
-        {"booleans from text from 7", 7, Actions().push({"abc"}).op(0x12).trace(), {"false"}},
+        {"booleans from text before and from 7", 6, script().push({"abc"}).logicalNot().trace(), {"true"}},
+        {"booleans from text from 7", 7, script().push({"abc"}).logicalNot().trace(), {"false"}},
         {"constant pool and registers",
          10,
-         Actions().constantPool({"first", "second"}).push({Const{1}}).storeRegister(2).op(0x17).push({Reg{2}}).trace(),
+         script()
+             .constantPool({"first", "second"})
+             .push({Actions::Constant{1}})
+             .storeRegister(2)
+             .pop()
+             .push({Actions::Register{2}})
+             .trace(),
          {"second"}},
-        {"unknown actions are skipped", 10, Actions().op(0x77).push({"after"}).trace(), {"after"}},
+        {"unknown actions are skipped", 10, script().op(0x77 /* no such action */).push({"after"}).trace(), {"after"}},
         {"string methods",
          10,
-         Actions()
+         script()
              .push({0, "Hello", "toUpperCase"})
-             .op(0x52)
+             .callMethod()
              .trace()
              .push({3, 1, 2, "Hello", "substr"})
-             .op(0x52)
+             .callMethod()
              .trace(),
          {"HELLO", "ell"}},
         {"arrays and objects",
          10,
-         Actions()
+         script()
              .push({"list", 3, 2, 1, 3})
-             .op(0x42)
-             .op(0x1D)  // list = [1,2,3]
+             .op(code::kInitArray)
+             .setVariable()  // list = [1,2,3]
              .push({"list"})
-             .op(0x1C)
+             .getVariable()
              .push({"length"})
-             .op(0x4E)
+             .getMember()
              .trace()  // 3
              .push({"o", 0, "Object"})
-             .op(0x40)
-             .op(0x1D)  // o = new Object()
+             .op(code::kNewObject)
+             .setVariable()  // o = new Object()
              .push({"o"})
-             .op(0x1C)
+             .getVariable()
              .push({"k", "v"})
-             .op(0x4F)  // o.k = "v"
+             .setMember()  // o.k = "v"
              .push({"o"})
-             .op(0x1C)
+             .getVariable()
              .push({"k"})
-             .op(0x4E)
+             .getMember()
              .trace()  // v
              .push({"list"})
-             .op(0x1C)
+             .getVariable()
              .trace(),  // 1,2,3
          {"3", "v", "1,2,3"}},
     };
@@ -199,61 +223,65 @@ TEST(SwfScripts, ConvertValuesAsTheMovieVersionSays) {
 }
 
 TEST(SwfScripts, FunctionsTakeArgumentsAndReturn) {
-    Actions add;
-    add.push({"a"}).getVariable().push({"b"}).getVariable().op(0x47).op(0x3E);
-    Actions twice;
-    twice.push({Reg{1}, 2}).op(0x0C).op(0x3E);
-    Actions recurse;  // calls itself for ever
-    recurse.push({0, "deep"}).op(0x3D).op(0x3E);
-    const QStringList trace = runActions(Actions()
+    Actions add = script();
+    add.push({"a"}).getVariable().push({"b"}).getVariable().add2().returnValue();
+    Actions twice = script();
+    twice.push({Actions::Register{1}, 2}).multiply().returnValue();
+    Actions recurse = script();  // calls itself for ever
+    recurse.push({0, "deep"}).callFunction().returnValue();
+    const QStringList trace = runActions(script()
                                              .defineFunction("add", {"a", "b"}, add.body())
                                              .push({3, 2, 2, "add"})
-                                             .op(0x3D)
+                                             .callFunction()
                                              .trace()
                                              .defineFunction2("twice", {"x"}, 2, 0, twice.body())
                                              .push({21, 1, "twice"})
-                                             .op(0x3D)
+                                             .callFunction()
                                              .trace()
                                              .defineFunction("deep", {}, recurse.body())
                                              .push({0, "deep"})
-                                             .op(0x3D)
-                                             .op(0x17)
-                                             .say("still running"));
+                                             .callFunction()
+                                             .pop()
+                                             .push("still running")
+                                             .trace());
     EXPECT_EQ(trace, (QStringList{"5", "42", "still running"}));
 }
 
 TEST(SwfScripts, ObjectsInUseSurviveTheGarbageOfManyFrames) {
-    Actions fn;
-    fn.push({"fn ok"}).op(0x3E);
-    const Actions setup = Actions()
+    Actions fn = script();
+    fn.push({"fn ok"}).returnValue();
+    const Actions setup = script()
                               .push({"keep", 0, "Object"})
-                              .op(0x40)
+                              .op(code::kNewObject)
                               .setVariable()
                               .push({"keep"})
                               .getVariable()
                               .push({"v", "kept"})
-                              .op(0x4F)
+                              .setMember()
                               .defineFunction("f", {}, fn.body());
     // for (i = 0; i < 10000; i++) new Array();
-    const Actions condition = Actions().push({"i"}).getVariable().push({10000}).op(0x48).op(0x12);
-    const Actions body =
-        Actions().push({0, "Array"}).op(0x40).op(0x17).push({"i", "i"}).getVariable().op(0x50).setVariable();
-    const int16_t bodySize = static_cast<int16_t>(body.body().size());
-    const int16_t loopSize = static_cast<int16_t>(condition.body().size() + 5 + bodySize + 5);
-    Actions garbage = Actions().push({"i", 0}).setVariable();
-    garbage = Actions(garbage);
-    QByteArray loop = garbage.body() + condition.body() + Actions().ifTrue(static_cast<int16_t>(bodySize + 5)).body() +
-                      body.body() + Actions().jump(static_cast<int16_t>(-loopSize)).body();
-    const QByteArray report = Actions().push({"keep.v"}).getVariable().trace().push({0, "f"}).op(0x3D).trace().code();
-    const QByteArray tags = doAction(setup.code()) + showFrame() + doAction(loop + QByteArray(1, '\0')) + showFrame() +
-                            doAction(loop + QByteArray(1, '\0')) + doAction(report) + showFrame() + end();
-    const Outcome run = play(tags, 12);
+    Actions loop = script();
+    const Actions::Label test = loop.newLabel(), done = loop.newLabel();
+    loop.push({"i", 0}).setVariable();
+    loop.bind(test).push({"i"}).getVariable().push({10000}).less2().logicalNot().ifTrue(done);
+    loop.push({0, "Array"})
+        .op(code::kNewObject)
+        .pop()
+        .push({"i", "i"})
+        .getVariable()
+        .op(code::kIncrement)
+        .setVariable();
+    loop.jump(test).bind(done);
+    const Actions report = script().push({"keep.v"}).getVariable().trace().push({0, "f"}).callFunction().trace();
+    const Timeline root =
+        Timeline().doAction(setup).showFrame().doAction(loop).showFrame().doAction(loop).doAction(report).showFrame();
+    const Outcome run = play(root, 12);
     EXPECT_TRUE(run.warnings.isEmpty()) << run.warnings.join("\n").toStdString();
     EXPECT_EQ(run.trace, (QStringList{"kept", "fn ok", "kept", "fn ok", "kept", "fn ok", "kept", "fn ok"}));
 }
 
 TEST(SwfScripts, VariablePathsAndClipProperties) {
-    const Actions root = Actions()
+    const Actions root = script()
                              .push({"/kid:v", "deep"})
                              .setVariable()
                              .push({"_root.kid.v"})
@@ -262,95 +290,100 @@ TEST(SwfScripts, VariablePathsAndClipProperties) {
                              .push({"kid.v"})
                              .getVariable()
                              .trace()
-                             .push({"kid", 0, 12.5})
-                             .op(0x23)  // setProperty(kid, _x, 12.5)
-                             .push({"kid", 0})
-                             .op(0x22)
+                             .push({"kid", code::kPropertyX, 12.5})
+                             .setProperty()
+                             .push({"kid", code::kPropertyX})
+                             .getProperty()
                              .trace()
                              .push({"kid"})
                              .getVariable()
                              .push({"_xscale", 50})
-                             .op(0x4F)
+                             .setMember()
                              .push({"kid"})
                              .getVariable()
                              .push({"_xscale"})
-                             .op(0x4E)
+                             .getMember()
                              .trace()
                              .push({"kid"})
                              .getVariable()
                              .push({"_name"})
-                             .op(0x4E)
+                             .getMember()
                              .trace()
                              .push({"kid"})
                              .getVariable()
                              .push({"_totalframes"})
-                             .op(0x4E)
+                             .getMember()
                              .trace()
-                             .push({"kid", 7, false})
-                             .op(0x23)
-                             .push({"kid", 7})
-                             .op(0x22)
+                             .push({"kid", code::kPropertyVisible, false})
+                             .setProperty()
+                             .push({"kid", code::kPropertyVisible})
+                             .getProperty()
                              .trace()
                              .push({"kid"})
                              .getVariable()
                              .trace()
-                             .push({"/kid", 11})
-                             .op(0x22)
+                             .push({"/kid", code::kPropertyTarget})
+                             .getProperty()
                              .trace()
                              // kid.gotoAndStop(3)
                              .push({3, 1, "kid"})
                              .getVariable()
                              .push({"gotoAndStop"})
-                             .op(0x52)
-                             .op(0x17)
-                             .push({"kid", 4})
-                             .op(0x22)
+                             .callMethod()
+                             .pop()
+                             .push({"kid", code::kPropertyCurrentFrame})
+                             .getProperty()
                              .trace();
-    const Outcome run = play(kidSprite() + doAction(root.code()) + showFrame() + end());
+    const Outcome run = play(kidSprite().doAction(root).showFrame());
     EXPECT_EQ(run.trace, (QStringList{"kid 1", "deep", "deep", "12.5", "50", "kid", "3", "false", "_level0.kid", "/kid",
                                       "3", "kid 3"}));
 }
 
 TEST(SwfScripts, TellTargetAndParentPaths) {
     // The kid reads a variable of its parent and drives the root's timeline.
-    const QByteArray sprite = defineSprite(2, doAction(Actions()
-                                                           .push({"_parent.word"})
-                                                           .getVariable()
-                                                           .trace()
-                                                           .setTarget("_root")
-                                                           .gotoFrame(2)
-                                                           .setTarget("")
-                                                           .code()) +
-                                                  showFrame() + end());
-    Place place;
-    place.characterId = 2;
-    place.name = QStringLiteral("kid");
-    const QByteArray tags = doAction(Actions().push({"word", "from root"}).setVariable().code()) + sprite +
-                            placeObject2(place) + showFrame() + doAction(Actions().say("root 2").code()) + showFrame() +
-                            doAction(Actions().say("root 3").code()) + showFrame() + end();
-    EXPECT_EQ(play(tags, 2).trace, (QStringList{"from root", "root 3"}));
+    const Timeline sprite =
+        Timeline()
+            .doAction(
+                script().push({"_parent.word"}).getVariable().trace().setTarget("_root").gotoFrame(2).setTarget(""))
+            .showFrame();
+    const Timeline root = Timeline()
+                              .doAction(script().push({"word", "from root"}).setVariable())
+                              .tag(swfw::spriteTag(2, sprite))
+                              .place(1, 2, named("kid"))
+                              .showFrame()
+                              .doAction(script().push("root 2").trace())
+                              .showFrame()
+                              .doAction(script().push("root 3").trace())
+                              .showFrame();
+    EXPECT_EQ(play(root, 2).trace, (QStringList{"from root", "root 3"}));
 }
 
 TEST(SwfScripts, ClipEventsRunOnLoadEachFrameAndOnRemoval) {
-    Place place;
-    place.characterId = 2;
-    place.clipActions = {{swf::kEventLoad, Actions().say("load").code()},
-                         {swf::kEventEnterFrame, Actions().say("enter").code()},
-                         {swf::kEventUnload, Actions().say("unload").code()}};
-    const QByteArray tags = defineSprite(2, showFrame() + end()) + placeObject2(place) + showFrame() + showFrame() +
-                            removeObject2(1) + showFrame() + doAction(Actions().stop().code()) + showFrame() + end();
-    EXPECT_EQ(play(tags, 4).trace, (QStringList{"load", "enter", "unload"}));
+    swfw::PlaceOptions place;
+    place.clipActions = {{code::kEventLoad, script().push("load").trace().finish()},
+                         {code::kEventEnterFrame, script().push("enter").trace().finish()},
+                         {code::kEventUnload, script().push("unload").trace().finish()}};
+    const Timeline root = Timeline()
+                              .tag(swfw::spriteTag(2, Timeline().showFrame()))
+                              .place(1, 2, place)
+                              .showFrame()
+                              .showFrame()
+                              .remove(1)
+                              .showFrame()
+                              .doAction(script().stop())
+                              .showFrame();
+    EXPECT_EQ(play(root, 4).trace, (QStringList{"load", "enter", "unload"}));
 }
 
 TEST(SwfScripts, FsCommandsReachTheHostInAnyLetterCase) {
-    const Outcome run = play(doAction(Actions()
-                                          .getUrl("FSCommand:tupian=3", "x")
-                                          .getUrl("fscommand:wan_cheng", "")
-                                          .push({"FsCommand:lin_shi", "arg"})
-                                          .getUrl2(0)
-                                          .getUrl("http://example.com/", "_blank")
-                                          .code()) +
-                             showFrame() + end());
+    const Outcome run = play(Timeline()
+                                 .doAction(script()
+                                               .getUrl("FSCommand:tupian=3", "x")
+                                               .getUrl("fscommand:wan_cheng", "")
+                                               .push({"FsCommand:lin_shi", "arg"})
+                                               .getUrl2(false, false)
+                                               .getUrl("http://example.com/", "_blank"))
+                                 .showFrame());
     EXPECT_EQ(run.commands, (QStringList{"tupian=3|x", "wan_cheng|", "lin_shi|arg"}));
 }
 
@@ -457,13 +490,14 @@ protected:
         vars.write("txt1=first%20line&txt2=two");
     }
 
-    // A movie with an empty sprite "holder" whose first frame asks for `url`.
-    QByteArray loader(const QString& url, int flags, const QString& target) {
-        Place place;
-        place.characterId = 2;
-        place.name = QStringLiteral("holder");
-        return defineSprite(2, showFrame() + end()) + placeObject2(place) +
-               doAction(Actions().push({url, target}).getUrl2(flags).code()) + showFrame() + end();
+    // A movie with an empty sprite "holder" whose first frame asks for `url`:
+    // a movie into a clip, or variables.
+    Timeline loader(const QString& url, bool loadVariables, const QString& target) {
+        return Timeline()
+            .tag(swfw::spriteTag(2, Timeline().showFrame()))
+            .place(1, 2, named("holder"))
+            .doAction(script().push({url, target}).getUrl2(true, loadVariables))
+            .showFrame();
     }
 
     QTemporaryDir dir;
@@ -471,7 +505,7 @@ protected:
 
 TEST_F(SwfLoads, LoadMoviePutsAPictureIntoTheTargetClip) {
     swf::Player player;
-    play(loader("pic.jpg", 0x40, "holder"), 1, 10, dir.path(), &player);
+    play(loader("pic.jpg", false, "holder"), 1, 10, dir.path(), &player);
     const swf::RenderNode tree = player.renderTree();
     ASSERT_EQ(tree.children.size(), 1u);
     const swf::CharacterDef* picture = tree.children[0].character;
@@ -491,15 +525,17 @@ TEST_F(SwfLoads, LoadedPicturesAreSmoothedOnlyWhenAsked) {
     ASSERT_TRUE(pm::writeJpegFile(halves, dir.filePath("halves.jpg")).ok());
     // The greatest step between neighbouring pixels of a row across the edge.
     auto largestStep = [&](bool force, swf::Quality quality) {
-        Place place;
-        place.characterId = 2;
-        place.name = QStringLiteral("holder");
-        place.matrix = matrix(6, 6, 0, 0);
-        const Actions smooth = Actions().push({"holder"}).getVariable().push({"forceSmoothing", force}).op(0x4F);
+        swfw::PlaceOptions place = named("holder");
+        place.matrix = swfw::Matrix{6, 0, 0, 6, 0, 0};
+        const Actions smooth = script().push({"holder"}).getVariable().push({"forceSmoothing", force}).setMember();
         swf::Player player;
-        play(defineSprite(2, showFrame() + end()) + placeObject2(place) +
-                 doAction(Actions().push({"halves.jpg", "holder"}).getUrl2(0x40).code()) + showFrame() +
-                 doAction(smooth.code()) + showFrame() + end(),
+        play(Timeline()
+                 .tag(swfw::spriteTag(2, Timeline().showFrame()))
+                 .place(1, 2, place)
+                 .doAction(script().push({"halves.jpg", "holder"}).getUrl2(true, false))
+                 .showFrame()
+                 .doAction(smooth)
+                 .showFrame(),
              2, 10, dir.path(), &player);
         const QImage image = player.renderImage(QSize(100, 100), quality);
         int step = 0;
@@ -518,7 +554,7 @@ TEST_F(SwfLoads, RefusedPathsLoadNothing) {
                                QStringLiteral("http://example.com/pic.jpg"), QStringLiteral("missing.jpg")}) {
         QTemporaryDir inner(dir.filePath("inner-XXXXXX"));
         swf::Player player;
-        const Outcome run = play(loader(url, 0x40, "holder"), 2, 10, inner.path(), &player);
+        const Outcome run = play(loader(url, false, "holder"), 2, 10, inner.path(), &player);
         const swf::RenderNode tree = player.renderTree();
         ASSERT_EQ(tree.children.size(), 1u);
         EXPECT_EQ(tree.children[0].character, nullptr) << url.toStdString();
@@ -528,11 +564,11 @@ TEST_F(SwfLoads, RefusedPathsLoadNothing) {
 
 TEST_F(SwfLoads, LoadVariablesSetsDecodedTextOnTheTarget) {
     swf::Player player;
-    play(loader("vars.txt", 0xC0, "_root"), 1, 10, dir.path(), &player);
+    play(loader("vars.txt", true, "_root"), 1, 10, dir.path(), &player);
     EXPECT_EQ(player.getVariable("txt1"), QStringLiteral("first line"));
     EXPECT_EQ(player.getVariable("/:txt2"), QStringLiteral("two"));
     swf::Player refused;
-    play(loader("../vars.txt", 0xC0, "_root"), 1, 10, QDir(dir.path()).filePath("sub"), &refused);
+    play(loader("../vars.txt", true, "_root"), 1, 10, QDir(dir.path()).filePath("sub"), &refused);
     EXPECT_EQ(refused.getVariable("txt1"), QString());
 }
 
@@ -542,12 +578,12 @@ TEST_F(SwfLoads, LoadVariablesSetsDecodedTextOnTheTarget) {
 // shadow from flash.filters and a blend mode, and reads them back; the clip
 // is drawn with what the script gave it.
 TEST(SwfDisplay, ScriptsDrawAndSetFiltersAndBlendModes) {
-    auto call = [](Actions& a, const char* target, const char* method, std::initializer_list<PushValue> reversedArgs,
-                   int count) {
-        a.push(reversedArgs).push({count}).push({target}).getVariable().push({method}).op(0x52).op(0x17);
+    auto call = [](Actions& a, const char* target, const char* method,
+                   std::initializer_list<Actions::Value> reversedArgs, int count) {
+        a.push(reversedArgs).push({count}).push({target}).getVariable().push({method}).callMethod().pop();
     };
-    Actions a;
-    a.push({5, "box", 2}).push({"_root"}).getVariable().push({"createEmptyMovieClip"}).op(0x52).op(0x17);
+    Actions a = script();
+    a.push({5, "box", 2}).push({"_root"}).getVariable().push({"createEmptyMovieClip"}).callMethod().pop();
     call(a, "box", "beginFill", {100, 0xFF0000}, 2);
     call(a, "box", "moveTo", {10, 10}, 2);
     call(a, "box", "lineTo", {10, 30}, 2);
@@ -556,16 +592,30 @@ TEST(SwfDisplay, ScriptsDrawAndSetFiltersAndBlendModes) {
     call(a, "box", "endFill", {}, 0);
     // box.filters = [new flash.filters.DropShadowFilter(8, 0)]
     a.push({"box"}).getVariable().push({"filters"});
-    a.push({0, 8, 2}).push({"flash"}).getVariable().push({"filters"}).op(0x4E).push({"DropShadowFilter"}).op(0x53);
-    a.push({1}).op(0x42).op(0x4F);
+    a.push({0, 8, 2})
+        .push({"flash"})
+        .getVariable()
+        .push({"filters"})
+        .getMember()
+        .push({"DropShadowFilter"})
+        .op(code::kNewMethod);
+    a.push({1}).op(code::kInitArray).setMember();
     // box.blendMode = "multiply"; box.forceSmoothing = true
-    a.push({"box"}).getVariable().push({"blendMode", "multiply"}).op(0x4F);
-    a.push({"box"}).getVariable().push({"forceSmoothing", true}).op(0x4F);
-    a.push({"box"}).getVariable().push({"filters"}).op(0x4E).push({0}).op(0x4E).push({"distance"}).op(0x4E).trace();
-    a.push({"box"}).getVariable().push({"blendMode"}).op(0x4E).trace();
-    a.push({"box"}).getVariable().push({"forceSmoothing"}).op(0x4E).trace();
+    a.push({"box"}).getVariable().push({"blendMode", "multiply"}).setMember();
+    a.push({"box"}).getVariable().push({"forceSmoothing", true}).setMember();
+    a.push({"box"})
+        .getVariable()
+        .push({"filters"})
+        .getMember()
+        .push({0})
+        .getMember()
+        .push({"distance"})
+        .getMember()
+        .trace();
+    a.push({"box"}).getVariable().push({"blendMode"}).getMember().trace();
+    a.push({"box"}).getVariable().push({"forceSmoothing"}).getMember().trace();
     swf::Player player;
-    const Outcome run = play(doAction(a.code()) + showFrame() + end(), 1, 10, QString(), &player);
+    const Outcome run = play(Timeline().doAction(a).showFrame(), 1, 10, QString(), &player);
     EXPECT_EQ(run.trace, (QStringList{"8", "multiply", "true"}));
     const swf::RenderNode tree = player.renderTree();
     ASSERT_EQ(tree.children.size(), 1u);
@@ -589,10 +639,9 @@ TEST(SwfDisplay, ScriptsDrawAndSetFiltersAndBlendModes) {
 // A tag that cannot be read is skipped with a warning that says where in the
 // file it starts.
 TEST(SwfHostile, AWarningNamesTheBytePositionOfItsTag) {
-    const QByteArray bad = tag(26, QByteArray(1, '\x02'));  // PlaceObject2 without its depth
-    const QByteArray tags = showFrame() + bad + showFrame() + end();
-    const QByteArray file = movie(tags);
-    const qsizetype at = file.indexOf(bad, 8);
+    const swfw::Tag bad{code::kPlaceObject2, QByteArray(1, char(code::kPlaceHasCharacter))};  // without its depth
+    const QByteArray file = movieFile(Timeline().showFrame().tag(bad).showFrame());
+    const qsizetype at = file.indexOf(swfw::tagRecord(bad.code, bad.body), 8);
     ASSERT_GT(at, 8);
     const auto parsed = swf::parseMovie(file);
     ASSERT_TRUE(parsed.ok()) << parsed.error().toStdString();
@@ -603,30 +652,31 @@ TEST(SwfHostile, AWarningNamesTheBytePositionOfItsTag) {
 
 TEST(SwfHostile, EndlessLoopsAndRecursionAreStopped) {
     // frame 1: a jump to itself; frame 2 still runs.
-    const QByteArray tags = doAction(Actions().say("frame 1").jump(-5).code()) + showFrame() +
-                            doAction(Actions().say("frame 2").stop().code()) + showFrame() + end();
-    const Outcome run = play(tags, 2);
+    Actions endless = script();
+    const Actions::Label again = endless.newLabel();
+    endless.push("frame 1").trace().bind(again).jump(again);
+    const Outcome run =
+        play(Timeline().doAction(endless).showFrame().doAction(script().push("frame 2").trace().stop()).showFrame(), 2);
     EXPECT_EQ(run.trace, (QStringList{"frame 1", "frame 2"}));
     EXPECT_FALSE(run.warnings.isEmpty());
 }
 
 TEST(SwfHostile, ScriptsCannotBuildUnboundedData) {
-    Actions greedy;
+    Actions greedy = script();
     greedy.push({"s", "xy"}).setVariable();
-    for (int i = 0; i < 40; ++i) greedy.push({"s", "s"}).getVariable().push({"s"}).getVariable().op(0x47).setVariable();
-    greedy.push({"s"}).getVariable().push({"length"}).op(0x4E).trace();
+    for (int i = 0; i < 40; ++i) greedy.push({"s", "s"}).getVariable().push({"s"}).getVariable().add2().setVariable();
+    greedy.push({"s"}).getVariable().push({"length"}).getMember().trace();
     for (int i = 0; i < 64; ++i)
         greedy.push({"a", 0, "Array"})
-            .op(0x40)
+            .op(code::kNewObject)
             .setVariable()
             .push({"a"})
             .getVariable()
             .push({"length", 1000000})
-            .op(0x4F);
-    greedy.say("never");
-    const QByteArray tags =
-        doAction(greedy.code()) + showFrame() + doAction(Actions().say("frame 2").stop().code()) + showFrame() + end();
-    const Outcome run = play(tags, 2);
+            .setMember();
+    greedy.push("never").trace();
+    const Outcome run =
+        play(Timeline().doAction(greedy).showFrame().doAction(script().push("frame 2").trace().stop()).showFrame(), 2);
     ASSERT_EQ(run.trace.size(), 2);
     EXPECT_LE(run.trace[0].toInt(), 4 * 1024 * 1024);  // the text stopped growing
     EXPECT_GT(run.trace[0].toInt(), 1024 * 1024);
@@ -647,18 +697,21 @@ TEST(SwfHostile, LongActionsCountByTheirLength) {
     const Case cases[] = {{"many short entries", 1000, 1}, {"few long entries", 10, 3000}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QByteArray pool;
-        pool.append(char(c.entries & 0xFF)).append(char(c.entries >> 8));
-        for (int i = 0; i < c.entries; ++i) pool.append(QByteArray(c.entryLength, 'a' + char(i % 26))).append('\0');
-        const int maxPasses = swf::ScriptBudget::kMaxActionsPerFrame * 16 / int(pool.size());
-        Actions loop;
-        loop.action(0x88, pool).push({"n", "n"}).getVariable().push({1}).op(0x47).setVariable();
-        const int back = -(int(loop.body().size()) + 5);
-        const QByteArray tags = doAction(Actions().push({"n", 0}).setVariable().code()) + showFrame() +
-                                doAction(loop.jump(int16_t(back)).code()) + showFrame() +
-                                doAction(Actions().push({"n"}).getVariable().trace().stop().code()) + showFrame() +
-                                end();
-        const Outcome run = play(tags, 3);
+        QStringList pool;
+        for (int i = 0; i < c.entries; ++i) pool.append(QString(c.entryLength, QChar('a' + i % 26)));
+        const int poolSize = 2 + c.entries * (c.entryLength + 1);  // the action's body
+        const int maxPasses = swf::ScriptBudget::kMaxActionsPerFrame * 16 / poolSize;
+        Actions loop = script();
+        const Actions::Label top = loop.newLabel();
+        loop.bind(top).constantPool(pool).push({"n", "n"}).getVariable().push({1}).add2().setVariable().jump(top);
+        const Timeline root = Timeline()
+                                  .doAction(script().push({"n", 0}).setVariable())
+                                  .showFrame()
+                                  .doAction(loop)
+                                  .showFrame()
+                                  .doAction(script().push({"n"}).getVariable().trace().stop())
+                                  .showFrame();
+        const Outcome run = play(root, 3);
         ASSERT_EQ(run.trace.size(), 1);
         EXPECT_GT(run.trace[0].toInt(), maxPasses / 2);
         EXPECT_LE(run.trace[0].toInt(), maxPasses);
@@ -669,17 +722,21 @@ TEST(SwfHostile, LongActionsCountByTheirLength) {
 // Each frame builds a text of a million characters and keeps it, under a new
 // variable name when `newNames`, else always under the same one.
 Outcome keepBigTexts(bool newNames, int frames) {
-    Actions body;
+    Actions body = script();
     body.push({"s", "x"}).setVariable();
-    for (int i = 0; i < 20; ++i) body.push({"s", "s"}).getVariable().push({"s"}).getVariable().op(0x47).setVariable();
-    if (newNames) body.push({"v"}).push({"n"}).getVariable().op(0x47);
+    for (int i = 0; i < 20; ++i) body.push({"s", "s"}).getVariable().push({"s"}).getVariable().add2().setVariable();
+    if (newNames) body.push({"v"}).push({"n"}).getVariable().add2();
     else body.push({"v"});
-    body.push({"s"}).getVariable().push({"n"}).getVariable().op(0x47).setVariable();
-    body.push({"n", "n"}).getVariable().push({1}).op(0x47).setVariable().push({"n"}).getVariable().trace();
-    const QByteArray tags = doAction(Actions().push({"n", 0}).setVariable().code()) + showFrame() +
-                            doAction(body.code()) + showFrame() + doAction(Actions().gotoFrame(1).play().code()) +
-                            showFrame() + end();
-    return play(tags, frames);
+    body.push({"s"}).getVariable().push({"n"}).getVariable().add2().setVariable();
+    body.push({"n", "n"}).getVariable().push({1}).add2().setVariable().push({"n"}).getVariable().trace();
+    return play(Timeline()
+                    .doAction(script().push({"n", 0}).setVariable())
+                    .showFrame()
+                    .doAction(body)
+                    .showFrame()
+                    .doAction(script().gotoFrame(1).play())
+                    .showFrame(),
+                frames);
 }
 
 TEST(SwfHostile, DataKeptAcrossFramesIsBounded) {
@@ -696,12 +753,10 @@ TEST(SwfHostile, DataKeptAcrossFramesIsBounded) {
 
 TEST(SwfHostile, SelfNestingSpritesAreCapped) {
     // Sprite 2 places itself inside itself; each copy would do the same.
-    Place place;
-    place.characterId = 2;
-    const QByteArray tags =
-        defineSprite(2, placeObject2(place) + showFrame() + end()) + placeObject2(place) + showFrame() + end();
+    const Timeline root =
+        Timeline().tag(swfw::spriteTag(2, Timeline().place(1, 2).showFrame())).place(1, 2).showFrame();
     swf::Player player;
-    const Outcome run = play(tags, 3, 10, QString(), &player);
+    const Outcome run = play(root, 3, 10, QString(), &player);
     EXPECT_FALSE(run.warnings.isEmpty());
     int depth = 0;
     const swf::RenderNode tree = player.renderTree();
@@ -713,28 +768,37 @@ TEST(SwfHostile, SelfNestingSpritesAreCapped) {
 // A movie using most of what the player reads: shapes, texts, sprites,
 // placements with every field, clip actions, labels, functions.
 QByteArray richMovie(bool compressed = false) {
-    Place clip;
-    clip.characterId = 2;
-    clip.name = QStringLiteral("kid");
-    clip.matrix = matrix(2, 0.5, 100, -40);
-    clip.colorTransform = std::array<int, 8>{256, 128, 64, 200, 10, -20, 30, 0};
-    clip.clipActions = {{swf::kEventEnterFrame, Actions().say("enter").code()}};
-    Actions fn;
-    fn.push({"x"}).getVariable().op(0x3E);
-    const QByteArray tags =
-        setBackground(1, 2, 3) + defineRect(1, 200, 100, 255, 0, 0) + defineEditText(3, 400, 200, "lyric", "hi") +
-        defineSprite(
-            2, placeObject2(at(1, 1)) + showFrame() + doAction(Actions().say("kid").code()) + showFrame() + end()) +
-        placeObject2(clip) + placeObject2(at(3, 3)) + frameLabel("start") +
-        doAction(Actions()
-                     .constantPool({"a", "b"})
-                     .defineFunction("f", {"x"}, fn.body())
-                     .push({1, 1, "f"})
-                     .op(0x3D)
-                     .trace()
-                     .code()) +
-        showFrame() + removeObject2(1) + doAction(Actions().gotoLabel("start").play().code()) + showFrame() + end();
-    return movie(tags, 10, 100, 100, 2, compressed);
+    swfw::PlaceOptions clip = named("kid");
+    clip.matrix = swfw::Matrix{2, 0, 0, 0.5, 5, -2};
+    clip.colorTransform = swfw::ColorTransform{1, 0.5, 0.25, 200 / 256.0, 10, -20, 30, 0};
+    clip.clipActions = {{code::kEventEnterFrame, script().push("enter").trace().finish()}};
+    swfw::ShapeBuilder rect;
+    rect.rect(0, 0, 10, 5, rect.addFill(swfw::FillStyle::solid({255, 0, 0})));
+    swfw::EditTextOptions text;
+    text.width = 20, text.height = 10, text.variable = "lyric", text.initialText = "hi";
+    text.selectable = true, text.leading = 0;
+    Actions fn = script();
+    fn.push({"x"}).getVariable().returnValue();
+    swfw::Movie movie(100, 100, 25, 10);
+    movie.setBackground({1, 2, 3});
+    movie.root()
+        .tag(swfw::shapeTag(1, rect))
+        .tag(swfw::editTextTag(3, text))
+        .tag(swfw::spriteTag(2, Timeline().place(1, 1).showFrame().doAction(script().push("kid").trace()).showFrame()))
+        .place(1, 2, clip)
+        .place(3, 3)
+        .label("start")
+        .doAction(script()
+                      .constantPool({"a", "b"})
+                      .defineFunction("f", {"x"}, fn.body())
+                      .push({1, 1, "f"})
+                      .callFunction()
+                      .trace())
+        .showFrame()
+        .remove(1)
+        .doAction(script().gotoLabel("start").play())
+        .showFrame();
+    return movie.finish(compressed);
 }
 
 // Not a check: writes small movies as fuzzing seeds into the folder named by
@@ -749,20 +813,28 @@ TEST(SwfHostile, DISABLED_WriteFuzzSeeds) {
     };
     write("own-rich.swf", richMovie());
     write("own-rich-cws.swf", richMovie(true));
-    write("own-kid-paths.swf",
-          movie(kidSprite() +
-                doAction(Actions().push({"/kid:v", "deep"}).setVariable().push({"kid", 0, 12.5}).op(0x23).code()) +
-                showFrame() + end()));
-    Place events;
-    events.characterId = 2;
-    events.clipActions = {{swf::kEventLoad, Actions().say("load").code()},
-                          {swf::kEventUnload, Actions().say("unload").code()}};
-    write("own-clip-events.swf", movie(defineSprite(2, showFrame() + end()) + placeObject2(events) + showFrame() +
-                                           removeObject2(1) + showFrame() + end(),
-                                       6));
+    write(
+        "own-kid-paths.swf",
+        movieFile(
+            kidSprite()
+                .doAction(
+                    script().push({"/kid:v", "deep"}).setVariable().push({"kid", code::kPropertyX, 12.5}).setProperty())
+                .showFrame()));
+    swfw::PlaceOptions events;
+    events.clipActions = {{code::kEventLoad, script().push("load").trace().finish()},
+                          {code::kEventUnload, script().push("unload").trace().finish()}};
+    write("own-clip-events.swf", movieFile(Timeline()
+                                               .tag(swfw::spriteTag(2, Timeline().showFrame()))
+                                               .place(1, 2, events)
+                                               .showFrame()
+                                               .remove(1)
+                                               .showFrame(),
+                                           {.version = 6}));
     write("own-fscommand.swf",
-          movie(doAction(Actions().getUrl("FSCommand:tupian=3", "").push({"pic.jpg", "_root"}).getUrl2(0xC0).code()) +
-                showFrame() + end()));
+          movieFile(
+              Timeline()
+                  .doAction(script().getUrl("FSCommand:tupian=3", "").push({"pic.jpg", "_root"}).getUrl2(true, true))
+                  .showFrame()));
 }
 
 TEST(SwfHostile, TruncatedAndCorruptMoviesNeverCrash) {

@@ -2,11 +2,12 @@
 // gradients, bitmap fills and bitmap tags, colour transforms, masks, ShowAll
 // scaling, text fields, and malformed bodies.
 
-#include "swfbuilder.h"
-
 #include "pm/jpegcodec.h"
 #include "swf/character.h"
+#include "swf/codes.h"
 #include "swf/render.h"
+#include "swfwriter/bitwriter.h"
+#include "swfwriter/swfwriter.h"
 
 #include "../../platform/flash/src/render/effects.h"
 #include "../../platform/flash/src/render/htmltext.h"
@@ -18,134 +19,125 @@
 #include <QImage>
 #include <QPainter>
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <random>
 
-using namespace swfbuild;
+using swfw::encodeMatrix;
+using swfw::encodeRect;
+using swfw::encodeString;
+using swfw::encodeU16;
+using swfw::encodeU32;
+using swfw::encodeZlib;
+namespace code = swf::code;
 
 namespace {
 
-// ---- building shape bodies --------------------------------------------------
+// ---- building shapes --------------------------------------------------------
 
-// Shape records with 4-bit style indices and 16-bit coordinates.
-class Records {
+// A shape drawn as its records go: moves to points and edges relative to the
+// pen, in twips; style indices as the records give them (-1: unchanged).
+// Its bounds are (0, 0) to (w, h) twips unless given.
+class Shape {
 public:
-    Records& style(int fill0, int fill1, int line) {
-        w_.bits(0, 1);
-        w_.bits(0b01110, 5);  // line, fill1, fill0
-        w_.bits(fill0, 4);
-        w_.bits(fill1, 4);
-        w_.bits(line, 4);
+    Shape(int w, int h) { builder_.setBounds(0, 0, w / 20.0, h / 20.0); }
+    Shape(int xMin, int xMax, int yMin, int yMax) {
+        builder_.setBounds(xMin / 20.0, yMin / 20.0, xMax / 20.0, yMax / 20.0);
+    }
+
+    Shape& fill(const swfw::FillStyle& f) {
+        builder_.addFill(f);
         return *this;
     }
-    Records& move(int x, int y, int fill0 = -1, int fill1 = -1, int line = -1) {
-        w_.bits(0, 1);
-        const int flags = 1 | (fill0 >= 0 ? 2 : 0) | (fill1 >= 0 ? 4 : 0) | (line >= 0 ? 8 : 0);
-        w_.bits(flags, 5);
-        w_.bits(17, 5);
-        w_.sbits(x, 17);
-        w_.sbits(y, 17);
-        if (fill0 >= 0) w_.bits(fill0, 4);
-        if (fill1 >= 0) w_.bits(fill1, 4);
-        if (line >= 0) w_.bits(line, 4);
+    Shape& line(int width, QColor c) {
+        builder_.addLine(lineStyle(width, c));
         return *this;
     }
-    Records& line(int dx, int dy) {
-        w_.bits(0b11, 2);  // edge, straight
-        w_.bits(15, 4);    // 17 bits
-        w_.bits(1, 1);     // general line
-        w_.sbits(dx, 17);
-        w_.sbits(dy, 17);
+    Shape& line(const swfw::LineStyle& l) {
+        builder_.addLine(l);
         return *this;
     }
-    Records& curve(int cdx, int cdy, int adx, int ady) {
-        w_.bits(0b10, 2);  // edge, curved
-        w_.bits(15, 4);
-        w_.sbits(cdx, 17);
-        w_.sbits(cdy, 17);
-        w_.sbits(adx, 17);
-        w_.sbits(ady, 17);
+    Shape& style(int fill0, int fill1, int line) {
+        if (fill0 >= 0 || fill1 >= 0) builder_.setFill(std::max(fill1, 0), std::max(fill0, 0));
+        if (line >= 0) builder_.setLine(line);
         return *this;
     }
-    // A style-change record with new style arrays (`arrays` ends with the
-    // byte of fill and line index bits, which must stay 4 and 4).
-    Records& newStyles(const QByteArray& arrays) {
-        w_.bits(0, 1);
-        w_.bits(0b10000, 5);
-        done_ += w_.finish() + arrays;
-        w_ = BitWriter();
+    Shape& move(int x, int y, int fill0 = -1, int fill1 = -1, int line = -1) {
+        style(fill0, fill1, line);
+        x_ = x, y_ = y;
+        builder_.moveTo(x_ / 20.0, y_ / 20.0);
         return *this;
     }
-    QByteArray finish() {
-        w_.bits(0, 6);  // end of shape
-        return done_ + w_.finish();
+    Shape& edge(int dx, int dy) {
+        x_ += dx, y_ += dy;
+        builder_.lineTo(x_ / 20.0, y_ / 20.0);
+        return *this;
     }
+    Shape& curve(int cdx, int cdy, int adx, int ady) {
+        const int cx = x_ + cdx, cy = y_ + cdy;
+        x_ = cx + adx, y_ = cy + ady;
+        builder_.curveTo(cx / 20.0, cy / 20.0, x_ / 20.0, y_ / 20.0);
+        return *this;
+    }
+    // A rectangle (x, y, w, h twips) filled with style 1 on its inside.
+    Shape& rectangle(int x, int y, int w, int h) {
+        return move(x, y, 0, 1, 0).edge(w, 0).edge(0, h).edge(-w, 0).edge(0, -h);
+    }
+    // New style arrays: the styles added after this are numbered from 1.
+    Shape& newStyles() {
+        builder_.newStyles();
+        return *this;
+    }
+
+    static swfw::LineStyle lineStyle(int width, QColor c) {
+        swfw::LineStyle l;
+        l.width = width / 20.0;
+        l.color = color(c);
+        return l;
+    }
+    static swfw::Color color(QColor c) {
+        return {uint8_t(c.red()), uint8_t(c.green()), uint8_t(c.blue()), uint8_t(c.alpha())};
+    }
+
+    swfw::ShapeBuilder& builder() { return builder_; }
+    swfw::Tag tag(int id) const { return swfw::shapeTag(static_cast<uint16_t>(id), builder_); }
 
 private:
-    QByteArray done_;
-    BitWriter w_;
+    swfw::ShapeBuilder builder_;
+    int x_ = 0, y_ = 0;
 };
 
-QByteArray solidFill(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) {
-    return QByteArray(1, '\0') + QByteArray(1, char(r)) + char(g) + char(b) + char(a);
+swfw::FillStyle solidFill(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) {
+    return swfw::FillStyle::solid({r, g, b, a});
 }
 
-QByteArray gradientFill(int type, const QByteArray& gradientMatrix, std::vector<std::pair<int, QColor>> stops) {
-    QByteArray out(1, char(type));
-    out += gradientMatrix;
-    out += char(stops.size());
-    for (const auto& [ratio, c] : stops)
-        out += QByteArray(1, char(ratio)) + char(c.red()) + char(c.green()) + char(c.blue()) + char(c.alpha());
-    return out;
+// A gradient over the gradient square mapped by `m` (tx, ty in twips).
+swfw::FillStyle gradientFill(swfw::FillStyle::Kind kind, swfw::Matrix m, std::vector<std::pair<int, QColor>> stops) {
+    swfw::FillStyle f;
+    f.kind = kind;
+    m.tx /= 20, m.ty /= 20;
+    f.matrix = m;
+    for (const auto& [ratio, c] : stops) f.stops.push_back({uint8_t(ratio), Shape::color(c)});
+    return f;
 }
 
-QByteArray bitmapFill(int type, int bitmapId, const QByteArray& bitmapMatrix) {
-    return QByteArray(1, char(type)) + u16(bitmapId) + bitmapMatrix;
+// A bitmap drawn one bitmap pixel to a pixel, not smoothed.
+swfw::FillStyle bitmapFill(int bitmapId, bool clipped) {
+    swfw::FillStyle f = swfw::FillStyle::bitmap(static_cast<uint16_t>(bitmapId), swfw::Matrix{}, clipped);
+    f.smoothed = false;
+    return f;
 }
 
-// A DefineShape3 body (RGBA colours) with the given fill styles, line styles
-// (width, colour) and records.
-QByteArray shape3(int id, int w, int h, const std::vector<QByteArray>& fills,
-                  const std::vector<std::pair<int, QColor>>& lines, const QByteArray& records) {
-    QByteArray body = u16(id) + rect(0, w, 0, h);
-    body += char(fills.size());
-    for (const QByteArray& f : fills) body += f;
-    body += char(lines.size());
-    for (const auto& [width, c] : lines)
-        body += u16(width) + char(c.red()) + char(c.green()) + char(c.blue()) + char(c.alpha());
-    body += char(0x44);  // 4 fill bits, 4 line bits
-    return body + records;
+swfw::Tag filledRect(int id, int w, int h, const swfw::FillStyle& fill) {
+    return Shape(w, h).fill(fill).rectangle(0, 0, w, h).tag(id);
 }
 
-// A rectangle (x, y, w, h twips) filled with style 1 on its inside.
-Records& rectangle(Records& r, int x, int y, int w, int h) {
-    return r.move(x, y, 0, 1, 0).line(w, 0).line(0, h).line(-w, 0).line(0, -h);
-}
-
-QByteArray filledRect(int id, int w, int h, const QByteArray& fill) {
-    Records r;
-    rectangle(r, 0, 0, w, h);
-    return shape3(id, w, h, {fill}, {}, r.finish());
-}
-
-QByteArray zlib(const QByteArray& data) {
-    uLongf size = compressBound(static_cast<uLong>(data.size()));
-    QByteArray out(static_cast<qsizetype>(size), '\0');
-    compress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.constData()),
-             static_cast<uLong>(data.size()));
-    out.resize(static_cast<qsizetype>(size));
-    return out;
-}
-
-// DefineBitsLossless(2) format 5 from ARGB values (premultiplied for Lossless2).
-QByteArray lossless5(int id, int w, int h, const std::vector<QRgb>& pixels) {
-    QByteArray raw;
-    for (QRgb p : pixels) raw += QByteArray(1, char(qAlpha(p))) + char(qRed(p)) + char(qGreen(p)) + char(qBlue(p));
-    return u16(id) + QByteArray(1, 5) + u16(w) + u16(h) + zlib(raw);
+// A lossless bitmap (DefineBitsLossless2) from premultiplied ARGB values.
+swfw::Tag lossless(int id, int w, int h, const std::vector<QRgb>& pixels) {
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    for (int i = 0; i < w * h; ++i) image.setPixel(i % w, i / w, pixels[static_cast<std::size_t>(i)]);
+    return swfw::losslessTag(static_cast<uint16_t>(id), image);
 }
 
 // ---- parsing and drawing --------------------------------------------------
@@ -153,8 +145,8 @@ QByteArray lossless5(int id, int w, int h, const std::vector<QRgb>& pixels) {
 struct Movie {
     swf::Dictionary dictionary;
 
-    void add(int tagCode, const QByteArray& body) {
-        const pm::Status st = swf::parseDrawableDefinition(tagCode, swf::Reader(body), dictionary);
+    void add(const swfw::Tag& tag) {
+        const pm::Status st = swf::parseDrawableDefinition(tag.code, swf::Reader(tag.body), dictionary);
         ASSERT_TRUE(st.ok()) << st.error().toStdString();
     }
     swf::RenderNode node(int id, int depth = 1) const {
@@ -204,20 +196,21 @@ const QRgb kWhite = qRgb(255, 255, 255), kRed = qRgb(255, 0, 0), kBlue = qRgb(0,
 // the way authoring tools do: the right square's edges with the style on the
 // left (fill0), so they must be reversed and chained to close the contour.
 TEST(RenderShape, AssemblesFillsFromBothSidesOfEdges) {
-    Records r;
-    r.move(0, 0, 0, 1, 0).line(400, 0);  // top of red
-    r.style(2, 1, 0).line(0, 400);       // shared edge: blue on one side, red on the other
-    r.style(0, 1, 0).line(-400, 0).line(0, -400);
+    Shape r(800, 800);
+    r.fill(solidFill(255, 0, 0)).fill(solidFill(0, 0, 255)).fill(solidFill(0, 255, 0));
+    r.move(0, 0, 0, 1, 0).edge(400, 0);  // top of red
+    r.style(2, 1, 0).edge(0, 400);       // shared edge: blue on one side, red on the other
+    r.style(0, 1, 0).edge(-400, 0).edge(0, -400);
     // Blue, counter-clockwise with the style on the left (fill0) only.
-    r.move(400, 400, 2, 0, 0).line(400, 0).line(0, -400).line(-400, 0);
+    r.move(400, 400, 2, 0, 0).edge(400, 0).edge(0, -400).edge(-400, 0);
     // Green, one edge at a time in scrambled order, with the style on
     // whichever side the edge's direction gives: top, bottom, left, right.
-    r.move(0, 400, 0, 3, 0).line(400, 0);
-    r.move(0, 800, 3, 0, 0).line(400, 0);
-    r.move(0, 400, 3, 0, 0).line(0, 400);
-    r.move(400, 400, 0, 3, 0).line(0, 400);
+    r.move(0, 400, 0, 3, 0).edge(400, 0);
+    r.move(0, 800, 3, 0, 0).edge(400, 0);
+    r.move(0, 400, 3, 0, 0).edge(0, 400);
+    r.move(400, 400, 0, 3, 0).edge(0, 400);
     Movie m;
-    m.add(32, shape3(1, 800, 800, {solidFill(255, 0, 0), solidFill(0, 0, 255), solidFill(0, 255, 0)}, {}, r.finish()));
+    m.add(r.tag(1));
     const QImage image = render(sprite({m.node(1)}), 40, 40);
     EXPECT_TRUE(near(image.pixel(5, 5), kRed));
     EXPECT_TRUE(near(image.pixel(19, 19), kRed));
@@ -232,11 +225,12 @@ TEST(RenderShape, AssemblesFillsFromBothSidesOfEdges) {
 // shapes it changed; a new colour transform, a sub-pixel move or a new scale
 // draw it afresh, exactly as a shape never drawn before.
 TEST(RenderShape, RedrawnShapesMatchAFreshDrawing) {
-    Records r;
-    r.move(0, 0, 0, 1, 0).curve(400, 0, 400, 300).line(-200, 300).line(-200, -600);
-    const QByteArray body = shape3(1, 800, 600, {solidFill(200, 40, 10)}, {{40, QColor(0, 0, 255)}}, r.finish());
+    Shape r(800, 600);
+    r.fill(solidFill(200, 40, 10)).line(40, QColor(0, 0, 255));
+    r.move(0, 0, 0, 1, 0).curve(400, 0, 400, 300).edge(-200, 300).edge(-200, -600);
+    const swfw::Tag shape = r.tag(1);
     Movie drawnBefore;
-    drawnBefore.add(32, body);
+    drawnBefore.add(shape);
     struct Placement {
         swf::Matrix matrix;
         swf::ColorTransform cx;
@@ -255,7 +249,7 @@ TEST(RenderShape, RedrawnShapesMatchAFreshDrawing) {
         placed.colorTransform = placement.cx;
         const QImage again = render(sprite({placed}), 60, 50, swf::Quality::High);
         Movie fresh;
-        fresh.add(32, body);
+        fresh.add(shape);
         swf::RenderNode first = fresh.node(1);
         first.matrix = placement.matrix;
         first.colorTransform = placement.cx;
@@ -291,13 +285,14 @@ TEST(RenderShape, DownsamplingAveragesEachBlockChannelByChannel) {
 }
 
 TEST(RenderShape, HolesCurvesAndLines) {
-    Records r;
-    rectangle(r, 0, 0, 600, 600);
-    rectangle(r, 200, 200, 200, 200);
-    r.move(800, 0, 0, 1, 0).curve(400, 300, -400, 300).line(0, -600);  // bulges right to x = 1000
-    r.move(0, 700, 0, 0, 1).line(1000, 0);                             // a 2 px line at y = 35 px
+    Shape r(1200, 800);
+    r.fill(solidFill(0, 255, 0)).line(40, QColor(0, 0, 255));
+    r.rectangle(0, 0, 600, 600);
+    r.rectangle(200, 200, 200, 200);
+    r.move(800, 0, 0, 1, 0).curve(400, 300, -400, 300).edge(0, -600);  // bulges right to x = 1000
+    r.move(0, 700, 0, 0, 1).edge(1000, 0);                             // a 2 px line at y = 35 px
     Movie m;
-    m.add(32, shape3(1, 1200, 800, {solidFill(0, 255, 0)}, {{40, QColor(0, 0, 255)}}, r.finish()));
+    m.add(r.tag(1));
     const QImage image = render(sprite({m.node(1)}), 60, 40);
     EXPECT_TRUE(near(image.pixel(5, 5), kGreen));
     EXPECT_TRUE(near(image.pixel(15, 15), kWhite)) << "hole";
@@ -307,22 +302,18 @@ TEST(RenderShape, HolesCurvesAndLines) {
     EXPECT_TRUE(near(image.pixel(25, 38), kWhite));
 }
 
-// A DefineShape4 body with one line style (round caps, black) whose scale
-// flags and join (0 round, 1 bevel, 2 miter with its limit) are given, and the
-// records.
-QByteArray shape4Line(int id, int width, bool noHScale, bool noVScale, const QByteArray& records, int join = 0,
-                      double miterLimit = 3) {
-    QByteArray body = u16(id) + rect(-200, 200, -200, 400) + rect(-200, 200, -200, 400);
-    body += char(0);  // no scaling-stroke flags needed for drawing
-    body += char(0);  // no fill styles
-    body += char(1);
-    body += u16(width);
-    body += char((join << 4) | (noHScale ? 0x04 : 0) | (noVScale ? 0x02 : 0));  // round cap, no fill
-    body += char(0);                                                            // round end cap
-    if (join == 2) body += u16(static_cast<int>(miterLimit * 256));
-    body += QByteArray(1, '\0') + char(0) + char(0) + char(255);
-    body += char(0x44);  // 4 fill bits, 4 line bits
-    return body + records;
+// A DefineShape4 with one black line style (round caps) whose scale flags
+// and join (with its limit for a miter) are given, bounds (-200, -200) to
+// (200, 400) twips.
+Shape shape4Line(int width, bool noHScale, bool noVScale, swfw::LineStyle::Join join = swfw::LineStyle::Join::Round,
+                 double miterLimit = 3) {
+    swfw::LineStyle line = Shape::lineStyle(width, Qt::black);
+    line.noHScale = noHScale, line.noVScale = noVScale;
+    line.join = join, line.miterLimit = miterLimit;
+    Shape shape(-200, 200, -200, 400);
+    shape.builder().setShape4(true);
+    shape.line(line);
+    return shape;
 }
 
 // A vertical 1 px stroke, 10 px long in the shape, placed 4x wide and 2x high.
@@ -341,10 +332,10 @@ TEST(RenderShape, StrokesUnderUnevenScaleKeepRoundCaps) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "noHScale " << c.noHScale << " noVScale " << c.noVScale);
-        Records r;
-        r.move(0, 0, -1, -1, 1).line(0, 200);
+        Shape r = shape4Line(20, c.noHScale, c.noVScale);
+        r.move(0, 0, -1, -1, 1).edge(0, 200);
         Movie m;
-        m.add(83, shape4Line(1, 20, c.noHScale, c.noVScale, r.finish()));
+        m.add(r.tag(1));
         swf::RenderNode node = m.node(1);
         node.matrix = {4, 0, 0, 2, 400, 400};  // the line from (20, 20) to (20, 40) px
         const QImage image = render(sprite({node}), 40, 60);
@@ -372,10 +363,10 @@ TEST(RenderShape, LowQualityJoinsAreCutAndStepped) {
     {
         // From (30, 10) down to the joint at (10, 30) and on to (50, 30): a
         // 45-degree corner, 5 px wide, miter limit 1.
-        Records r;
-        r.move(600, 200, -1, -1, 1).line(-400, 400).line(800, 0);
+        Shape r = shape4Line(100, false, false, swfw::LineStyle::Join::Miter, 1);
+        r.move(600, 200, -1, -1, 1).edge(-400, 400).edge(800, 0);
         Movie m;
-        m.add(83, shape4Line(1, 100, false, false, r.finish(), 2, 1));
+        m.add(r.tag(1));
         const QImage image = render(sprite({m.node(1)}), 60, 40);
         EXPECT_TRUE(inked(image, 8, 28));
         EXPECT_TRUE(inked(image, 8, 29)) << "beyond the bevel";
@@ -387,10 +378,10 @@ TEST(RenderShape, LowQualityJoinsAreCutAndStepped) {
     {
         // A 90-degree corner at (20, 30), 5 px wide, limit 1: the miter's tip
         // lies within the limit, so it is whole.
-        Records r;
-        r.move(200, 800, -1, -1, 1).line(200, -200).line(200, 200);
+        Shape r = shape4Line(100, false, false, swfw::LineStyle::Join::Miter, 1);
+        r.move(200, 800, -1, -1, 1).edge(200, -200).edge(200, 200);
         Movie m;
-        m.add(83, shape4Line(1, 100, false, false, r.finish(), 2, 1));
+        m.add(r.tag(1));
         const QImage image = render(sprite({m.node(1)}), 60, 60);
         EXPECT_TRUE(inked(image, 19, 27)) << "the tip, past a bevel";
         EXPECT_TRUE(inked(image, 20, 27));
@@ -400,10 +391,10 @@ TEST(RenderShape, LowQualityJoinsAreCutAndStepped) {
         // A 20 px line down to (20, 29.95) and on to the right, with a round
         // join: the pixel centred 9.96 px out by the diagonal (inside the
         // circle, outside its polygon) stays out, one 9.33 px out is in.
-        Records r;
-        r.move(400, 200, -1, -1, 1).line(0, 399).line(400, 0);
+        Shape r = shape4Line(400, false, false);
+        r.move(400, 200, -1, -1, 1).edge(0, 399).edge(400, 0);
         Movie m;
-        m.add(83, shape4Line(1, 400, false, false, r.finish()));
+        m.add(r.tag(1));
         const QImage image = render(sprite({m.node(1)}), 60, 60);
         EXPECT_FALSE(inked(image, 12, 36));
         EXPECT_TRUE(inked(image, 12, 35));
@@ -413,12 +404,11 @@ TEST(RenderShape, LowQualityJoinsAreCutAndStepped) {
 TEST(RenderShape, NewStylesStartALayerDrawnOnTop) {
     // DefineShape2+ records may bring fresh style arrays; the new group is
     // drawn after (over) the first, and its index 1 is its own first style.
-    Records r;
-    rectangle(r, 0, 0, 400, 400);
-    r.newStyles(QByteArray(1, 1) + solidFill(0, 0, 255) + QByteArray(1, 0) + QByteArray(1, char(0x44)));
-    rectangle(r, 200, 0, 400, 400);
+    Shape r(600, 400);
+    r.fill(solidFill(255, 0, 0)).rectangle(0, 0, 400, 400);
+    r.newStyles().fill(solidFill(0, 0, 255)).rectangle(200, 0, 400, 400);
     Movie m;
-    m.add(32, shape3(1, 600, 400, {solidFill(255, 0, 0)}, {}, r.finish()));
+    m.add(r.tag(1));
     const QImage image = render(sprite({m.node(1)}), 30, 20);
     EXPECT_TRUE(near(image.pixel(5, 10), kRed));
     EXPECT_TRUE(near(image.pixel(15, 10), kBlue)) << "the second group covers the overlap";
@@ -429,12 +419,13 @@ TEST(RenderShape, LinearAndRadialGradients) {
     Movie m;
     // A 256 px wide linear gradient, red to blue: the gradient square
     // (32768 twips) scaled to 5120 twips, centred on the rectangle.
-    m.add(32, filledRect(1, 5120, 200,
-                         gradientFill(0x10, matrix(5120 / 32768.0, 1, 2560, 100),
-                                      {{0, QColor(255, 0, 0)}, {255, QColor(0, 0, 255)}})));
-    m.add(32, filledRect(2, 2000, 2000,
-                         gradientFill(0x12, matrix(2000 / 32768.0, 2000 / 32768.0, 1000, 1000),
-                                      {{0, QColor(0, 255, 0)}, {255, QColor(0, 0, 0)}})));
+    m.add(filledRect(1, 5120, 200,
+                     gradientFill(swfw::FillStyle::Kind::LinearGradient, {5120 / 32768.0, 0, 0, 1, 2560, 100},
+                                  {{0, QColor(255, 0, 0)}, {255, QColor(0, 0, 255)}})));
+    m.add(filledRect(
+        2, 2000, 2000,
+        gradientFill(swfw::FillStyle::Kind::RadialGradient, {2000 / 32768.0, 0, 0, 2000 / 32768.0, 1000, 1000},
+                     {{0, QColor(0, 255, 0)}, {255, QColor(0, 0, 0)}})));
     swf::RenderNode radial = m.node(2, 2);
     radial.matrix = translate(0, 400);
     const QImage image = render(sprite({m.node(1), radial}), 256, 120);
@@ -457,11 +448,11 @@ TEST(RenderShape, LinearAndRadialGradients) {
 
 TEST(RenderBitmap, RepeatingAndClippedFills) {
     Movie m;
-    m.add(36, lossless5(1, 2, 2,
-                        {qRgba(255, 0, 0, 255), qRgba(0, 255, 0, 255), qRgba(0, 0, 255, 255), qRgba(0, 0, 0, 255)}));
+    m.add(
+        lossless(1, 2, 2, {qRgba(255, 0, 0, 255), qRgba(0, 255, 0, 255), qRgba(0, 0, 255, 255), qRgba(0, 0, 0, 255)}));
     // The bitmap matrix maps bitmap pixels to twips: 20 twips a pixel.
-    m.add(32, filledRect(2, 160, 80, bitmapFill(0x42, 1, matrix(20, 20, 0, 0))));  // repeating, not smoothed
-    m.add(32, filledRect(3, 160, 80, bitmapFill(0x43, 1, matrix(20, 20, 0, 0))));  // clipped
+    m.add(filledRect(2, 160, 80, bitmapFill(1, false)));  // repeating, not smoothed
+    m.add(filledRect(3, 160, 80, bitmapFill(1, true)));   // clipped
     swf::RenderNode clipped = m.node(3, 2);
     clipped.matrix = translate(0, 200);
     const QImage image = render(sprite({m.node(2), clipped}), 10, 15);
@@ -481,12 +472,12 @@ TEST(RenderBitmap, JpegAndLosslessTags) {
 
     Movie m;
     // DefineBitsJPEG2 with the erroneous header some encoders write first.
-    m.add(21, u16(1) + QByteArray("\xFF\xD9\xFF\xD8", 4) + jpeg);
+    m.add(swfw::jpegTag(1, QByteArray("\xFF\xD9\xFF\xD8", 4) + jpeg));
     // DefineBits with JPEGTables (here tables without content of their own).
-    m.add(8, QByteArray("\xFF\xD8\xFF\xD9", 4));
-    m.add(6, u16(2) + jpeg);
+    m.add({code::kJpegTables, QByteArray("\xFF\xD8\xFF\xD9", 4)});
+    m.add({code::kDefineBits, encodeU16(2) + jpeg});
     // DefineBitsJPEG3: JPEG plus a zlib alpha plane at half opacity.
-    m.add(35, u16(3) + u32(static_cast<uint32_t>(jpeg.size())) + jpeg + zlib(QByteArray(64, char(128))));
+    m.add(swfw::jpegAlphaTag(3, jpeg, QByteArray(64, char(128))));
     // DefineBitsLossless format 3: a 3-pixel wide colour-mapped picture, rows
     // padded to 4 bytes.
     const QByteArray table = QByteArray(
@@ -497,11 +488,13 @@ TEST(RenderBitmap, JpegAndLosslessTags) {
         "\x00\x01\x00\x00"
         "\x01\x01\x00\x00",
         8);
-    m.add(20, u16(4) + QByteArray(1, 3) + u16(3) + u16(2) + QByteArray(1, 1) + zlib(table + rows));
+    m.add({code::kDefineBitsLossless, encodeU16(4) + QByteArray(1, code::kLosslessColorMapped) + encodeU16(3) +
+                                          encodeU16(2) + QByteArray(1, 1) + encodeZlib(table + rows)});
     // DefineBitsLossless2 format 5: premultiplied ARGB.
-    m.add(36, lossless5(5, 1, 1, {qRgba(0, 64, 0, 128)}));
+    m.add(lossless(5, 1, 1, {qRgba(0, 64, 0, 128)}));
     // DefineBitsLossless format 4: 15-bit colour, rows padded to 4 bytes.
-    m.add(20, u16(6) + QByteArray(1, 4) + u16(1) + u16(1) + zlib(QByteArray("\x7C\x00\x00\x00", 4)));
+    m.add({code::kDefineBitsLossless, encodeU16(6) + QByteArray(1, code::kLosslessRgb15) + encodeU16(1) + encodeU16(1) +
+                                          encodeZlib(QByteArray("\x7C\x00\x00\x00", 4))});
 
     auto image = [&](int id) {
         const auto* c = m.dictionary.find(static_cast<uint16_t>(id));
@@ -527,8 +520,8 @@ TEST(RenderBitmap, JpegAndLosslessTags) {
 
 TEST(RenderBitmap, ColourTransformAppliesToEveryPixel) {
     Movie m;
-    m.add(36, lossless5(1, 2, 1, {qRgba(255, 0, 0, 255), qRgba(0, 0, 0, 255)}));
-    m.add(32, filledRect(2, 40, 20, bitmapFill(0x42, 1, matrix(20, 20, 0, 0))));
+    m.add(lossless(1, 2, 1, {qRgba(255, 0, 0, 255), qRgba(0, 0, 0, 255)}));
+    m.add(filledRect(2, 40, 20, bitmapFill(1, false)));
     for (bool direct : {false, true}) {
         swf::RenderNode n = direct ? m.node(1) : m.node(2);
         n.colorTransform.rMult = 0.5;
@@ -551,10 +544,10 @@ TEST(RenderBitmap, ColourTransformAppliesToEveryPixel) {
 // shapes and masked clips after it.
 TEST(RenderOrder, ShapesAbovePicturesStayVisible) {
     Movie m;
-    m.add(36, lossless5(1, 2, 2, std::vector<QRgb>(4, qRgba(0, 0, 255, 255))));
-    m.add(32, filledRect(2, 40, 40, bitmapFill(0x43, 1, matrix(20, 20, 0, 0))));  // clipped, 2 x 2 px
-    m.add(32, filledRect(3, 200, 200, solidFill(255, 0, 0)));                     // 10 x 10 px
-    m.add(32, filledRect(4, 800, 800, solidFill(0, 255, 0)));                     // the whole stage
+    m.add(lossless(1, 2, 2, std::vector<QRgb>(4, qRgba(0, 0, 255, 255))));
+    m.add(filledRect(2, 40, 40, bitmapFill(1, true)));     // clipped, 2 x 2 px
+    m.add(filledRect(3, 200, 200, solidFill(255, 0, 0)));  // 10 x 10 px
+    m.add(filledRect(4, 800, 800, solidFill(0, 255, 0)));  // the whole stage
     swf::RenderNode bitmap = m.node(1, 1);
     bitmap.matrix = {20, 0, 0, 20, 0, 0};  // scaled up to cover the 40 x 40 stage
     swf::RenderNode fill = m.node(2, 1);
@@ -574,9 +567,9 @@ TEST(RenderOrder, ShapesAbovePicturesStayVisible) {
         EXPECT_TRUE(near(image.pixel(30, 10), kRed, 2)) << "a masked shape above the picture";
     }
     // A scaled picture under a triangular mask keeps to the triangle.
-    Records triangle;
-    triangle.move(0, 0, 0, 1, 0).line(400, 0).line(-400, 400).line(0, -400);
-    m.add(32, shape3(5, 400, 400, {solidFill(0, 0, 0)}, {}, triangle.finish()));
+    Shape triangle(400, 400);
+    triangle.fill(solidFill(0, 0, 0)).move(0, 0, 0, 1, 0).edge(400, 0).edge(-400, 400).edge(0, -400);
+    m.add(triangle.tag(5));
     swf::RenderNode window = m.node(5, 1);
     window.matrix = translate(100, 100);  // (5, 5) to (25, 25), the upper left half
     window.clipDepth = 2;
@@ -590,8 +583,8 @@ TEST(RenderOrder, ShapesAbovePicturesStayVisible) {
 
 TEST(RenderMask, ClipDepthMasksLaterSiblingsUpToTheDepth) {
     Movie m;
-    m.add(32, filledRect(1, 200, 200, solidFill(255, 0, 0)));  // 10 x 10 px
-    m.add(32, filledRect(2, 400, 400, solidFill(0, 0, 255)));  // 20 x 20 px
+    m.add(filledRect(1, 200, 200, solidFill(255, 0, 0)));  // 10 x 10 px
+    m.add(filledRect(2, 400, 400, solidFill(0, 0, 255)));  // 20 x 20 px
     swf::RenderNode mask = m.node(1, 1);
     mask.clipDepth = 3;
     swf::RenderNode masked = m.node(2, 2);
@@ -627,8 +620,8 @@ TEST(RenderMask, ClipDepthMasksLaterSiblingsUpToTheDepth) {
 // square (255, 0, 0 at alpha 255) over a grey (128) background.
 TEST(RenderEffects, BlendModesCombineWithWhatLiesBelow) {
     Movie m;
-    m.add(32, filledRect(1, 200, 200, solidFill(128, 128, 128)));
-    m.add(32, filledRect(2, 200, 200, solidFill(255, 0, 0)));
+    m.add(filledRect(1, 200, 200, solidFill(128, 128, 128)));
+    m.add(filledRect(2, 200, 200, solidFill(255, 0, 0)));
     const struct {
         swf::BlendMode mode;
         QRgb expected;
@@ -657,7 +650,7 @@ TEST(RenderEffects, BlendModesCombineWithWhatLiesBelow) {
 // the object beyond its edge.
 TEST(RenderEffects, ShadowsAndBlursGrowFromTheObject) {
     Movie m;
-    m.add(32, filledRect(1, 200, 200, solidFill(255, 0, 0)));  // 10 x 10 px
+    m.add(filledRect(1, 200, 200, solidFill(255, 0, 0)));  // 10 x 10 px
     swf::RenderNode square = m.node(1, 1);
     square.matrix = translate(200, 200);  // at (10, 10)
     swf::Filter shadow;
@@ -733,7 +726,7 @@ TEST(RenderEffects, BlurBoxIsCentredAndGrowsWithTheStageLessOne) {
 // moved 0.4 px right.
 TEST(RenderEffects, PicturesOfTheirOwnLieOnWholePixelsByTheirBounds) {
     Movie m;
-    m.add(32, filledRect(1, 192, 200, solidFill(255, 0, 0)));
+    m.add(filledRect(1, 192, 200, solidFill(255, 0, 0)));
     swf::RenderNode plain = m.node(1, 1);
     plain.matrix = translate(212, 200);
     auto covered = [](const QImage& image) {
@@ -762,7 +755,7 @@ TEST(RenderEffects, PicturesOfTheirOwnLieOnWholePixelsByTheirBounds) {
 
 TEST(RenderStage, ShowAllScalesUniformlyAndFillsTheBands) {
     Movie m;
-    m.add(32, filledRect(1, 2000, 1000, solidFill(255, 0, 0)));  // the whole 100 x 50 stage
+    m.add(filledRect(1, 2000, 1000, solidFill(255, 0, 0)));  // the whole 100 x 50 stage
     const QImage image = render(sprite({m.node(1)}), 100, 50, swf::Quality::High, QSize(200, 200), {0, 255, 0, 255});
     EXPECT_TRUE(near(image.pixel(100, 10), kGreen)) << "band above";
     EXPECT_TRUE(near(image.pixel(100, 190), kGreen)) << "band below";
@@ -774,7 +767,7 @@ TEST(RenderStage, ShowAllScalesUniformlyAndFillsTheBands) {
 
 TEST(RenderBounds, NodeBoundsFollowMatricesThroughSprites) {
     Movie m;
-    m.add(32, filledRect(1, 200, 100, solidFill(255, 0, 0)));
+    m.add(filledRect(1, 200, 100, solidFill(255, 0, 0)));
     swf::RenderNode a = m.node(1);
     a.matrix = {2, 0, 0, 1, 100, 0};  // 400 wide at x = 100
     swf::RenderNode b = m.node(1, 2);
@@ -793,27 +786,19 @@ TEST(RenderBounds, NodeBoundsFollowMatricesThroughSprites) {
 
 namespace {
 
-// A DefineEditText body: bounds in twips, flags, device font height, colour,
-// alignment and margins, the variable and the first text.
-QByteArray editText(int id, int w, int h, bool html, bool border, bool wrap, const QString& text,
-                    QColor color = Qt::black, int fontHeight = 240) {
-    QByteArray body = u16(id) + rect(0, w, 0, h);
-    uint8_t f1 = 0x80 | 0x04 | 0x20 | 0x08;  // text, colour, multiline, read-only
-    if (wrap) f1 |= 0x40;
-    uint8_t f2 = 0;
-    if (border) f2 |= 0x08;
-    if (html) f2 |= 0x02;
-    body += char(f1);
-    body += char(f2);
-    // No font id: a device font of the default height is used; give the
-    // height through a font class instead.
-    body[body.size() - 1] = char(f2 | 0x80);
-    body += cstr(QString());
-    body += u16(fontHeight);
-    body += QByteArray(1, char(color.red())) + char(color.green()) + char(color.blue()) + char(255);
-    body += cstr(QStringLiteral("v"));
-    body += cstr(text);
-    return body;
+// A multiline, read-only edit text (w x h twips) bound to "v", with its
+// first text. No font id: the height is given with an empty font class, the
+// player's default font drawing it.
+swfw::Tag editText(int id, int w, int h, bool html, bool border, bool wrap, const QString& text,
+                   QColor color = Qt::black, int fontHeight = 240) {
+    swfw::EditTextOptions o;
+    o.width = w / 20.0, o.height = h / 20.0;
+    o.variable = QStringLiteral("v"), o.initialText = text;
+    o.html = html, o.border = border, o.wordWrap = wrap, o.multiline = true;
+    o.color = Shape::color(color);
+    o.fontClass = QString(), o.fontSize = fontHeight / 20.0;
+    o.selectable = true, o.leading = 0;
+    return swfw::editTextTag(static_cast<uint16_t>(id), o);
 }
 
 // Pixels of a colour (within a tolerance) in a region.
@@ -854,7 +839,7 @@ TEST(RenderText, HtmlSubsetParsesIntoFormattedParagraphs) {
 
 TEST(RenderText, EditTextDrawsHtmlWithAlignmentColourAndBorder) {
     Movie m;
-    m.add(37, editText(1, 4000, 1000, true, true, false, QString()));
+    m.add(editText(1, 4000, 1000, true, true, false, QString()));
     swf::RenderNode field = m.node(1);
     field.text = QStringLiteral("<p align=\"right\"><font color=\"#FF0000\" size=\"30\">HH</font></p>");
     const QImage image = render(sprite({field}), 220, 60, swf::Quality::High, QSize(), {0, 0, 255, 255});
@@ -871,7 +856,7 @@ TEST(RenderText, EditTextDrawsHtmlWithAlignmentColourAndBorder) {
     EXPECT_EQ(countPixels(image, QRect(198, 2, 2, 46), reddish), 0);
 
     // The bound variable's value replaces the text; wrapping breaks long lines.
-    m.add(37, editText(2, 2000, 2000, false, false, true, QStringLiteral("first")));
+    m.add(editText(2, 2000, 2000, false, false, true, QStringLiteral("first")));
     swf::RenderNode wrapped = m.node(2);
     wrapped.text = QStringLiteral("MMMM MMMM MMMM MMMM MMMM MMMM MMMM MMMM MMMM MMMM");
     const QImage image2 = render(sprite({wrapped}), 100, 100);
@@ -880,7 +865,7 @@ TEST(RenderText, EditTextDrawsHtmlWithAlignmentColourAndBorder) {
 
 TEST(RenderText, ChineseDeviceTextIsDrawn) {
     Movie m;
-    m.add(37, editText(1, 3000, 800, false, false, false, QString(), Qt::black, 480));
+    m.add(editText(1, 3000, 800, false, false, false, QString(), Qt::black, 480));
     swf::RenderNode field = m.node(1);
     field.text = QString::fromUtf8("中文字幕");
     const QImage image = render(sprite({field}), 150, 40, swf::Quality::High);
@@ -893,33 +878,40 @@ namespace {
 
 // A DefineFont2 with one glyph, a 1024-unit square above the baseline (800
 // units tall), for the character 'A', advance 1100 units.
-QByteArray squareFont(int id) {
-    Records glyph;
-    glyph.move(0, -800, 0, 1, 0).line(1024, 0).line(0, 800).line(-1024, 0).line(0, -800);
-    const QByteArray shape = QByteArray(1, char(0x44)) + glyph.finish();
-    QByteArray body = u16(id) + QByteArray(1, char(0x80 | 0x04)) + QByteArray(1, 0) + QByteArray(1, 1) + "T";
-    body += u16(1);                                            // glyphs
-    body += u16(4) + u16(4 + static_cast<int>(shape.size()));  // offset table, code table offset
-    body += shape + u16('A');
-    body += u16(900) + u16(200) + u16(0) + u16(1100);  // ascent, descent, leading, advance
-    return body;
+swfw::Tag squareFont(int id) {
+    // Glyph outlines are in units of the em square, written where a shape
+    // has twips.
+    Shape glyph(0, 0);
+    glyph.move(0, -800, 0, 1, 0).edge(1024, 0).edge(0, 800).edge(-1024, 0).edge(0, -800);
+    const QByteArray shape = glyph.builder().encodeGlyph();
+    QByteArray body = encodeU16(static_cast<unsigned>(id)) +
+                      QByteArray(1, char(code::kFontHasLayout | code::kFontWideCodes)) + QByteArray(1, 0) +
+                      QByteArray(1, 1) + "T";
+    body += encodeU16(1);                                                       // glyphs
+    body += encodeU16(4) + encodeU16(4 + static_cast<unsigned>(shape.size()));  // offset table, code table offset
+    body += shape + encodeU16('A');
+    body += encodeU16(900) + encodeU16(200) + encodeU16(0) + encodeU16(1100);  // ascent, descent, leading, advance
+    return {code::kDefineFont2, body};
 }
 
 }  // namespace
 
 TEST(RenderText, EmbeddedGlyphsInStaticAndEditText) {
     Movie m;
-    m.add(48, squareFont(1));
+    m.add(squareFont(1));
     // DefineText: two glyphs at height 512 twips (half the em square: 25.6 px
     // wide, 20 px high), red, the second 30 px further on.
-    BitWriter glyphs;
+    swfw::BitWriter glyphs;
     for (int advance : {600, 600}) {
-        glyphs.bits(0, 8);
-        glyphs.sbits(advance, 16);
+        glyphs.ub(0, 8);
+        glyphs.sb(advance, 16);
     }
-    m.add(11, u16(2) + rect(0, 1200, 0, 600) + matrix(1, 1, 0, 0) + QByteArray(1, 8) + QByteArray(1, 16) +
-                  QByteArray(1, char(0x8F)) + u16(1) + QByteArray("\xFF\x00\x00", 3) + u16(100) + u16(500) + u16(512) +
-                  QByteArray(1, 2) + glyphs.finish() + QByteArray(1, 0));
+    const char style = char(code::kTextStyleRecord | code::kTextHasFont | code::kTextHasColor | code::kTextHasYOffset |
+                            code::kTextHasXOffset);
+    m.add({code::kDefineText, encodeU16(2) + encodeRect(0, 1200, 0, 600) + encodeMatrix({}) + QByteArray(1, 8) +
+                                  QByteArray(1, 16) + QByteArray(1, style) + encodeU16(1) +
+                                  QByteArray("\xFF\x00\x00", 3) + encodeU16(100) + encodeU16(500) + encodeU16(512) +
+                                  QByteArray(1, 2) + glyphs.take() + QByteArray(1, 0)});
     QImage image = render(sprite({m.node(2)}), 60, 30);
     EXPECT_TRUE(near(image.pixel(15, 15), kRed));
     EXPECT_TRUE(near(image.pixel(32, 15), kWhite)) << "between the glyphs";
@@ -928,12 +920,13 @@ TEST(RenderText, EmbeddedGlyphsInStaticAndEditText) {
 
     // An edit text using the font's outlines: glyphs laid out by the font's
     // advances (27.5 px here) from the 2 px gutter.
-    QByteArray field = u16(3) + rect(0, 1600, 0, 600);
-    field += char(0x80 | 0x04 | 0x01);  // text, colour, font
-    field += char(0x01);                // outlines
-    field +=
-        u16(1) + u16(512) + QByteArray("\x00\x00\xFF\xFF", 4) + cstr(QStringLiteral("v")) + cstr(QStringLiteral("A"));
-    m.add(37, field);
+    swfw::EditTextOptions field;
+    field.width = 80, field.height = 30;
+    field.fontId = 1, field.fontSize = 25.6, field.useOutlines = true;
+    field.color = {0, 0, 255, 255};
+    field.variable = QStringLiteral("v"), field.initialText = QStringLiteral("A");
+    field.readOnly = false, field.selectable = true, field.leading = 0;
+    m.add(swfw::editTextTag(3, field));
     swf::RenderNode node = m.node(3);
     node.text = QStringLiteral("AA");
     image = render(sprite({node}), 80, 30);
@@ -947,29 +940,38 @@ TEST(RenderText, EmbeddedGlyphsInStaticAndEditText) {
 // ---- malformed bodies ------------------------------------------------------------
 
 TEST(RenderMalformed, BadBodiesGiveErrorsAndLeaveTheDictionaryUnchanged) {
-    Records r;
-    rectangle(r, 0, 0, 400, 400);
-    const QByteArray shape = shape3(1, 400, 400, {solidFill(1, 2, 3)}, {}, r.finish());
-    const QByteArray huge = u16(1) + QByteArray(1, 5) + u16(65535) + u16(65535) + zlib(QByteArray(100, '\0'));
+    const QByteArray shape = Shape(400, 400).fill(solidFill(1, 2, 3)).rectangle(0, 0, 400, 400).tag(1).body;
+    const QByteArray id = encodeU16(1);
+    const QByteArray huge = id + QByteArray(1, code::kLosslessRgb32) + encodeU16(65535) + encodeU16(65535) +
+                            encodeZlib(QByteArray(100, '\0'));
+    // One fill style of a kind that does not exist, no line styles, 4 + 4
+    // index bits, the end record.
+    const QByteArray unknownFill = id + encodeRect(0, 10, 0, 10) + QByteArray("\x01\x77\x00\x44\x00", 5);
     struct Case {
         const char* what;
         int tag;
         QByteArray body;
     };
     const std::vector<Case> cases = {
-        {"truncated shape records", 32, shape.left(shape.size() - 6)},
-        {"shape header only", 2, u16(1)},
-        {"unknown fill style type", 32, shape3(1, 10, 10, {QByteArray(1, char(0x77))}, {}, Records().finish())},
-        {"lossless with bad zlib data", 20, u16(1) + QByteArray(1, 5) + u16(4) + u16(4) + QByteArray("garbage!", 8)},
-        {"lossless with too little data", 36, lossless5(1, 4, 4, {qRgb(1, 2, 3)})},
-        {"huge declared bitmap", 36, huge},
-        {"unknown lossless format", 20, u16(1) + QByteArray(1, 7) + u16(1) + u16(1) + zlib(QByteArray(4, '\0'))},
-        {"jpeg that is not one", 21, u16(1) + QByteArray("\xFF\xD8 not a jpeg", 13)},
-        {"jpeg3 alpha offset past the end", 35, u16(1) + u32(1000) + QByteArray(10, 'x')},
-        {"static text records cut short", 11,
-         u16(1) + rect(0, 10, 0, 10) + matrix(1, 1, 0, 0) + QByteArray("\x08\x08\x8F", 3)},
-        {"edit text cut short", 37, u16(1) + rect(0, 10, 0, 10) + QByteArray(1, char(0x81))},
-        {"font offsets past the end", 48, u16(1) + QByteArray(3, '\0') + u16(2) + u16(4000) + u16(4000)},
+        {"truncated shape records", code::kDefineShape3, shape.left(shape.size() - 6)},
+        {"shape header only", code::kDefineShape, id},
+        {"unknown fill style type", code::kDefineShape3, unknownFill},
+        {"lossless with bad zlib data", code::kDefineBitsLossless,
+         id + QByteArray(1, code::kLosslessRgb32) + encodeU16(4) + encodeU16(4) + QByteArray("garbage!", 8)},
+        {"lossless with too little data", code::kDefineBitsLossless2,
+         id + QByteArray(1, code::kLosslessRgb32) + encodeU16(4) + encodeU16(4) +
+             encodeZlib(QByteArray("\xFF\x01\x02\x03", 4))},
+        {"huge declared bitmap", code::kDefineBitsLossless2, huge},
+        {"unknown lossless format", code::kDefineBitsLossless,
+         id + QByteArray(1, 7) + encodeU16(1) + encodeU16(1) + encodeZlib(QByteArray(4, '\0'))},
+        {"jpeg that is not one", code::kDefineBitsJpeg2, id + QByteArray("\xFF\xD8 not a jpeg", 13)},
+        {"jpeg3 alpha offset past the end", code::kDefineBitsJpeg3, id + encodeU32(1000) + QByteArray(10, 'x')},
+        {"static text records cut short", code::kDefineText,
+         id + encodeRect(0, 10, 0, 10) + encodeMatrix({}) + QByteArray("\x08\x08\x8F", 3)},
+        {"edit text cut short", code::kDefineEditText,
+         id + encodeRect(0, 10, 0, 10) + QByteArray(1, char(code::kEditHasText | code::kEditHasFont))},
+        {"font offsets past the end", code::kDefineFont2,
+         id + QByteArray(3, '\0') + encodeU16(2) + encodeU16(4000) + encodeU16(4000)},
     };
     for (const Case& c : cases) {
         swf::Dictionary dictionary;

@@ -96,7 +96,7 @@ pm::Result<QImage> decodeLossless(Reader& in, bool withAlpha) {
         return pm::makeError(QStringLiteral("bitmap of %1 x %2 is too large").arg(width).arg(height));
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull()) return pm::makeError(QStringLiteral("out of memory"));
-    if (format == 3) {
+    if (format == code::kLosslessColorMapped) {
         const int colours = in.u8() + 1;
         if (in.overflow()) return pm::makeError(QStringLiteral("truncated header"));
         const size_t stride = (static_cast<size_t>(width) + 3) & ~size_t(3);
@@ -117,7 +117,7 @@ pm::Result<QImage> decodeLossless(Reader& in, bool withAlpha) {
             const uint8_t* row = pixels + stride * y;
             for (int x = 0; x < width; ++x) line[x] = table[row[x]];
         }
-    } else if (format == 4 && !withAlpha) {
+    } else if (format == code::kLosslessRgb15 && !withAlpha) {
         const size_t stride = (static_cast<size_t>(width) * 2 + 3) & ~size_t(3);
         auto raw = inflateExactly(in.current(), in.remaining(), stride * height);
         if (!raw) return pm::makeError(raw.error());
@@ -131,7 +131,7 @@ pm::Result<QImage> decodeLossless(Reader& in, bool withAlpha) {
                 line[x] = qRgb((r << 3) | (r >> 2), (g << 3) | (g >> 2), (b << 3) | (b >> 2));
             }
         }
-    } else if (format == 5) {
+    } else if (format == code::kLosslessRgb32) {
         auto raw = inflateExactly(in.current(), in.remaining(), static_cast<size_t>(width) * height * 4);
         if (!raw) return pm::makeError(raw.error());
         const auto* bytes = reinterpret_cast<const uint8_t*>(raw->constData());

@@ -71,9 +71,10 @@ pm::Status parseDefineFont23(int tagCode, Reader& in, Dictionary& dictionary) {
     auto font = std::make_shared<FontDef>();
     font->id = in.u16();
     const uint8_t flags = in.u8();
-    const bool hasLayout = flags & 0x80, wideOffsets = flags & 0x08, wideCodes = flags & 0x04;
-    font->italic = flags & 0x02;
-    font->bold = flags & 0x01;
+    const bool hasLayout = flags & code::kFontHasLayout, wideOffsets = flags & code::kFontWideOffsets,
+               wideCodes = flags & code::kFontWideCodes;
+    font->italic = flags & code::kFontItalic;
+    font->bold = flags & code::kFontBold;
     in.u8();  // language
     const int nameLength = in.u8();
     font->name = decodeName(in.bytes(nameLength), dictionary.swfVersion);
@@ -123,13 +124,13 @@ pm::Status parseFontInfo(int tagCode, Reader& in, Dictionary& dictionary) {
     if (in.overflow()) return pm::makeError(QStringLiteral("DefineFontInfo: truncated"));
     auto font = findFont(dictionary, id);
     if (!font) return pm::makeError(QStringLiteral("DefineFontInfo: no font %1").arg(id));
-    const bool wide = tagCode == code::kDefineFontInfo2 || (flags & 0x01);
+    const bool wide = tagCode == code::kDefineFontInfo2 || (flags & code::kFontInfoWideCodes);
     std::vector<char32_t> codes;
     for (size_t i = 0; i < font->glyphs.size() && !in.atEnd(); ++i) codes.push_back(wide ? in.u16() : in.u8());
     if (in.overflow()) return pm::makeError(QStringLiteral("DefineFontInfo %1: truncated code table").arg(id));
     font->name = decodeName(name, dictionary.swfVersion);
-    font->italic = flags & 0x04;
-    font->bold = flags & 0x02;
+    font->italic = flags & code::kFontInfoItalic;
+    font->bold = flags & code::kFontInfoBold;
     font->codes = std::move(codes);
     return {};
 }
@@ -173,14 +174,14 @@ pm::Status parseTextTag(int tagCode, Reader& in, Dictionary& dictionary) {
         const uint8_t head = in.u8();
         if (in.overflow()) return pm::makeError(QStringLiteral("DefineText %1: records end early").arg(text->id));
         if (head == 0) break;
-        if (head & 0x08) {
+        if (head & code::kTextHasFont) {
             const uint16_t fontId = in.u16();
             style.font = findFont(dictionary, fontId);
         }
-        if (head & 0x04) style.color = tagCode == code::kDefineText2 ? in.rgba() : in.rgb();
-        if (head & 0x01) x = in.s16();
-        if (head & 0x02) y = in.s16();
-        if (head & 0x08) style.height = in.u16();
+        if (head & code::kTextHasColor) style.color = tagCode == code::kDefineText2 ? in.rgba() : in.rgb();
+        if (head & code::kTextHasXOffset) x = in.s16();
+        if (head & code::kTextHasYOffset) y = in.s16();
+        if (head & code::kTextHasFont) style.height = in.u16();
         const int count = in.u8();
         TextGlyphRun run = style;
         run.x = x;
@@ -206,19 +207,20 @@ pm::Status parseEditTextTag(Reader& in, Dictionary& dictionary) {
     field->id = in.u16();
     field->fieldBounds = in.rect();
     const uint8_t f1 = in.u8(), f2 = in.u8();
-    const bool hasText = f1 & 0x80;
-    field->wordWrap = f1 & 0x40;
-    field->multiline = f1 & 0x20;
-    field->password = f1 & 0x10;
-    field->readOnly = f1 & 0x08;
-    const bool hasColor = f1 & 0x04, hasMaxLength = f1 & 0x02, hasFont = f1 & 0x01;
-    const bool hasFontClass = f2 & 0x80;
-    field->autoSize = f2 & 0x40;
-    const bool hasLayout = f2 & 0x20;
-    field->noSelect = f2 & 0x10;
-    field->border = f2 & 0x08;
-    field->html = f2 & 0x02;
-    field->useOutlines = f2 & 0x01;
+    const bool hasText = f1 & code::kEditHasText;
+    field->wordWrap = f1 & code::kEditWordWrap;
+    field->multiline = f1 & code::kEditMultiline;
+    field->password = f1 & code::kEditPassword;
+    field->readOnly = f1 & code::kEditReadOnly;
+    const bool hasColor = f1 & code::kEditHasTextColor, hasMaxLength = f1 & code::kEditHasMaxLength,
+               hasFont = f1 & code::kEditHasFont;
+    const bool hasFontClass = f2 & code::kEditHasFontClass;
+    field->autoSize = f2 & code::kEditAutoSize;
+    const bool hasLayout = f2 & code::kEditHasLayout;
+    field->noSelect = f2 & code::kEditNoSelect;
+    field->border = f2 & code::kEditBorder;
+    field->html = f2 & code::kEditHtml;
+    field->useOutlines = f2 & code::kEditUseOutlines;
     if (hasFont) field->font = findFont(dictionary, in.u16());
     if (hasFontClass) field->fontClass = in.string(dictionary.swfVersion);
     if (hasFont || hasFontClass) field->fontHeight = in.u16();

@@ -74,18 +74,18 @@ bool readFilters(Reader& r, std::vector<Filter>& out) {
         // The flags byte shared by shadows, glows and bevels.
         auto flags = [&](bool withOnTop) {
             const uint8_t b = r.u8();
-            f.inner = b & 0x80;
-            f.knockout = b & 0x40;
-            f.hideObject = !(b & 0x20);
+            f.inner = b & kFilterInner;
+            f.knockout = b & kFilterKnockout;
+            f.hideObject = !(b & kFilterCompositeSource);
             if (withOnTop) {
-                f.onTop = b & 0x10;
+                f.onTop = b & kFilterOnTop;
                 f.passes = b & 0x0F;
             } else {
                 f.passes = b & 0x1F;
             }
         };
         switch (id) {
-        case 0:  // drop shadow
+        case kFilterDropShadow:
             f.type = Filter::Type::DropShadow;
             f.color = r.rgba();
             f.blurX = r.fixed16();
@@ -95,13 +95,13 @@ bool readFilters(Reader& r, std::vector<Filter>& out) {
             f.strength = r.fixed8();
             flags(false);
             break;
-        case 1:  // blur
+        case kFilterBlur:
             f.type = Filter::Type::Blur;
             f.blurX = r.fixed16();
             f.blurY = r.fixed16();
             f.passes = r.u8() >> 3;
             break;
-        case 2:  // glow
+        case kFilterGlow:
             f.type = Filter::Type::Glow;
             f.color = r.rgba();
             f.blurX = r.fixed16();
@@ -110,7 +110,7 @@ bool readFilters(Reader& r, std::vector<Filter>& out) {
             f.distance = 0;
             flags(false);
             break;
-        case 3:  // bevel: the highlight colour comes first in the files authoring tools write
+        case kFilterBevel:  // the highlight colour comes first in the files authoring tools write
             f.type = Filter::Type::Bevel;
             f.highlight = r.rgba();
             f.color = r.rgba();
@@ -121,9 +121,9 @@ bool readFilters(Reader& r, std::vector<Filter>& out) {
             f.strength = r.fixed8();
             flags(true);
             break;
-        case 4:    // gradient glow
-        case 7: {  // gradient bevel
-            f.type = id == 4 ? Filter::Type::GradientGlow : Filter::Type::GradientBevel;
+        case kFilterGradientGlow:
+        case kFilterGradientBevel: {
+            f.type = id == kFilterGradientGlow ? Filter::Type::GradientGlow : Filter::Type::GradientBevel;
             const int colors = r.u8();
             f.stops.resize(static_cast<size_t>(colors));
             for (auto& stop : f.stops) stop.color = r.rgba();
@@ -136,7 +136,7 @@ bool readFilters(Reader& r, std::vector<Filter>& out) {
             flags(true);
             break;
         }
-        case 5: {  // convolution
+        case kFilterConvolution: {
             f.type = Filter::Type::Convolution;
             f.matrixX = r.u8();
             f.matrixY = r.u8();
@@ -148,11 +148,11 @@ bool readFilters(Reader& r, std::vector<Filter>& out) {
             for (double& k : f.kernel) k = r.f32();
             f.defaultColor = r.rgba();
             const uint8_t b = r.u8();
-            f.clamp = b & 0x02;
-            f.preserveAlpha = b & 0x01;
+            f.clamp = b & kConvolutionClamp;
+            f.preserveAlpha = b & kConvolutionPreserveAlpha;
             break;
         }
-        case 6:  // colour matrix
+        case kFilterColorMatrix:
             f.type = Filter::Type::ColorMatrix;
             for (double& m : f.matrix) m = r.f32();
             break;
@@ -202,38 +202,39 @@ bool parsePlace(int code, Reader r, int version, PlaceRecord& place) {
     uint8_t flags2 = 0;
     if (code == kPlaceObject3) flags2 = r.u8();
     place.depth = r.u16();
-    place.move = flags & 0x01;
-    const bool hasCharacter = flags & 0x02;
-    if (code == kPlaceObject3 && ((flags2 & 0x08) || ((flags2 & 0x10) && hasCharacter))) r.cstring();  // class name
+    place.move = flags & kPlaceMove;
+    const bool hasCharacter = flags & kPlaceHasCharacter;
+    if (code == kPlaceObject3 && ((flags2 & kPlaceHasClassName) || ((flags2 & kPlaceHasImage) && hasCharacter)))
+        r.cstring();  // class name
     if (hasCharacter) place.characterId = r.u16();
-    if (flags & 0x04) place.matrix = r.matrix();
-    if (flags & 0x08) place.colorTransform = r.colorTransform(true);
-    if (flags & 0x10) place.ratio = r.u16() / 65535.0;
-    if (flags & 0x20) place.name = r.string(version);
-    if (flags & 0x40) place.clipDepth = r.u16();
+    if (flags & kPlaceHasMatrix) place.matrix = r.matrix();
+    if (flags & kPlaceHasColorTransform) place.colorTransform = r.colorTransform(true);
+    if (flags & kPlaceHasRatio) place.ratio = r.u16() / 65535.0;
+    if (flags & kPlaceHasName) place.name = r.string(version);
+    if (flags & kPlaceHasClipDepth) place.clipDepth = r.u16();
     if (r.overflow()) return false;
     if (code == kPlaceObject3) {
-        if (flags2 & 0x01) {
+        if (flags2 & kPlaceHasFilters) {
             std::vector<Filter> filters;
             if (!readFilters(r, filters)) return true;  // the rest cannot be located
             place.filters = std::move(filters);
         }
-        if (flags2 & 0x02) {
+        if (flags2 & kPlaceHasBlendMode) {
             const int mode = r.u8();
             if (!r.overflow()) place.blendMode = blendModeFromByte(mode);
         }
-        if (flags2 & 0x04) {
+        if (flags2 & kPlaceHasCacheAsBitmap) {
             const int cache = r.u8();
             if (!r.overflow()) place.cacheAsBitmap = cache != 0;
         }
-        if (flags2 & 0x20) {
+        if (flags2 & kPlaceHasVisible) {
             const uint8_t visible = r.u8();
             if (!r.overflow()) place.visible = visible != 0;
         }
-        if (flags2 & 0x40) r.rgba();  // opaque background
+        if (flags2 & kPlaceHasBackground) r.rgba();  // opaque background
         if (r.overflow()) return true;
     }
-    if (flags & 0x80) place.clipActions = readClipActions(r, version);
+    if (flags & kPlaceHasClipActions) place.clipActions = readClipActions(r, version);
     return true;
 }
 
@@ -422,7 +423,7 @@ pm::Result<std::shared_ptr<Movie>> parseMovie(const QByteArray& bytes) {
         size_t count = 0;
         while (readTagHeader(scan, header) && ++count < kMaxTags) {
             Reader tagBody = scan.sub(header.length);
-            if (header.code == kFileAttributes) as3Flag = (tagBody.u8() & 0x08) != 0;
+            if (header.code == kFileAttributes) as3Flag = (tagBody.u8() & kAttributeActionScript3) != 0;
             if ((header.code == kDoAbc1 || header.code == kDoAbc2) && as3Flag)
                 return pm::makeError(QStringLiteral("ActionScript 3 movies are not supported"));
             if (header.code == kEnd) break;

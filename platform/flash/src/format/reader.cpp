@@ -18,7 +18,8 @@ Rgba ColorTransform::apply(Rgba c) const {
 }
 
 BlendMode blendModeFromByte(int value) {
-    return value >= 2 && value <= 14 ? static_cast<BlendMode>(value) : BlendMode::Normal;
+    return value >= code::kBlendLayer && value <= code::kBlendHardLight ? static_cast<BlendMode>(value)
+                                                                        : BlendMode::Normal;
 }
 
 bool Reader::need(size_t count) {

@@ -23,7 +23,7 @@ struct Edge {
 bool readGradient(Reader& in, int shapeVersion, bool focal, FillStyle& style) {
     const uint8_t head = in.u8();
     style.spread = (head >> 6) & 3;
-    if (style.spread == 3) style.spread = 0;
+    if (style.spread > code::kSpreadRepeat) style.spread = code::kSpreadPad;  // reserved
     style.interpolation = (head >> 4) & 3;
     const int count = head & 15;
     for (int i = 0; i < count; ++i) {
@@ -43,26 +43,28 @@ bool readGradient(Reader& in, int shapeVersion, bool focal, FillStyle& style) {
 bool readFillStyle(Reader& in, int shapeVersion, const Dictionary& dictionary, FillStyle& style) {
     const uint8_t type = in.u8();
     switch (type) {
-    case 0x00:
+    case code::kFillSolid:
         style.type = FillStyle::Solid;
         style.color = shapeVersion >= 3 ? in.rgba() : in.rgb();
         break;
-    case 0x10:
-    case 0x12:
-    case 0x13:
-        style.type = type == 0x10 ? FillStyle::Linear : type == 0x12 ? FillStyle::Radial : FillStyle::Focal;
+    case code::kFillLinearGradient:
+    case code::kFillRadialGradient:
+    case code::kFillFocalGradient:
+        style.type = type == code::kFillLinearGradient   ? FillStyle::Linear
+                     : type == code::kFillRadialGradient ? FillStyle::Radial
+                                                         : FillStyle::Focal;
         style.matrix = in.matrix();
-        if (!readGradient(in, shapeVersion, type == 0x13, style)) return false;
+        if (!readGradient(in, shapeVersion, type == code::kFillFocalGradient, style)) return false;
         break;
-    case 0x40:
-    case 0x41:
-    case 0x42:
-    case 0x43: {
+    case code::kFillRepeatingBitmap:
+    case code::kFillClippedBitmap:
+    case code::kFillRepeatingBitmapNonSmoothed:
+    case code::kFillClippedBitmapNonSmoothed: {
         style.type = FillStyle::Bitmap;
         const uint16_t bitmapId = in.u16();
         style.matrix = in.matrix();
-        style.repeat = type == 0x40 || type == 0x42;
-        style.smooth = type == 0x40 || type == 0x41;
+        style.repeat = type == code::kFillRepeatingBitmap || type == code::kFillRepeatingBitmapNonSmoothed;
+        style.smooth = type == code::kFillRepeatingBitmap || type == code::kFillClippedBitmap;
         auto it = dictionary.characters.find(bitmapId);
         if (it != dictionary.characters.end() && it->second->kind() == CharacterKind::Bitmap) style.bitmap = it->second;
         break;
@@ -75,7 +77,7 @@ bool readFillStyle(Reader& in, int shapeVersion, const Dictionary& dictionary, F
 
 int readCount(Reader& in, int shapeVersion) {
     int count = in.u8();
-    if (count == 0xFF && shapeVersion >= 2) count = in.u16();
+    if (count == code::kExtendedCount && shapeVersion >= 2) count = in.u16();
     return count;
 }
 
@@ -92,6 +94,7 @@ pm::Status readStyles(Reader& in, int shapeVersion, const Dictionary& dictionary
         LineStyle style;
         style.width = in.u16();
         if (shapeVersion >= 4) {
+            // Indexed by code::LineCap and code::LineJoin; 3 is none of them.
             static const Qt::PenCapStyle caps[4] = {Qt::RoundCap, Qt::FlatCap, Qt::SquareCap, Qt::RoundCap};
             static const Qt::PenJoinStyle joins[4] = {Qt::RoundJoin, Qt::BevelJoin, Qt::MiterJoin, Qt::RoundJoin};
             style.startCap = caps[in.ubits(2)];
@@ -104,7 +107,7 @@ pm::Status readStyles(Reader& in, int shapeVersion, const Dictionary& dictionary
             in.ubits(5);
             in.ubits(1);  // no close
             in.ubits(2);  // end cap: QPen has one cap style, the start cap is used
-            if (join == 2) style.miterLimit = in.fixed8();
+            if (join == code::kJoinMiter) style.miterLimit = in.fixed8();
             if (style.hasFill) {
                 if (!readFillStyle(in, shapeVersion, dictionary, style.fill))
                     return pm::makeError(QStringLiteral("bad line fill %1").arg(i + 1));

@@ -535,35 +535,35 @@ bool Interpreter::stackAndArithmetic(Step& s) {
         while (!r.atEnd() && !r.overflow()) {
             const int type = r.u8();
             switch (type) {
-            case 0:
+            case code::kPushString:
                 push(Value::string(r.string(p_.version)));
                 break;
-            case 1:
+            case code::kPushFloat:
                 push(Value::number(r.f32()));
                 break;
-            case 2:
+            case code::kPushNull:
                 push(Value::null());
                 break;
-            case 3:
+            case code::kPushUndefined:
                 push(Value());
                 break;
-            case 4: {
+            case code::kPushRegister: {
                 const size_t reg = r.u8();
                 push(reg < a_.registers.size() ? a_.registers[reg] : Value());
                 break;
             }
-            case 5:
+            case code::kPushBoolean:
                 push(Value::boolean(r.u8() != 0));
                 break;
-            case 6:
+            case code::kPushDouble:
                 push(Value::number(r.f64()));
                 break;
-            case 7:
+            case code::kPushInteger:
                 push(Value::number(r.s32()));
                 break;
-            case 8:
-            case 9: {
-                const size_t index = type == 8 ? r.u8() : r.u16();
+            case code::kPushConstant8:
+            case code::kPushConstant16: {
+                const size_t index = type == code::kPushConstant8 ? r.u8() : r.u16();
                 push(a_.pool && index < a_.pool->size() ? Value::string((*a_.pool)[index]) : Value());
                 break;
             }
@@ -1285,7 +1285,7 @@ bool Interpreter::timelineAndHost(Step& s) {
     }
     case code::kGotoFrame2: {
         const int flags = r.u8();
-        const int bias = (flags & 0x02) ? r.u16() : 0;
+        const int bias = (flags & code::kGotoFrame2SceneBias) ? r.u16() : 0;
         const Value frame = pop();
         Clip* clip = timelineClip();
         if (!clip) break;
@@ -1293,8 +1293,8 @@ bool Interpreter::timelineAndHost(Step& s) {
         int f = frameFromValue(*clip, frame, &on);
         if (on && f > 0) {
             if (frame.type != Value::Type::String || !frame.s.trimmed().isEmpty()) f += bias;
-            p_.gotoFrame(*on, f, !(flags & 0x01));
-            if (flags & 0x01) on->playing = true;
+            p_.gotoFrame(*on, f, !(flags & code::kGotoFrame2Play));
+            if (flags & code::kGotoFrame2Play) on->playing = true;
         }
         break;
     }
@@ -1375,18 +1375,18 @@ Value PlayerImpl::callFunction(const Value& function, const Value& self, std::ve
         auto preload = [&](uint16_t bit, const Value& v) {
             if ((def.flags & bit) && reg < act.registers.size()) act.registers[reg++] = v;
         };
-        preload(0x0001, thisValue);
-        preload(0x0004, Value::object(arguments));
-        if (def.flags & 0x0010) {
+        preload(code::kPreloadThis, thisValue);
+        preload(code::kPreloadArguments, Value::object(arguments));
+        if (def.flags & code::kPreloadSuper) {
             const Value proto =
                 thisValue.isObject() && thisValue.o->proto ? Value::object(thisValue.o->proto->proto) : Value();
-            preload(0x0010, getMember(proto, QStringLiteral("constructor")));
+            preload(code::kPreloadSuper, getMember(proto, QStringLiteral("constructor")));
         }
-        preload(0x0040, Value::object(clip->root()->object));
-        preload(0x0080, clip->parent() ? Value::object(clip->parent()->object) : Value());
-        preload(0x0100, Value::object(global));
-        if (!(def.flags & 0x0002)) setMember(Value::object(locals), QStringLiteral("this"), thisValue);
-        if (!(def.flags & 0x0008))
+        preload(code::kPreloadRoot, Value::object(clip->root()->object));
+        preload(code::kPreloadParent, clip->parent() ? Value::object(clip->parent()->object) : Value());
+        preload(code::kPreloadGlobal, Value::object(global));
+        if (!(def.flags & code::kSuppressThis)) setMember(Value::object(locals), QStringLiteral("this"), thisValue);
+        if (!(def.flags & code::kSuppressArguments))
             setMember(Value::object(locals), QStringLiteral("arguments"), Value::object(arguments));
         for (size_t i = 0; i < def.params.size(); ++i) {
             const Value v = i < args.size() ? args[i] : Value();
@@ -1432,8 +1432,8 @@ void PlayerImpl::getUrl(Clip* base, const QString& url, const QString& target, i
     }
     if (!base) return;
     Clip* clip = nullptr;
-    const bool loadVariables = flags & 0x80;
-    if ((flags & 0x40) || target.startsWith(QLatin1String("_level"), Qt::CaseInsensitive) ||
+    const bool loadVariables = flags & code::kGetUrl2LoadVariables;
+    if ((flags & code::kGetUrl2LoadTarget) || target.startsWith(QLatin1String("_level"), Qt::CaseInsensitive) ||
         target.startsWith(QLatin1Char('/')) || target.startsWith(QLatin1String("_root"))) {
         clip = resolveTarget(base, target);
     }

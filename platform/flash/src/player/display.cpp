@@ -4,8 +4,11 @@
 
 #include "builtins/builtins.h"
 
+#include "swf/codes.h"
+
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -13,6 +16,7 @@ namespace swf {
 
 namespace {
 
+// Blend mode names in the order of their numbers from code::kBlendNormal.
 const char* const kBlendModeNames[] = {"normal", "layer",    "multiply", "screen", "lighten", "darken",  "difference",
                                        "add",    "subtract", "invert",   "alpha",  "erase",   "overlay", "hardlight"};
 
@@ -21,7 +25,8 @@ const char* const kBlendModeNames[] = {"normal", "layer",    "multiply", "screen
 bool PlayerImpl::getDisplayProperty(Clip& clip, const QString& name, Value& out) {
     const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
     if (name.compare(QLatin1String("blendMode"), cs) == 0) {
-        out = Value::string(QString::fromLatin1(kBlendModeNames[static_cast<int>(clip.blendMode) - 1]));
+        out =
+            Value::string(QString::fromLatin1(kBlendModeNames[static_cast<int>(clip.blendMode) - code::kBlendNormal]));
         return true;
     }
     if (name.compare(QLatin1String("cacheAsBitmap"), cs) == 0) {
@@ -52,11 +57,13 @@ bool PlayerImpl::setDisplayProperty(Clip& clip, const QString& name, const Value
         } else if (value.type == Value::Type::Number) {
             if (std::isfinite(value.n)) {
                 const int mode = static_cast<int>(static_cast<int64_t>(value.n) & 0xFF);
-                if (mode >= 1 && mode <= 14) clip.blendMode = static_cast<BlendMode>(mode);
+                if (mode >= code::kBlendNormal && mode <= code::kBlendHardLight)
+                    clip.blendMode = static_cast<BlendMode>(mode);
             }
         } else if (value.type == Value::Type::String) {
-            for (int i = 0; i < 14; ++i)
-                if (value.s == QLatin1String(kBlendModeNames[i])) clip.blendMode = static_cast<BlendMode>(i + 1);
+            for (int i = 0; i < static_cast<int>(std::size(kBlendModeNames)); ++i)
+                if (value.s == QLatin1String(kBlendModeNames[i]))
+                    clip.blendMode = static_cast<BlendMode>(code::kBlendNormal + i);
         }
         return true;
     }

@@ -4,11 +4,14 @@
 
 #include "runtime.h"
 
+#include "swf/codes.h"
+
 #include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <unordered_set>
 
 namespace swf {
@@ -337,8 +340,9 @@ int PlayerImpl::propertyIndex(const QString& name) {
         "_visible",    "_width", "_height",      "_rotation",  "_target",       "_framesloaded", "_name",
         "_droptarget", "_url",   "_highquality", "_focusrect", "_soundbuftime", "_quality",      "_xmouse",
         "_ymouse"};
+    static_assert(std::size(names) == code::kPropertyYMouse + 1, "the names in the order of the property indices");
     if (!name.startsWith(QLatin1Char('_'))) return -1;
-    for (int i = 0; i < 22; ++i)
+    for (int i = 0; i < static_cast<int>(std::size(names)); ++i)
         if (name.compare(QLatin1String(names[i]), Qt::CaseInsensitive) == 0) return i;
     return -1;
 }
@@ -355,52 +359,52 @@ double rotationY(const Matrix& m) { return std::atan2(-m.c, m.d); }
 Value PlayerImpl::getClipProperty(Clip& clip, int index) {
     auto boolean = [&](bool b) { return version >= 5 ? Value::boolean(b) : Value::number(b ? 1 : 0); };
     switch (index) {
-    case 0:
+    case code::kPropertyX:
         return Value::number(clip.matrix.tx / 20.0);
-    case 1:
+    case code::kPropertyY:
         return Value::number(clip.matrix.ty / 20.0);
-    case 2:
+    case code::kPropertyXScale:
         return Value::number(scaleX(clip.matrix) * 100);
-    case 3:
+    case code::kPropertyYScale:
         return Value::number(scaleY(clip.matrix) * 100);
-    case 4:
+    case code::kPropertyCurrentFrame:
         return Value::number(clip.isSprite() ? std::max(clip.currentFrame, 1) : 1);
-    case 5:
+    case code::kPropertyTotalFrames:
         return Value::number(clip.isSprite() ? clip.timeline->totalFrames() : 1);
-    case 6:
+    case code::kPropertyAlpha:
         return Value::number(clip.colorTransform.aMult * 100);
-    case 7:
+    case code::kPropertyVisible:
         return boolean(clip.visible);
-    case 8:
-    case 9: {
+    case code::kPropertyWidth:
+    case code::kPropertyHeight: {
         Rect r = clip.isRoot ? nodeBounds(buildNode(clip)) : clipBounds(clip);
         if (r.isEmpty() && r.xMax <= r.xMin && r.yMax <= r.yMin) return Value::number(0);
-        return Value::number(index == 8 ? (r.xMax - r.xMin) / 20.0 : (r.yMax - r.yMin) / 20.0);
+        return Value::number(index == code::kPropertyWidth ? (r.xMax - r.xMin) / 20.0 : (r.yMax - r.yMin) / 20.0);
     }
-    case 10: {
+    case code::kPropertyRotation: {
         double deg = rotation(clip.matrix) * 180.0 / M_PI;
         return Value::number(deg);
     }
-    case 11:
+    case code::kPropertyTarget:
         return Value::string(clip.slashPath());
-    case 12:
+    case code::kPropertyFramesLoaded:
         return Value::number(clip.isSprite() ? clip.timeline->totalFrames() : 1);
-    case 13:
+    case code::kPropertyName:
         return Value::string(clip.isRoot ? QString() : clip.name);
-    case 14:
+    case code::kPropertyDropTarget:
         return Value::string(QString());
-    case 15:
+    case code::kPropertyUrl:
         return Value::string(QString());
-    case 16:
+    case code::kPropertyHighQuality:
         return Value::number(1);
-    case 17:
+    case code::kPropertyFocusRect:
         return Value::number(1);
-    case 18:
+    case code::kPropertySoundBufTime:
         return Value::number(5);
-    case 19:
+    case code::kPropertyQuality:
         return Value::string(QStringLiteral("HIGH"));
-    case 20:
-    case 21:
+    case code::kPropertyXMouse:
+    case code::kPropertyYMouse:
         return Value::number(0);
     default:
         return {};
@@ -412,40 +416,40 @@ void PlayerImpl::setClipProperty(Clip& clip, int index, const Value& value) {
     const bool valid = !std::isnan(n) && !std::isinf(n);
     Matrix& m = clip.matrix;
     switch (index) {
-    case 0:
+    case code::kPropertyX:
         if (valid) m.tx = std::round(n * 20);
         break;
-    case 1:
+    case code::kPropertyY:
         if (valid) m.ty = std::round(n * 20);
         break;
-    case 2:
+    case code::kPropertyXScale:
         if (valid) {
             const double r = rotation(m);
             m.a = n / 100 * std::cos(r);
             m.b = n / 100 * std::sin(r);
         }
         break;
-    case 3:
+    case code::kPropertyYScale:
         if (valid) {
             const double r = rotationY(m);
             m.c = -n / 100 * std::sin(r);
             m.d = n / 100 * std::cos(r);
         }
         break;
-    case 6:
+    case code::kPropertyAlpha:
         if (valid) clip.colorTransform.aMult = n / 100;
         break;
-    case 7:
+    case code::kPropertyVisible:
         clip.visible = value.type == Value::Type::Bool ? value.b : (valid && n != 0);
         break;
-    case 8:
-    case 9:
+    case code::kPropertyWidth:
+    case code::kPropertyHeight:
         if (valid && n >= 0) {
             const Rect r = clipBounds(clip);
-            const double current = index == 8 ? (r.xMax - r.xMin) / 20.0 : (r.yMax - r.yMin) / 20.0;
+            const double current = index == code::kPropertyWidth ? (r.xMax - r.xMin) / 20.0 : (r.yMax - r.yMin) / 20.0;
             if (current > 0) {
                 const double k = n / current;
-                if (index == 8) {
+                if (index == code::kPropertyWidth) {
                     m.a *= k;
                     m.b *= k;
                 } else {
@@ -455,7 +459,7 @@ void PlayerImpl::setClipProperty(Clip& clip, int index, const Value& value) {
             }
         }
         break;
-    case 10:
+    case code::kPropertyRotation:
         if (valid) {
             const double r = std::fmod(n, 360.0) * M_PI / 180.0;
             const double sx = scaleX(m), sy = scaleY(m);
@@ -465,7 +469,7 @@ void PlayerImpl::setClipProperty(Clip& clip, int index, const Value& value) {
             m.d = sy * std::cos(r);
         }
         break;
-    case 13:
+    case code::kPropertyName:
         if (!clip.isRoot) clip.name = toString(value);
         break;
     default:

@@ -5,6 +5,7 @@
 #include "render/effects.h"
 #include "render/raster.h"
 #include "render/shapepictures.h"
+#include "swf/codes.h"
 
 #include <QLinearGradient>
 #include <QRadialGradient>
@@ -54,7 +55,7 @@ std::array<QRgb, 256> gradientTable(const FillStyle& style, const ColorTransform
     auto premultiplied = [](Rgba c) { return qPremultiply(qRgba(c.r, c.g, c.b, c.a)); };
     auto mix = [&](const Rgba& a, const Rgba& b, double t) {
         auto channel = [&](uint8_t x, uint8_t y) {
-            if (style.interpolation == 1) {
+            if (style.interpolation == code::kInterpolationLinearRgb) {
                 const double v = fromLinear(toLinear(x / 255.0) * (1 - t) + toLinear(y / 255.0) * t);
                 return static_cast<uint8_t>(std::clamp(v * 255 + 0.5, 0.0, 255.0));
             }
@@ -104,13 +105,15 @@ QGradientStops gradientStops(const FillStyle& style, const ColorTransform& cx) {
 QBrush linearGradientBrush(const FillStyle& style, const ColorTransform& cx, const QTransform& toDevice) {
     const std::array<QRgb, 256> table = gradientTable(style, cx);
     constexpr int kPad = 15 * 256;
-    const int width = style.spread == 1 ? 512 : style.spread == 2 ? 256 : 256 + 2 * kPad;
-    const int offset = style.spread == 0 ? kPad : 0;
+    const int width = style.spread == code::kSpreadReflect  ? 512
+                      : style.spread == code::kSpreadRepeat ? 256
+                                                            : 256 + 2 * kPad;
+    const int offset = style.spread == code::kSpreadPad ? kPad : 0;
     QImage ramp(width, 1, QImage::Format_ARGB32_Premultiplied);
     auto* line = reinterpret_cast<QRgb*>(ramp.scanLine(0));
     for (int x = 0; x < width; ++x) {
         const int i = x - offset;
-        if (style.spread == 1) line[x] = x < 256 ? table[x] : table[511 - x];
+        if (style.spread == code::kSpreadReflect) line[x] = x < 256 ? table[x] : table[511 - x];
         else line[x] = table[std::clamp(i, 0, 255)];
     }
     QBrush brush(ramp);
@@ -156,10 +159,10 @@ QImage focalGradientImage(const FillStyle& style, const ColorTransform& cx, cons
                 const double s = -fd + std::sqrt(std::max(0.0, fd * fd - fx * fx + kRadius * kRadius));
                 t = s > 0 ? length / s : 0;
             }
-            if (style.spread == 1) {
+            if (style.spread == code::kSpreadReflect) {
                 t = std::fmod(t, 2.0);
                 if (t > 1) t = 2 - t;
-            } else if (style.spread == 2) {
+            } else if (style.spread == code::kSpreadRepeat) {
                 t -= std::floor(t);
             }
             // Entry i sits at t = (i + 0.5) / 256; between two entries the
@@ -216,9 +219,9 @@ QBrush brushFor(const FillStyle& style, const ColorTransform& cx, const QTransfo
         if (style.type == FillStyle::Linear) gradient = QLinearGradient(-16384, 0, 16384, 0);
         else gradient = QRadialGradient(QPointF(0, 0), 16384, QPointF(style.focal * 16384, 0));
         gradient.setStops(gradientStops(style, cx));
-        gradient.setSpread(style.spread == 1   ? QGradient::ReflectSpread
-                           : style.spread == 2 ? QGradient::RepeatSpread
-                                               : QGradient::PadSpread);
+        gradient.setSpread(style.spread == code::kSpreadReflect  ? QGradient::ReflectSpread
+                           : style.spread == code::kSpreadRepeat ? QGradient::RepeatSpread
+                                                                 : QGradient::PadSpread);
         QBrush brush(gradient);
         brush.setTransform(style.matrix.toQTransform() * toDevice);
         return brush;

@@ -2,7 +2,7 @@
 
 #include "swf/codes.h"
 
-#include "bitwriter.h"
+#include "bytes.h"
 
 #include <zlib.h>
 
@@ -28,7 +28,18 @@ void rgba(QByteArray& out, Color c) {
     u8(out, c.a);
 }
 
-QByteArray zlibCompress(const QByteArray& data) {
+void styleCount(QByteArray& out, std::size_t count) {
+    if (count < kExtendedCount) {
+        u8(out, static_cast<unsigned>(count));
+    } else {
+        u8(out, kExtendedCount);
+        u16(out, static_cast<unsigned>(count));
+    }
+}
+
+}  // namespace
+
+QByteArray encodeZlib(const QByteArray& data) {
     uLongf size = compressBound(static_cast<uLong>(data.size()));
     QByteArray out(static_cast<qsizetype>(size), '\0');
     compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.constData()),
@@ -37,7 +48,23 @@ QByteArray zlibCompress(const QByteArray& data) {
     return out;
 }
 
-}  // namespace
+QByteArray encodeU16(unsigned v) {
+    QByteArray out;
+    u16(out, v);
+    return out;
+}
+
+QByteArray encodeU32(uint32_t v) {
+    QByteArray out;
+    u32(out, v);
+    return out;
+}
+
+QByteArray encodeString(const QString& s) {
+    QByteArray out;
+    str(out, s);
+    return out;
+}
 
 // ---- value records -------------------------------------------------------
 
@@ -165,14 +192,33 @@ FillStyle FillStyle::bitmap(uint16_t id, const Matrix& m, bool clipped) {
 }
 
 int ShapeBuilder::addFill(const FillStyle& fill) {
-    fills_.push_back(fill);
-    return static_cast<int>(fills_.size());
+    groups_.back().fills.push_back(fill);
+    return static_cast<int>(groups_.back().fills.size());
 }
 
 int ShapeBuilder::addLine(const LineStyle& line) {
-    lines_.push_back(line);
+    groups_.back().lines.push_back(line);
     maxLineWidth_ = std::max(maxLineWidth_, line.width);
-    return static_cast<int>(lines_.size());
+    return static_cast<int>(groups_.back().lines.size());
+}
+
+void ShapeBuilder::newStyles() {
+    Record r{Record::NewStyles};
+    r.fill0 = static_cast<int>(groups_.size());
+    records_.push_back(r);
+    groups_.emplace_back();
+}
+
+void ShapeBuilder::setBounds(double xMin, double yMin, double xMax, double yMax) {
+    bounds_ = std::array<int32_t, 4>{twips(xMin), twips(xMax), twips(yMin), twips(yMax)};
+}
+
+bool ShapeBuilder::needsShape4() const {
+    if (shape4_) return true;
+    for (const Group& g : groups_)
+        for (const LineStyle& l : g.lines)
+            if (l.needsShape4()) return true;
+    return false;
 }
 
 void ShapeBuilder::setFill(int fill1, int fill0) {
@@ -279,30 +325,19 @@ void ShapeBuilder::ellipse(double cx, double cy, double rx, double ry, int fill,
 
 bool ShapeBuilder::usesAlpha() const { return true; }
 
-QByteArray ShapeBuilder::encode(int32_t bounds[4]) const {
-    const int32_t pad = twips(maxLineWidth_ / 2);
-    bounds[0] = minX_ - pad;
-    bounds[1] = maxX_ + pad;
-    bounds[2] = minY_ - pad;
-    bounds[3] = maxY_ + pad;
-
+QByteArray ShapeBuilder::encodeStyles(const Group& group, bool shape4) const {
     QByteArray out;
-    // Fill styles (DefineShape3: RGBA).
-    if (fills_.size() < 255) {
-        u8(out, static_cast<unsigned>(fills_.size()));
-    } else {
-        u8(out, 0xFF);
-        u16(out, static_cast<unsigned>(fills_.size()));
-    }
-    for (const FillStyle& f : fills_) {
+    // Fill styles (RGBA colours).
+    styleCount(out, group.fills.size());
+    for (const FillStyle& f : group.fills) {
         switch (f.kind) {
         case FillStyle::Kind::Solid:
-            u8(out, 0x00);
+            u8(out, kFillSolid);
             rgba(out, f.color);
             break;
         case FillStyle::Kind::LinearGradient:
         case FillStyle::Kind::RadialGradient: {
-            u8(out, f.kind == FillStyle::Kind::LinearGradient ? 0x10 : 0x12);
+            u8(out, f.kind == FillStyle::Kind::LinearGradient ? kFillLinearGradient : kFillRadialGradient);
             out.append(encodeMatrix(f.matrix));
             const std::size_t count = std::min<std::size_t>(f.stops.size(), 15);
             u8(out, static_cast<unsigned>(count));  // pad spread, normal RGB interpolation
@@ -313,26 +348,72 @@ QByteArray ShapeBuilder::encode(int32_t bounds[4]) const {
             break;
         }
         case FillStyle::Kind::ClippedBitmap:
-        case FillStyle::Kind::RepeatingBitmap:
-            u8(out, (f.kind == FillStyle::Kind::ClippedBitmap ? 0x41 : 0x40) | (f.smoothed ? 0 : 0x02));
+        case FillStyle::Kind::RepeatingBitmap: {
+            const bool clipped = f.kind == FillStyle::Kind::ClippedBitmap;
+            u8(out, f.smoothed ? (clipped ? kFillClippedBitmap : kFillRepeatingBitmap)
+                               : (clipped ? kFillClippedBitmapNonSmoothed : kFillRepeatingBitmapNonSmoothed));
             u16(out, f.bitmapId);
             out.append(encodeMatrix(f.matrix));
             break;
         }
+        }
     }
-    if (lines_.size() < 255) {
-        u8(out, static_cast<unsigned>(lines_.size()));
-    } else {
-        u8(out, 0xFF);
-        u16(out, static_cast<unsigned>(lines_.size()));
-    }
-    for (const LineStyle& l : lines_) {
+    styleCount(out, group.lines.size());
+    for (const LineStyle& l : group.lines) {
         u16(out, static_cast<unsigned>(twips(l.width)));
+        if (shape4) {
+            // LINESTYLE2: start cap, join, no fill, the scale flags, no pixel
+            // hinting; no close off, end cap; the miter limit (8.8).
+            BitWriter w;
+            w.ub(static_cast<uint32_t>(l.startCap), 2);
+            w.ub(static_cast<uint32_t>(l.join), 2);
+            w.ub(0, 1);
+            w.ub(l.noHScale, 1);
+            w.ub(l.noVScale, 1);
+            w.ub(0, 1);
+            w.ub(0, 5);
+            w.ub(0, 1);
+            w.ub(static_cast<uint32_t>(l.endCap), 2);
+            out.append(w.take());
+            if (l.join == LineStyle::Join::Miter) u16(out, static_cast<unsigned>(std::lround(l.miterLimit * 256)));
+        }
         rgba(out, l.color);
     }
+    return out;
+}
 
-    const int fillBits = BitWriter::bitsUnsigned(static_cast<uint32_t>(fills_.size()));
-    const int lineBits = BitWriter::bitsUnsigned(static_cast<uint32_t>(lines_.size()));
+QByteArray ShapeBuilder::encode(int32_t bounds[4], int32_t edges[4]) const {
+    const int32_t pad = twips(maxLineWidth_ / 2);
+    if (edges) {
+        edges[0] = minX_;
+        edges[1] = maxX_;
+        edges[2] = minY_;
+        edges[3] = maxY_;
+    }
+    bounds[0] = minX_ - pad;
+    bounds[1] = maxX_ + pad;
+    bounds[2] = minY_ - pad;
+    bounds[3] = maxY_ + pad;
+    if (bounds_) {
+        for (std::size_t i = 0; i < 4; ++i) {
+            bounds[i] = (*bounds_)[i];
+            if (edges) edges[i] = (*bounds_)[i];
+        }
+    }
+    const bool shape4 = needsShape4();
+    QByteArray out = encodeStyles(groups_.front(), shape4);
+    encodeRecords(out, BitWriter::bitsUnsigned(static_cast<uint32_t>(groups_.front().fills.size())),
+                  BitWriter::bitsUnsigned(static_cast<uint32_t>(groups_.front().lines.size())), shape4);
+    return out;
+}
+
+QByteArray ShapeBuilder::encodeGlyph() const {
+    QByteArray out;
+    encodeRecords(out, 1, 0, false);
+    return out;
+}
+
+void ShapeBuilder::encodeRecords(QByteArray& out, int fillBits, int lineBits, bool shape4) const {
     BitWriter w;
     w.ub(static_cast<uint32_t>(fillBits), 4);
     w.ub(static_cast<uint32_t>(lineBits), 4);
@@ -342,6 +423,21 @@ QByteArray ShapeBuilder::encode(int32_t bounds[4]) const {
     std::size_t i = 0;
     while (i < records_.size()) {
         const Record& r = records_[i];
+        if (r.kind == Record::NewStyles) {
+            // A style change with new styles only; the arrays start on a byte.
+            const Group& group = groups_[static_cast<std::size_t>(r.fill0)];
+            w.ub(0, 1);
+            w.ub(1, 1);
+            w.ub(0, 4);
+            out.append(w.take());
+            out.append(encodeStyles(group, shape4));
+            fillBits = BitWriter::bitsUnsigned(static_cast<uint32_t>(group.fills.size()));
+            lineBits = BitWriter::bitsUnsigned(static_cast<uint32_t>(group.lines.size()));
+            w.ub(static_cast<uint32_t>(fillBits), 4);
+            w.ub(static_cast<uint32_t>(lineBits), 4);
+            ++i;
+            continue;
+        }
         if (r.kind == Record::Style || r.kind == Record::Move) {
             int fill0 = -1, fill1 = -1, line = -1;
             bool move = false;
@@ -405,7 +501,6 @@ QByteArray ShapeBuilder::encode(int32_t bounds[4]) const {
     }
     w.ub(0, 6);  // end of shape
     out.append(w.take());
-    return out;
 }
 
 // ---- timelines -----------------------------------------------------------
@@ -440,7 +535,8 @@ QByteArray encodeFilters(const std::vector<Filter>& filters) {
             }
             fixed8(std::clamp(f.strength, 0.0, 255.0));
             // inner, knockout, composite source (the object is drawn), passes
-            u8(out, static_cast<uint8_t>((f.inner ? 0x80 : 0) | (f.knockout ? 0x40 : 0) | 0x20 | passes));
+            u8(out, static_cast<uint8_t>((f.inner ? kFilterInner : 0) | (f.knockout ? kFilterKnockout : 0) |
+                                         kFilterCompositeSource | passes));
             break;
         }
     }
@@ -450,16 +546,17 @@ QByteArray encodeFilters(const std::vector<Filter>& filters) {
 void Timeline::placeTag(uint16_t depth, bool move, const PlaceOptions& o) {
     QByteArray body;
     unsigned flags = 0;
-    if (o.clipDepth) flags |= 0x40;
-    if (o.name) flags |= 0x20;
-    if (o.colorTransform) flags |= 0x08;
-    if (o.matrix) flags |= 0x04;
-    if (o.character) flags |= 0x02;
-    if (move) flags |= 0x01;
+    if (!o.clipActions.empty()) flags |= kPlaceHasClipActions;
+    if (o.clipDepth) flags |= kPlaceHasClipDepth;
+    if (o.name) flags |= kPlaceHasName;
+    if (o.colorTransform) flags |= kPlaceHasColorTransform;
+    if (o.matrix) flags |= kPlaceHasMatrix;
+    if (o.character) flags |= kPlaceHasCharacter;
+    if (move) flags |= kPlaceMove;
     unsigned flags3 = 0;
-    if (o.filters) flags3 |= 0x01;
-    if (o.blendMode) flags3 |= 0x02;
-    if (o.cacheAsBitmap) flags3 |= 0x04;
+    if (o.filters) flags3 |= kPlaceHasFilters;
+    if (o.blendMode) flags3 |= kPlaceHasBlendMode;
+    if (o.cacheAsBitmap) flags3 |= kPlaceHasCacheAsBitmap;
     u8(body, flags);
     if (flags3) u8(body, flags3);
     u16(body, depth);
@@ -471,34 +568,62 @@ void Timeline::placeTag(uint16_t depth, bool move, const PlaceOptions& o) {
     if (o.filters) body.append(encodeFilters(*o.filters));
     if (o.blendMode) u8(body, static_cast<uint8_t>(*o.blendMode));
     if (o.cacheAsBitmap) u8(body, *o.cacheAsBitmap ? 1 : 0);
+    if (!o.clipActions.empty()) {
+        uint32_t all = 0;
+        for (const ClipAction& a : o.clipActions) all |= a.events;
+        u16(body, 0);  // reserved
+        u32(body, all);
+        for (const ClipAction& a : o.clipActions) {
+            u32(body, a.events);
+            u32(body, static_cast<uint32_t>(a.actions.size()));
+            body.append(a.actions);
+        }
+        u32(body, 0);  // end of the clip actions
+    }
     body_.append(tagRecord(flags3 ? kPlaceObject3 : kPlaceObject2, body));
 }
 
-void Timeline::place(uint16_t depth, uint16_t character, const PlaceOptions& options) {
+Timeline& Timeline::place(uint16_t depth, uint16_t character, const PlaceOptions& options) {
     PlaceOptions o = options;
     o.character = character;
     placeTag(depth, false, o);
+    return *this;
 }
 
-void Timeline::move(uint16_t depth, const PlaceOptions& options) { placeTag(depth, true, options); }
+Timeline& Timeline::move(uint16_t depth, const PlaceOptions& options) {
+    placeTag(depth, true, options);
+    return *this;
+}
 
-void Timeline::remove(uint16_t depth) {
+Timeline& Timeline::remove(uint16_t depth) {
     QByteArray body;
     u16(body, depth);
     body_.append(tagRecord(kRemoveObject2, body));
+    return *this;
 }
 
-void Timeline::doAction(const QByteArray& actions) { body_.append(tagRecord(kDoAction, actions)); }
+Timeline& Timeline::doAction(const QByteArray& actions) {
+    body_.append(tagRecord(kDoAction, actions));
+    return *this;
+}
 
-void Timeline::label(const QString& name) {
+Timeline& Timeline::label(const QString& name) {
     QByteArray body;
     str(body, name);
     body_.append(tagRecord(kFrameLabel, body));
+    return *this;
 }
 
-void Timeline::showFrame() {
+Timeline& Timeline::showFrame() {
     body_.append(tagRecord(kShowFrame, {}));
     ++frames_;
+    return *this;
+}
+
+Timeline& Timeline::tag(const Tag& tag) {
+    body_.append(tagRecord(tag.code, tag.body));
+    if (tag.code == kShowFrame) ++frames_;
+    return *this;
 }
 
 QByteArray Timeline::tags() const { return body_ + tagRecord(kEnd, {}); }
@@ -510,31 +635,40 @@ Movie::Movie(double width, double height, double frameRate, uint8_t version)
 
 void Movie::setBackground(Color c) { background_ = c; }
 
-void Movie::definition(int code, const QByteArray& body) { definitions_.append(tagRecord(code, body)); }
+void Movie::definition(const Tag& tag) { definitions_.append(tagRecord(tag.code, tag.body)); }
 
-uint16_t Movie::defineShape(const ShapeBuilder& shape) {
-    const uint16_t id = nextId();
-    int32_t b[4];
-    const QByteArray shapeBytes = shape.encode(b);
+Tag shapeTag(uint16_t id, const ShapeBuilder& shape) {
+    int32_t b[4], e[4];
+    const QByteArray shapeBytes = shape.encode(b, e);
     QByteArray body;
     u16(body, id);
     body.append(encodeRect(b[0], b[1], b[2], b[3]));
+    const bool shape4 = shape.needsShape4();
+    if (shape4) {
+        body.append(encodeRect(e[0], e[1], e[2], e[3]));
+        u8(body, 0);  // no stroke hints
+    }
     body.append(shapeBytes);
-    definition(kDefineShape3, body);
-    return id;
+    return {shape4 ? kDefineShape4 : kDefineShape3, body};
 }
 
-uint16_t Movie::defineJpeg(const QByteArray& jpegFile) {
-    const uint16_t id = nextId();
+Tag jpegTag(uint16_t id, const QByteArray& jpegFile) {
     QByteArray body;
     u16(body, id);
     body.append(jpegFile);
-    definition(kDefineBitsJpeg2, body);
-    return id;
+    return {kDefineBitsJpeg2, body};
 }
 
-uint16_t Movie::defineLossless(const QImage& image) {
-    const uint16_t id = nextId();
+Tag jpegAlphaTag(uint16_t id, const QByteArray& jpegFile, const QByteArray& alpha) {
+    QByteArray body;
+    u16(body, id);
+    u32(body, static_cast<uint32_t>(jpegFile.size()));
+    body.append(jpegFile);
+    body.append(encodeZlib(alpha));
+    return {kDefineBitsJpeg3, body};
+}
+
+Tag losslessTag(uint16_t id, const QImage& image) {
     const QImage argb = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     QByteArray pixels;
     pixels.reserve(argb.width() * argb.height() * 4);
@@ -549,63 +683,100 @@ uint16_t Movie::defineLossless(const QImage& image) {
     }
     QByteArray body;
     u16(body, id);
-    u8(body, 5);  // 32-bit ARGB
+    u8(body, kLosslessRgb32);
     u16(body, static_cast<unsigned>(argb.width()));
     u16(body, static_cast<unsigned>(argb.height()));
-    body.append(zlibCompress(pixels));
-    definition(kDefineBitsLossless2, body);
-    return id;
+    body.append(encodeZlib(pixels));
+    return {kDefineBitsLossless2, body};
 }
 
-uint16_t Movie::defineDeviceFont(const QString& name, bool bold, bool italic) {
-    const uint16_t id = nextId();
+Tag deviceFontTag(uint16_t id, const QString& name, bool bold, bool italic) {
     QByteArray body;
     u16(body, id);
     // No layout, not ShiftJIS/small/ANSI, narrow offsets, wide codes (required
     // from SWF 6), italic, bold.
-    u8(body, 0x04 | (italic ? 0x02 : 0) | (bold ? 0x01 : 0));
-    u8(body, 4);  // language code: Simplified Chinese
+    u8(body, kFontWideCodes | (italic ? kFontItalic : 0) | (bold ? kFontBold : 0));
+    u8(body, kLanguageSimplifiedChinese);
     const QByteArray utf8 = name.toUtf8();
     u8(body, static_cast<unsigned>(utf8.size()));
     body.append(utf8);
     u16(body, 0);  // no glyphs: the player's own font draws the text
     u16(body, 0);  // code table offset (the table is empty)
-    definition(kDefineFont2, body);
-    return id;
+    return {kDefineFont2, body};
 }
 
-uint16_t Movie::defineEditText(const EditTextOptions& o) {
-    const uint16_t id = nextId();
+Tag editTextTag(uint16_t id, const EditTextOptions& o) {
     QByteArray body;
     u16(body, id);
     body.append(encodeRect(twips(o.x), twips(o.x + o.width), twips(o.y), twips(o.y + o.height)));
     const bool hasText = !o.initialText.isEmpty();
-    u8(body, (hasText ? 0x80 : 0) | (o.wordWrap ? 0x40 : 0) | (o.multiline ? 0x20 : 0) | (o.readOnly ? 0x08 : 0) |
-                 0x04 /* colour */ | (o.fontId ? 0x01 : 0));
-    u8(body, 0x20 /* layout */ | (o.selectable ? 0 : 0x10) | (o.border ? 0x08 : 0) | (o.html ? 0x02 : 0));
+    const bool fontClass = !o.fontId && o.fontClass;
+    const bool layout = o.align != EditTextOptions::Align::Left || o.leading != 0;
+    u8(body, (hasText ? kEditHasText : 0) | (o.wordWrap ? kEditWordWrap : 0) | (o.multiline ? kEditMultiline : 0) |
+                 (o.readOnly ? kEditReadOnly : 0) | kEditHasTextColor | (o.fontId ? kEditHasFont : 0));
+    u8(body, (fontClass ? kEditHasFontClass : 0) | (layout ? kEditHasLayout : 0) | (o.selectable ? 0 : kEditNoSelect) |
+                 (o.border ? kEditBorder : 0) | (o.html ? kEditHtml : 0) | (o.useOutlines ? kEditUseOutlines : 0));
     if (o.fontId) {
         u16(body, o.fontId);
         u16(body, static_cast<unsigned>(twips(o.fontSize)));
+    } else if (fontClass) {
+        str(body, *o.fontClass);
+        u16(body, static_cast<unsigned>(twips(o.fontSize)));
     }
     rgba(body, o.color);
-    u8(body, static_cast<unsigned>(o.align));
-    u16(body, 0);   // left margin
-    u16(body, 0);   // right margin
-    u16(body, 0);   // indent
-    u16(body, 40);  // leading: 2 px
+    if (layout) {
+        u8(body, static_cast<unsigned>(o.align));
+        u16(body, 0);  // left margin
+        u16(body, 0);  // right margin
+        u16(body, 0);  // indent
+        u16(body, static_cast<unsigned>(twips(o.leading)));
+    }
     str(body, o.variable);
     if (hasText) str(body, o.initialText);
-    definition(kDefineEditText, body);
+    return {kDefineEditText, body};
+}
+
+Tag spriteTag(uint16_t id, const Timeline& timeline) {
+    QByteArray body;
+    u16(body, id);
+    u16(body, static_cast<unsigned>(timeline.frameCount()));
+    body.append(timeline.tags());
+    return {kDefineSprite, body};
+}
+
+uint16_t Movie::defineShape(const ShapeBuilder& shape) {
+    const uint16_t id = nextId();
+    definition(shapeTag(id, shape));
+    return id;
+}
+
+uint16_t Movie::defineJpeg(const QByteArray& jpegFile) {
+    const uint16_t id = nextId();
+    definition(jpegTag(id, jpegFile));
+    return id;
+}
+
+uint16_t Movie::defineLossless(const QImage& image) {
+    const uint16_t id = nextId();
+    definition(losslessTag(id, image));
+    return id;
+}
+
+uint16_t Movie::defineDeviceFont(const QString& name, bool bold, bool italic) {
+    const uint16_t id = nextId();
+    definition(deviceFontTag(id, name, bold, italic));
+    return id;
+}
+
+uint16_t Movie::defineEditText(const EditTextOptions& options) {
+    const uint16_t id = nextId();
+    definition(editTextTag(id, options));
     return id;
 }
 
 uint16_t Movie::defineSprite(const Timeline& timeline) {
     const uint16_t id = nextId();
-    QByteArray body;
-    u16(body, id);
-    u16(body, static_cast<unsigned>(timeline.frameCount()));
-    body.append(timeline.tags());
-    definition(kDefineSprite, body);
+    definition(spriteTag(id, timeline));
     return id;
 }
 
@@ -621,7 +792,7 @@ QByteArray Movie::finish(bool compressed) const {
     u16(body, static_cast<unsigned>(std::lround(frameRate_ * 256.0)));
     u16(body, static_cast<unsigned>(root_.frameCount()));
     QByteArray attributes;
-    u32(attributes, 0);  // AVM1, no network access
+    u32(attributes, fileAttributes_);
     body.append(tagRecord(kFileAttributes, attributes));
     if (background_) {
         QByteArray rgb;
@@ -636,7 +807,7 @@ QByteArray Movie::finish(bool compressed) const {
     QByteArray file(compressed ? "CWS" : "FWS");
     u8(file, version_);
     u32(file, static_cast<uint32_t>(8 + body.size()));
-    file.append(compressed ? zlibCompress(body) : body);
+    file.append(compressed ? encodeZlib(body) : body);
     return file;
 }
 

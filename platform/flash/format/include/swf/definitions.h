@@ -6,6 +6,7 @@
 // runs of glyphs, and edit text fields with everything their drawing needs.
 // The loader makes them; the renderer draws them; neither sees the other.
 
+#include "swf/codes.h"
 #include "swf/dictionary.h"
 #include "swf/types.h"
 
@@ -77,9 +78,9 @@ struct FillStyle {
     Matrix matrix;  // gradient square or bitmap pixels to shape twips
     // Gradients.
     std::vector<GradientStop> stops;
-    int spread = 0;         // 0 pad, 1 reflect, 2 repeat
-    int interpolation = 0;  // 0 RGB, 1 linear RGB
-    double focal = 0;       // -1..1
+    int spread = code::kSpreadPad;                // code::GradientSpread
+    int interpolation = code::kInterpolationRgb;  // code::GradientInterpolation
+    double focal = 0;                             // -1..1
     // Bitmaps.
     std::shared_ptr<const CharacterDef> bitmap;  // a BitmapDef, or null when missing
     bool repeat = true;

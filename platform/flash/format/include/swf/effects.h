@@ -4,6 +4,7 @@
 // properties of the same names). The loader and the player fill these in; the
 // renderer draws them.
 
+#include "swf/codes.h"
 #include "swf/types.h"
 
 #include <array>
@@ -14,20 +15,20 @@ namespace swf {
 
 // The blend modes by their number in PlaceObject3 (0 and 1 are both normal).
 enum class BlendMode : uint8_t {
-    Normal = 1,
-    Layer,
-    Multiply,
-    Screen,
-    Lighten,
-    Darken,
-    Difference,
-    Add,
-    Subtract,
-    Invert,
-    Alpha,
-    Erase,
-    Overlay,
-    HardLight,
+    Normal = code::kBlendNormal,
+    Layer = code::kBlendLayer,
+    Multiply = code::kBlendMultiply,
+    Screen = code::kBlendScreen,
+    Lighten = code::kBlendLighten,
+    Darken = code::kBlendDarken,
+    Difference = code::kBlendDifference,
+    Add = code::kBlendAdd,
+    Subtract = code::kBlendSubtract,
+    Invert = code::kBlendInvert,
+    Alpha = code::kBlendAlpha,
+    Erase = code::kBlendErase,
+    Overlay = code::kBlendOverlay,
+    HardLight = code::kBlendHardLight,
 };
 
 // A blend mode from its PlaceObject3 byte; unknown values are normal.

@@ -6,6 +6,7 @@
 
 #include "pm/result.h"
 #include "swf/character.h"
+#include "swf/codes.h"
 #include "swf/effects.h"
 #include "swf/types.h"
 
@@ -26,14 +27,13 @@ inline constexpr size_t kMaxInflatedSize = 64u * 1024u * 1024u;  // bytes of a C
 inline constexpr int kMaxFrames = 16000;                         // frames of one timeline
 inline constexpr size_t kMaxTags = 2000000;                      // tags in one file
 
-// Clip event bits of a clip action record (CLIPEVENTFLAGS, little-endian).
-enum ClipEvent : uint32_t {
-    kEventLoad = 0x01,
-    kEventEnterFrame = 0x02,
-    kEventUnload = 0x04,
-    kEventData = 0x8000,
-    kEventKeyPress = 0x020000,
-};
+// Clip event bits of a clip action record, as the player names them.
+using code::ClipEvent;
+using code::kEventData;
+using code::kEventEnterFrame;
+using code::kEventKeyPress;
+using code::kEventLoad;
+using code::kEventUnload;
 
 struct ClipActionRecord {
     uint32_t events = 0;

@@ -1,11 +1,18 @@
 #pragma once
-// A writer of SWF 8 files: the header, definition tags (shapes with solid,
-// gradient and bitmap fills, JPEG and lossless bitmaps, device fonts, edit
-// texts bound to variables, sprites) and control tags (PlaceObject2 with
-// matrix, colour transform, name and clip depth, PlaceObject3 when filters,
-// a blend mode or bitmap caching are given; RemoveObject2; DoAction;
-// FrameLabel; ShowFrame). What it writes is a standard SWF that any player
-// reads; AVM1 code comes from swfw::Actions (actions.h).
+// A writer of SWF files (SWF 8 unless told): the header, definition tags
+// (shapes with solid, gradient and bitmap fills, new style groups and
+// DefineShape4 line styles; JPEG, JPEG with alpha and lossless bitmaps;
+// device fonts; edit texts bound to variables; sprites) and control tags
+// (PlaceObject2 with matrix, colour transform, name, clip depth and clip
+// actions, PlaceObject3 when filters, a blend mode or bitmap caching are
+// given; RemoveObject2; DoAction; FrameLabel; ShowFrame). What it writes is a
+// standard SWF that any player reads; AVM1 code comes from swfw::Actions
+// (actions.h). The numbers of the format come from swf/codes.h.
+//
+// Three levels: a Movie gives ids and writes the file; the tag functions
+// (shapeTag, editTextTag, ...) write one definition for a chosen id, and a
+// Timeline takes any tag in its order, also one with a chosen code and body;
+// the encode functions write single records.
 //
 // Units: positions and sizes are in pixels (converted to twips, 1/20 pixel,
 // when written); angles in degrees; colour channels 0..255.
@@ -14,6 +21,10 @@
 #include <QImage>
 #include <QString>
 
+#include "swf/codes.h"
+#include "swfwriter/actions.h"
+
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -22,6 +33,12 @@ namespace swfw {
 
 struct Color {
     uint8_t r = 0, g = 0, b = 0, a = 255;
+};
+
+// One tag: its code (swf::code::Tag) and body.
+struct Tag {
+    int code = 0;
+    QByteArray body;
 };
 
 // x' = a*x + c*y + tx, y' = b*x + d*y + ty; tx, ty in pixels.
@@ -72,8 +89,27 @@ struct FillStyle {
 };
 
 struct LineStyle {
+    enum class Cap : uint8_t {
+        Round = swf::code::kCapRound,
+        None = swf::code::kCapNone,
+        Square = swf::code::kCapSquare
+    };
+    enum class Join : uint8_t {
+        Round = swf::code::kJoinRound,
+        Bevel = swf::code::kJoinBevel,
+        Miter = swf::code::kJoinMiter
+    };
     double width = 1;  // pixels
     Color color;
+    // Any of these other than the default makes the shape a DefineShape4.
+    Cap startCap = Cap::Round, endCap = Cap::Round;
+    Join join = Join::Round;
+    double miterLimit = 3;  // times the half width, miter joins only
+    bool noHScale = false, noVScale = false;
+
+    bool needsShape4() const {
+        return startCap != Cap::Round || endCap != Cap::Round || join != Join::Round || noHScale || noVScale;
+    }
 };
 
 // Builds a shape's outline: styles first, then a path of moves, lines and
@@ -84,6 +120,15 @@ class ShapeBuilder {
 public:
     int addFill(const FillStyle& fill);  // returns the 1-based index
     int addLine(const LineStyle& line);
+    // Starts a new group of styles (a record with new style arrays): the
+    // fills and lines added after it are numbered from 1 again, and what the
+    // group draws lies over the groups before it.
+    void newStyles();
+    // Bounds to write in place of those of the outline and its lines (and
+    // of its edges in a DefineShape4).
+    void setBounds(double xMin, double yMin, double xMax, double yMax);
+    // Writes a DefineShape4 even when no line style needs LINESTYLE2.
+    void setShape4(bool shape4) { shape4_ = shape4; }
 
     // Style changes take effect for the edges that follow.
     void setFill(int fill1, int fill0 = 0);
@@ -99,28 +144,47 @@ public:
     void polygon(const std::vector<std::pair<double, double>>& points, int fill, int line = 0);
 
     bool usesAlpha() const;
-    // SHAPEWITHSTYLE for DefineShape3 (RGBA colours) and the bounds in twips.
-    QByteArray encode(int32_t bounds[4]) const;
+    // DefineShape4 when a line style needs LINESTYLE2, else DefineShape3.
+    bool needsShape4() const;
+    // SHAPEWITHSTYLE for DefineShape3 or 4 (RGBA colours) and the bounds in
+    // twips (xMin, xMax, yMin, yMax), without the lines' widths in `edges`.
+    QByteArray encode(int32_t bounds[4], int32_t edges[4] = nullptr) const;
+    // The SHAPE of a font's glyph: the records alone, filled with style 1
+    // (setFill(1)), in units of the em square of 1024 where a shape has
+    // twips (so moveTo(x / 20.0, ...) for x units).
+    QByteArray encodeGlyph() const;
 
 private:
     struct Record {
-        enum Kind { Style, Move, Line, Curve } kind;
-        int fill0 = -1, fill1 = -1, line = -1;  // -1: unchanged
+        enum Kind { Style, Move, Line, Curve, NewStyles } kind;
+        int fill0 = -1, fill1 = -1, line = -1;  // -1: unchanged; NewStyles: the group
         int32_t x = 0, y = 0, cx = 0, cy = 0;   // twips, absolute
     };
+    struct Group {
+        std::vector<FillStyle> fills;
+        std::vector<LineStyle> lines;
+    };
     void extend(int32_t x, int32_t y);
-    std::vector<FillStyle> fills_;
-    std::vector<LineStyle> lines_;
+    QByteArray encodeStyles(const Group& group, bool shape4) const;
+    // NumFillBits, NumLineBits and the records with the end record.
+    void encodeRecords(QByteArray& out, int fillBits, int lineBits, bool shape4) const;
+    std::vector<Group> groups_ = std::vector<Group>(1);
     std::vector<Record> records_;
+    std::optional<std::array<int32_t, 4>> bounds_;
     int32_t penX_ = 0, penY_ = 0;
     int32_t minX_ = 0, minY_ = 0, maxX_ = 0, maxY_ = 0;
     bool hasBounds_ = false;
     double maxLineWidth_ = 0;
+    bool shape4_ = false;
 };
 
 // A bitmap filter of PlaceObject3. Lengths in pixels of the stage.
 struct Filter {
-    enum class Kind : uint8_t { DropShadow = 0, Blur = 1, Glow = 2 };
+    enum class Kind : uint8_t {
+        DropShadow = swf::code::kFilterDropShadow,
+        Blur = swf::code::kFilterBlur,
+        Glow = swf::code::kFilterGlow
+    };
     Kind kind = Kind::Blur;
     Color color{0, 0, 0, 255};  // shadow or glow colour with its alpha
     double blurX = 4, blurY = 4;
@@ -153,20 +217,26 @@ struct Filter {
 
 // Blend modes by their PlaceObject3 number.
 enum class BlendMode : uint8_t {
-    Normal = 1,
-    Layer,
-    Multiply,
-    Screen,
-    Lighten,
-    Darken,
-    Difference,
-    Add,
-    Subtract,
-    Invert,
-    Alpha,
-    Erase,
-    Overlay,
-    HardLight,
+    Normal = swf::code::kBlendNormal,
+    Layer = swf::code::kBlendLayer,
+    Multiply = swf::code::kBlendMultiply,
+    Screen = swf::code::kBlendScreen,
+    Lighten = swf::code::kBlendLighten,
+    Darken = swf::code::kBlendDarken,
+    Difference = swf::code::kBlendDifference,
+    Add = swf::code::kBlendAdd,
+    Subtract = swf::code::kBlendSubtract,
+    Invert = swf::code::kBlendInvert,
+    Alpha = swf::code::kBlendAlpha,
+    Erase = swf::code::kBlendErase,
+    Overlay = swf::code::kBlendOverlay,
+    HardLight = swf::code::kBlendHardLight,
+};
+
+// Actions that run on clip events (swf::code::ClipEvent bits).
+struct ClipAction {
+    uint32_t events = 0;
+    QByteArray actions;  // from Actions::finish()
 };
 
 struct PlaceOptions {
@@ -180,17 +250,25 @@ struct PlaceOptions {
     std::optional<std::vector<Filter>> filters;
     std::optional<BlendMode> blendMode;
     std::optional<bool> cacheAsBitmap;
+    // Clip actions of a sprite, written with 32-bit event flags (SWF 6 on).
+    std::vector<ClipAction> clipActions;
 };
 
 // A timeline: the root movie's or a sprite's frames of control tags.
 class Timeline {
 public:
-    void place(uint16_t depth, uint16_t character, const PlaceOptions& options = {});
-    void move(uint16_t depth, const PlaceOptions& options);
-    void remove(uint16_t depth);
-    void doAction(const QByteArray& actions);  // from Actions::finish()
-    void label(const QString& name);
-    void showFrame();
+    Timeline& place(uint16_t depth, uint16_t character, const PlaceOptions& options = {});
+    Timeline& move(uint16_t depth, const PlaceOptions& options);
+    Timeline& remove(uint16_t depth);
+    Timeline& doAction(const QByteArray& actions);  // from Actions::finish()
+    Timeline& doAction(const Actions& actions) { return doAction(actions.finish()); }
+    Timeline& label(const QString& name);
+    Timeline& showFrame();
+    // Any tag in the timeline's order: a definition with an id of the
+    // caller's on the root timeline, a tag this writer has no call for, or a
+    // malformed one.
+    Timeline& tag(const Tag& tag);
+    Timeline& tag(int code, const QByteArray& body) { return tag(Tag{code, body}); }
 
     int frameCount() const { return frames_; }
     // The control tags written so far, and an End tag.
@@ -216,7 +294,27 @@ struct EditTextOptions {
     bool readOnly = true;
     bool selectable = false;
     bool border = false;
+    bool useOutlines = false;  // draw with the glyphs of the font (fontId)
+    // Without a font id: the text height (fontSize) given with a font class
+    // name, the player's default font drawing it.
+    std::optional<QString> fontClass;
+    // The layout record (alignment, margins, leading) is written when the
+    // alignment or the leading asks for it.
+    double leading = 2;  // pixels
 };
+
+// Definitions for a chosen character id.
+Tag shapeTag(uint16_t id, const ShapeBuilder& shape);
+// A baseline or progressive JPEG file's bytes (DefineBitsJPEG2).
+Tag jpegTag(uint16_t id, const QByteArray& jpegFile);
+// A JPEG with an alpha plane of one byte a pixel, rows top to bottom
+// (DefineBitsJPEG3; the plane is zlib-compressed here).
+Tag jpegAlphaTag(uint16_t id, const QByteArray& jpegFile, const QByteArray& alpha);
+// A lossless bitmap with alpha (DefineBitsLossless2, 32-bit, zlib).
+Tag losslessTag(uint16_t id, const QImage& image);
+Tag deviceFontTag(uint16_t id, const QString& name, bool bold = false, bool italic = false);
+Tag editTextTag(uint16_t id, const EditTextOptions& options);
+Tag spriteTag(uint16_t id, const Timeline& timeline);
 
 // A whole movie: the definitions and the root timeline.
 class Movie {
@@ -227,6 +325,8 @@ public:
     double height() const { return height_; }
 
     void setBackground(Color c);
+    // The FileAttributes flags (swf::code::FileAttribute); 0 unless set.
+    void setFileAttributes(uint32_t flags) { fileAttributes_ = flags; }
 
     uint16_t defineShape(const ShapeBuilder& shape);
     // A baseline or progressive JPEG file's bytes (DefineBitsJPEG2).
@@ -250,10 +350,11 @@ public:
 
 private:
     uint16_t nextId() { return nextId_++; }
-    void definition(int code, const QByteArray& body);
+    void definition(const Tag& tag);
     double width_, height_, frameRate_;
     uint8_t version_;
     std::optional<Color> background_;
+    uint32_t fileAttributes_ = 0;
     QByteArray definitions_;
     Timeline root_;
     uint16_t nextId_ = 1;
@@ -261,6 +362,10 @@ private:
 
 // Low-level writing, exposed for the tests.
 QByteArray tagRecord(int code, const QByteArray& body);
+QByteArray encodeU16(unsigned v);  // little-endian
+QByteArray encodeU32(uint32_t v);
+QByteArray encodeString(const QString& s);  // UTF-8 with its terminating zero
+QByteArray encodeZlib(const QByteArray& data);
 QByteArray encodeMatrix(const Matrix& m);
 QByteArray encodeColorTransform(const ColorTransform& c);
 QByteArray encodeFilters(const std::vector<Filter>& filters);  // a PlaceObject3 filter list
