@@ -1,6 +1,8 @@
 #include "photofixtures.h"
 
 #include "pm/jpegcodec.h"
+#include "swfwriter/actions.h"
+#include "swfwriter/swfwriter.h"
 #include "tempdirs.h"
 
 #include <QImage>
@@ -52,72 +54,15 @@ QString writePhoto(const QString& path, const QSize& size, const QColor& left, c
 }  // namespace albumtest
 
 namespace albumtest {
-namespace {
-
-void putU16(QByteArray& out, unsigned v) {
-    out += char(v & 0xFF);
-    out += char((v >> 8) & 0xFF);
-}
-
-void putU32(QByteArray& out, quint32 v) {
-    for (int i = 0; i < 4; ++i) out += char((v >> (8 * i)) & 0xFF);
-}
-
-void putTag(QByteArray& out, unsigned code, const QByteArray& body) {
-    if (body.size() < 63) {
-        putU16(out, (code << 6) | unsigned(body.size()));
-    } else {
-        putU16(out, (code << 6) | 0x3F);
-        putU32(out, quint32(body.size()));
-    }
-    out += body;
-}
-
-// The stage rectangle in twips, 16 bits per field.
-QByteArray stageRect(const QSize& stage) {
-    const quint32 fields[4] = {0, quint32(stage.width() * 20), 0, quint32(stage.height() * 20)};
-    QByteArray bytes;
-    quint64 bits = 0;
-    int count = 0;
-    auto push = [&](quint32 value, int width) {
-        for (int i = width - 1; i >= 0; --i) {
-            bits = (bits << 1) | ((value >> i) & 1);
-            if (++count == 8) {
-                bytes += char(bits & 0xFF);
-                bits = 0;
-                count = 0;
-            }
-        }
-    };
-    push(16, 5);
-    for (quint32 field : fields) push(field, 16);
-    if (count > 0) bytes += char((bits << (8 - count)) & 0xFF);
-    return bytes;
-}
-
-}  // namespace
 
 QByteArray minimalSwf(int frames, const QString& fsCommand, const QSize& stage) {
-    QByteArray body = stageRect(stage);
-    putU16(body, 25 << 8);  // frame rate, 8.8 fixed point
-    putU16(body, unsigned(frames));
-    putTag(body, 9, QByteArray("\xFF\xFF\xFF", 3));  // white background
-    if (!fsCommand.isEmpty()) {
-        QByteArray action;
-        const QByteArray url = "FSCommand:" + fsCommand.toUtf8();
-        QByteArray getUrl = url + '\0' + QByteArray(1, '\0');
-        action += char(0x83);
-        putU16(action, unsigned(getUrl.size()));
-        action += getUrl;
-        action += char(0);
-        putTag(body, 12, action);
-    }
-    for (int i = 0; i < frames; ++i) putTag(body, 1, {});
-    putTag(body, 0, {});
-    QByteArray swf("FWS");
-    swf += char(6);
-    putU32(swf, quint32(8 + body.size()));
-    return swf + body;
+    swfw::Movie movie(stage.width(), stage.height(), 25, 6);
+    movie.setBackground({255, 255, 255});
+    if (!fsCommand.isEmpty())
+        movie.root().doAction(
+            swfw::Actions(swfw::Actions::Strings::Inline).getUrl(QStringLiteral("FSCommand:") + fsCommand, QString()));
+    for (int i = 0; i < frames; ++i) movie.root().showFrame();
+    return movie.finish();
 }
 
 }  // namespace albumtest
