@@ -668,10 +668,14 @@ TEST(CommandLine, IsRefusedWhileTheWindowHoldsTheWorkFolder) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const QString& pair : sample().environment()) env.insert(pair.section('=', 0, 0), pair.section('=', 1));
     window.setProcessEnvironment(env);
+    // The window cleans the folder once it holds it: a photo left from before
+    // goes, and the window's own photo is written after that.
+    const QString photo = workDir + album::workfiles::photoFile(1);
+    testing_support::writeFile(photo, "left from before");
     window.start(QStringLiteral(ALBUM_MAKER_PROGRAM), QStringList());
     ASSERT_TRUE(window.waitForStarted());
-    ASSERT_TRUE(testing_support::waitUntil([&] { return pm::isWorkFolderInUse(workDir); }, 30000));
-    const QString photo = workDir + album::workfiles::photoFile(1);
+    ASSERT_TRUE(
+        testing_support::waitUntil([&] { return pm::isWorkFolderInUse(workDir) && !QFile::exists(photo); }, 30000));
     testing_support::writeFile(photo, "the window's photo");
 
     QTemporaryDir out;
