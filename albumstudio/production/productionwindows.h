@@ -132,6 +132,9 @@ public slots:
     void suiButton1Click();
     void suiButton2Click();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     album::AlbumHost& host_;
 };
@@ -165,13 +168,17 @@ class TForm17 : public QDialog {
 public:
     explicit TForm17(album::AlbumHost& host);
 
-    // PictureClarity: "qing_xi", "gao_qing_xi" or "chao_gao_qing_xi".
+    // The album's picture clarity: "qing_xi", "gao_qing_xi" or
+    // "chao_gao_qing_xi"; the choices set it.
     QString pictureClarity() const;
 
     QRadioButton* suiRadioButton1 = nullptr;  // 标准画面
     QRadioButton* suiRadioButton2 = nullptr;  // 清晰画面
     QRadioButton* suiRadioButton3 = nullptr;  // 高清晰画面
     QLineEdit* Edit1 = nullptr;               // hidden: the clarity
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     album::AlbumHost& host_;

@@ -12,6 +12,7 @@
 #endif
 
 #include "preview/previewsteps.h"
+#include "shell/albumfile.h"
 #include "shell/albumhost.h"
 #include "shell/albumstate.h"
 #include "shell/filechooser.h"
@@ -134,37 +135,40 @@ public:
     void SetEditCommandSet(bool enabled) { setCommandSet(album::CommandSet::Edit, enabled); }
 
     // --- controls (designer names, also their objectName) ----------------
-    QPushButton* suiButton1 = nullptr;   // 播放
-    QPushButton* suiButton2 = nullptr;   // AVI
-    QPushButton* suiButton3 = nullptr;   // 停止
-    QPushButton* suiButton4 = nullptr;   // 导入照片
-    QPushButton* suiButton5 = nullptr;   // 播放音乐
-    QPushButton* suiButton6 = nullptr;   // 停止播放
-    QPushButton* suiButton7 = nullptr;   // 导入模板
-    QPushButton* suiButton8 = nullptr;   // 浏览照片
-    QPushButton* suiButton9 = nullptr;   // 动态效果预览
-    QPushButton* suiButton10 = nullptr;  // 导入音乐
-    QPushButton* suiButton11 = nullptr;  // 同步效果
-    QPushButton* suiButton12 = nullptr;  // VCD
-    QPushButton* suiButton13 = nullptr;  // SVCD
-    QPushButton* suiButton14 = nullptr;  // DVD
-    QPushButton* suiButton16 = nullptr;  // 电视制式
-    QPushButton* suiButton17 = nullptr;  // date and time
-    QPushButton* suiButton18 = nullptr;  // 照片剪辑
-    QPushButton* suiButton19 = nullptr;  // 片头片尾
-    QPushButton* suiButton20 = nullptr;  // MPEG-4
-    QPushButton* suiButton21 = nullptr;  // 上一页
-    QPushButton* suiButton22 = nullptr;  // 下一页
-    QPushButton* suiButton23 = nullptr;  // 全部删除
-    QPushButton* suiButton24 = nullptr;  // 删除
-    QPushButton* suiButton25 = nullptr;  // 使用帮助
-    QPushButton* suiButton26 = nullptr;  // 画面清晰度
-    QPushButton* suiButton27 = nullptr;  // 删除音乐
-    QPushButton* suiButton28 = nullptr;  // 删除全部音乐
-    QPushButton* suiButton29 = nullptr;  // 删除照片
-    QPushButton* suiButton30 = nullptr;  // 删除全部照片
-    QPushButton* suiButton31 = nullptr;  // 导入歌词
-    QPushButton* suiButton83 = nullptr;  // 浏览照片 (page strip)
+    QPushButton* suiButton1 = nullptr;         // 播放
+    QPushButton* suiButton2 = nullptr;         // AVI
+    QPushButton* suiButton3 = nullptr;         // 停止
+    QPushButton* suiButton4 = nullptr;         // 导入照片
+    QPushButton* suiButton5 = nullptr;         // 播放音乐
+    QPushButton* suiButton6 = nullptr;         // 停止播放
+    QPushButton* suiButton7 = nullptr;         // 导入模板
+    QPushButton* suiButton8 = nullptr;         // 浏览照片
+    QPushButton* suiButton9 = nullptr;         // 动态效果预览
+    QPushButton* suiButton10 = nullptr;        // 导入音乐
+    QPushButton* suiButton11 = nullptr;        // 同步效果
+    QPushButton* suiButton12 = nullptr;        // VCD
+    QPushButton* suiButton13 = nullptr;        // SVCD
+    QPushButton* suiButton14 = nullptr;        // DVD
+    QPushButton* suiButton16 = nullptr;        // 电视制式
+    QPushButton* suiButton17 = nullptr;        // date and time
+    QPushButton* suiButton18 = nullptr;        // 照片剪辑
+    QPushButton* suiButton19 = nullptr;        // 片头片尾
+    QPushButton* suiButton20 = nullptr;        // MPEG-4
+    QPushButton* suiButton21 = nullptr;        // 上一页
+    QPushButton* suiButton22 = nullptr;        // 下一页
+    QPushButton* suiButton23 = nullptr;        // 全部删除
+    QPushButton* suiButton24 = nullptr;        // 删除
+    QPushButton* suiButton25 = nullptr;        // 使用帮助
+    QPushButton* suiButton26 = nullptr;        // 画面清晰度
+    QPushButton* suiButton27 = nullptr;        // 删除音乐
+    QPushButton* suiButton28 = nullptr;        // 删除全部音乐
+    QPushButton* suiButton29 = nullptr;        // 删除照片
+    QPushButton* suiButton30 = nullptr;        // 删除全部照片
+    QPushButton* suiButton31 = nullptr;        // 导入歌词
+    QPushButton* suiButton83 = nullptr;        // 浏览照片 (page strip)
+    QPushButton* OpenAlbumButton = nullptr;    // 打开相册
+    QPushButton* SaveAlbumButton = nullptr;    // 保存相册
+    QPushButton* SaveAlbumAsButton = nullptr;  // 另存为...
 
     QWidget* suiForm1 = nullptr;
     QLabel* ProgramTitle = nullptr;     // the program's name in the band above the commands
@@ -230,16 +234,27 @@ public:
     QList<album::ScrollBox*> slotPanels() const;
     QList<TShockwaveFlash*> slotMovies() const;
 
-    album::OpenDialog OpenDialog1;  // photos
-    album::OpenDialog OpenDialog2;  // music
-    album::OpenDialog OpenDialog3;  // templates
-    album::OpenDialog SaveDialog1;  // output file
+    album::OpenDialog OpenDialog1;      // photos
+    album::OpenDialog OpenDialog2;      // music
+    album::OpenDialog OpenDialog3;      // templates
+    album::OpenDialog SaveDialog1;      // output file
+    album::OpenDialog AlbumOpenDialog;  // album files to open
+    album::OpenDialog AlbumSaveDialog;  // album files to save as
 
     QTimer* Timer1 = nullptr;
     QTimer* Timer2 = nullptr;
     QTimer* Timer3 = nullptr;
     QTimer* Timer4 = nullptr;
     QTimer* Timer6 = nullptr;
+    // Looks at the album every second: the title's unsaved mark and the
+    // recovery file follow it.
+    QTimer* AlbumWatchTimer = nullptr;
+
+    // The album file the album was opened from or last saved as ("" for none).
+    const QString& albumFile() const { return albumFile_; }
+    // True when the album differs from what its album file (or, without one,
+    // the empty album) holds.
+    bool hasUnsavedChanges() const;
 
 public slots:
     // The window's life and the shell commands (shell/mainwindow.cpp).
@@ -249,6 +264,13 @@ public slots:
     void FormClose();
     void Timer4Timer();
     void suiButton25Click();  // help
+
+    // Album files (shell/mainwindow.cpp).
+    void OpenAlbumButtonClick();
+    // Both return true when the album was saved.
+    bool SaveAlbumButtonClick();
+    bool SaveAlbumAsButtonClick();
+    void AlbumWatchTimerTimer();
 
     // Templates (templates/templatecommands.cpp).
     void suiButton7Click();  // import a template
@@ -347,6 +369,16 @@ private:
     // One production in `format` ("AVI", "VCD", "SVCD", "DVD", "MP4"): the
     // checks, the save chooser, the production window, then "制作完成".
     void StartProduction(const QString& format);
+    // Album files: asks before unsaved changes are lost (false: the user
+    // cancelled); saves to `path`; rebuilds the album of `document` and shows
+    // it; offers the recovery file at start-up; shows the album's name and
+    // its unsaved mark in the title.
+    bool confirmUnsavedChanges();
+    bool saveAlbumTo(const QString& path);
+    void openAlbumDocument(const album::AlbumDocument& document, const QString& path);
+    void offerRecovery();
+    void updateAlbumTitle();
+    album::AlbumDocument currentDocument() const;
 
     album::AlbumState state_;
     album::PreviewPlayback playback_{state_};
@@ -358,4 +390,11 @@ private:
     bool started_ = false;
     // This window's hold on its work folder, from start-up to the end.
     std::shared_ptr<pm::WorkFolderLock> workFolderHold_;
+    QString albumFile_;
+    // What the album file holds (the empty album without one), to tell
+    // unsaved changes.
+    album::AlbumDocument savedDocument_;
+    // The recovery file's bytes as last written; empty: none written.
+    QByteArray recoveryWritten_;
+    bool rebuilding_ = false;
 };
