@@ -129,10 +129,10 @@ public:
             return {};
         }
         const QJsonObject object = value.toObject();
-        const QString relative = text(object, QStringLiteral("relative"), field + QStringLiteral(".relative"),
-                                      QString(), kMaxPathLength);
-        const QString absolute = text(object, QStringLiteral("absolute"), field + QStringLiteral(".absolute"),
-                                      QString(), kMaxPathLength);
+        const QString relative =
+            text(object, QStringLiteral("relative"), field + QStringLiteral(".relative"), QString(), kMaxPathLength);
+        const QString absolute =
+            text(object, QStringLiteral("absolute"), field + QStringLiteral(".absolute"), QString(), kMaxPathLength);
         if (failed()) return {};
         if (!absolute.isEmpty() && !QDir::isAbsolutePath(absolute)) {
             fail(field + QStringLiteral(".absolute"), QStringLiteral("不是完整的路径"));
@@ -323,7 +323,8 @@ pm::Result<AlbumDocument> ReadAlbumDocument(const QByteArray& bytes, const QStri
                                          std::pair{"underline", &LyricStyle::underline}}) {
             const QJsonValue flag = style.value(QString::fromLatin1(key));
             if (flag.isUndefined()) continue;
-            if (!flag.isBool()) reader.fail(QStringLiteral("lyricStyle.") + key, QStringLiteral("应该是 true 或 false"));
+            if (!flag.isBool())
+                reader.fail(QStringLiteral("lyricStyle.") + key, QStringLiteral("应该是 true 或 false"));
             into.*field = flag.toBool() ? QStringLiteral("true") : QStringLiteral("false");
         }
         if (style.contains(QStringLiteral("size")))
@@ -331,9 +332,9 @@ pm::Result<AlbumDocument> ReadAlbumDocument(const QByteArray& bytes, const QStri
                                                        kLyricSizeMin, kLyricSizeMax));
         for (const auto& [key, field] : {std::pair{"x", &LyricStyle::x}, std::pair{"y", &LyricStyle::y}})
             if (style.contains(QString::fromLatin1(key)))
-                into.*field = QString::number(reader.integer(style, QString::fromLatin1(key),
-                                                             QStringLiteral("lyricStyle.") + key, -kMaxLyricPosition,
-                                                             kMaxLyricPosition));
+                into.*field =
+                    QString::number(reader.integer(style, QString::fromLatin1(key), QStringLiteral("lyricStyle.") + key,
+                                                   -kMaxLyricPosition, kMaxLyricPosition));
         // The style dialog offers these alignments and colours only.
         const LyricStyleChoices choices = ChoicesOfLyricStyle(into);
         if (!choices.alignment) reader.fail(QStringLiteral("lyricStyle.align"), QStringLiteral("不是允许的值"));
@@ -365,8 +366,8 @@ pm::Result<AlbumDocument> ReadAlbumDocument(const QByteArray& bytes, const QStri
                                           [&format](const char* known) { return format == QLatin1String(known); }))
         reader.fail(QStringLiteral("output.format"), QStringLiteral("不是允许的值"));
     document.outputFormat = format;
-    document.albumFile = reader.text(root, QStringLiteral("albumFile"), QStringLiteral("albumFile"), QString(),
-                                     kMaxPathLength);
+    document.albumFile =
+        reader.text(root, QStringLiteral("albumFile"), QStringLiteral("albumFile"), QString(), kMaxPathLength);
 
     if (reader.failed()) return pm::makeError(QStringLiteral("相册文件里的内容不对: %1").arg(reader.error()));
     return document;
@@ -408,12 +409,10 @@ QString AlbumTitleName(const QString& path) {
 
 QString RebuildReport::message() const {
     QStringList parts;
-    if (!missing.isEmpty())
-        parts << QStringLiteral("下面的文件已经不在了, 相册里没有它们:\n") + missing.join(u'\n');
+    if (!missing.isEmpty()) parts << QStringLiteral("下面的文件已经不在了, 相册里没有它们:\n") + missing.join(u'\n');
     if (!unusable.isEmpty()) parts << QStringLiteral("下面的文件不能用, 相册里没有它们:\n") + unusable.join(u'\n');
     if (!failure.isEmpty()) parts << QStringLiteral("相册没有完全打开: ") + failure;
-    if (syncModeDropped)
-        parts << QStringLiteral("没有音乐文件,同步效果更改为:音乐随模板长度同步.");
+    if (syncModeDropped) parts << QStringLiteral("没有音乐文件,同步效果更改为:音乐随模板长度同步.");
     return parts.join(QStringLiteral("\n\n"));
 }
 
@@ -430,7 +429,8 @@ public:
     // True when `path` is there; otherwise it is named as missing.
     bool present(const QString& path) {
         if (QFileInfo(path).isFile()) return true;
-        report.missing << QDir::toNativeSeparators(path);
+        const QString shown = QDir::toNativeSeparators(path);
+        if (!report.missing.contains(shown)) report.missing << shown;
         return false;
     }
 
@@ -463,9 +463,8 @@ public:
             if (placements[row] == kImportPlacement || problems.unreadable.contains(sources[row])) continue;
             pump();
             auto upright = LoadCropSource(state_, int(row));
-            const pm::Status saved =
-                upright ? SaveCrop(state_, int(row), *upright, placements[row], QColor(Qt::white))
-                        : pm::Status(pm::makeError(upright.error()));
+            const pm::Status saved = upright ? SaveCrop(state_, int(row), *upright, placements[row], QColor(Qt::white))
+                                             : pm::Status(pm::makeError(upright.error()));
             if (!saved) unusable(sources[row], saved.error());
         }
     }
