@@ -21,8 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const AlbumDocument& document = *read;
     for (const AlbumDocument::Photo& photo : document.photos)
-        if (photo.source.isEmpty() || photo.crop.width.toInt() <= 0 || photo.crop.height.toInt() <= 0)
-            __builtin_trap();
+        if (photo.source.isEmpty() || photo.crop.width.toInt() <= 0 || photo.crop.height.toInt() <= 0) __builtin_trap();
     for (const AlbumDocument::Song& song : document.songs)
         if (song.path.isEmpty()) __builtin_trap();
     if (document.syncMode != SyncTemplateLength && document.syncMode != SyncPhotoLength &&

@@ -60,11 +60,13 @@ protected:
             design.groupPhotoCounts = {2};
             design.groupEndFrames = {50};
             const QString red = albumtest::writePhoto(made.filePath("red.jpg"), QSize(400, 300), Qt::red, Qt::red);
-            const QString blue = albumtest::writePhoto(made.filePath("blue.jpg"), QSize(300, 400), Qt::blue, Qt::yellow);
+            const QString blue =
+                albumtest::writePhoto(made.filePath("blue.jpg"), QSize(300, 400), Qt::blue, Qt::yellow);
             ASSERT_TRUE(moviemaker::PackTemplate(design, {red, blue}, QString(), made.filePath("t.avi")));
             QImage background(352, 288, QImage::Format_RGB32);
             background.fill(Qt::gray);
-            ASSERT_TRUE(moviemaker::PackOutro({QStringLiteral("outro"), 0, 30}, background, made.filePath("outro.mpg")));
+            ASSERT_TRUE(
+                moviemaker::PackOutro({QStringLiteral("outro"), 0, 30}, background, made.filePath("outro.mpg")));
             mcltest::makeTone(made.filePath("song.wav"), 2.0);
             writeFile(made.filePath("song.lrc"), "[00:00.50]第一句\n[00:01.20]第二句\n");
             QProcess ffmpeg;
@@ -208,22 +210,21 @@ TEST_P(MissingSources, AreNamedInOneMessageAndTheRestOpens) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sources, MissingSources,
-    ::testing::Values(
-        MissingCase{"Photo", "blue.jpg", [](AlbumDocument& d) { d.photos.removeAt(1); }},
-        MissingCase{"Song", "song.wav",
-                    [](AlbumDocument& d) {
-                        d.songs.clear();
-                        d.syncMode = album::SyncPhotoLength;
-                    }},
-        MissingCase{"Lyric", "song.lrc", [](AlbumDocument& d) { d.songs[1].lyrics.clear(); }},
-        MissingCase{"Intro", "intro.mpg", [](AlbumDocument& d) { d.intro.clear(); }},
-        MissingCase{"Outro", "outro.mpg",
-                    [](AlbumDocument& d) {
-                        d.outro.clear();
-                        d.outroText1.clear();
-                        d.outroText2.clear();
-                    }},
-        MissingCase{"Template", "t.avi", [](AlbumDocument& d) { d.templateFile.clear(); }}),
+    ::testing::Values(MissingCase{"Photo", "blue.jpg", [](AlbumDocument& d) { d.photos.removeAt(1); }},
+                      MissingCase{"Song", "song.wav",
+                                  [](AlbumDocument& d) {
+                                      d.songs.clear();
+                                      d.syncMode = album::SyncPhotoLength;
+                                  }},
+                      MissingCase{"Lyric", "song.lrc", [](AlbumDocument& d) { d.songs[1].lyrics.clear(); }},
+                      MissingCase{"Intro", "intro.mpg", [](AlbumDocument& d) { d.intro.clear(); }},
+                      MissingCase{"Outro", "outro.mpg",
+                                  [](AlbumDocument& d) {
+                                      d.outro.clear();
+                                      d.outroText1.clear();
+                                      d.outroText2.clear();
+                                  }},
+                      MissingCase{"Template", "t.avi", [](AlbumDocument& d) { d.templateFile.clear(); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A music-length album whose songs are all gone lasts one pass of the
@@ -362,7 +363,8 @@ TEST(RecoveryFile, LiesInTheUsersStateFolderOutsideTheWorkFolder) {
         EXPECT_FALSE(album::HasRecoveryFile());
     }
     testing_support::ScopedEnv unset("XDG_STATE_HOME", QString());
-    EXPECT_EQ(album::RecoveryFilePath(), QDir::homePath() + QStringLiteral("/.local/state/Pelmaro2012/recovery.pmalbum"));
+    EXPECT_EQ(album::RecoveryFilePath(),
+              QDir::homePath() + QStringLiteral("/.local/state/Pelmaro2012/recovery.pmalbum"));
 }
 
 }  // namespace
