@@ -18,7 +18,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShowEvent>
 #include <QTabWidget>
 #include <QTimer>
 #include <QUrl>
@@ -292,14 +291,6 @@ TForm9::TForm9(album::AlbumHost& host) : QDialog(host.messageParent()), host_(ho
     connect(suiButton2, &QPushButton::clicked, this, &TForm9::suiButton2Click);
 }
 
-void TForm9::showEvent(QShowEvent* event) {
-    // The album's standard, which an opened album file may have changed.
-    const bool pal = host_.state().tvStandard == QLatin1String("PAL");
-    suiRadioButton1->setChecked(pal);
-    suiRadioButton2->setChecked(!pal);
-    QDialog::showEvent(event);
-}
-
 void TForm9::suiButton1Click() {
     if (suiRadioButton1->isChecked()) host_.state().tvStandard = QStringLiteral("PAL");
     if (suiRadioButton2->isChecked()) host_.state().tvStandard = QStringLiteral("NTSC");
@@ -371,13 +362,3 @@ TForm17::TForm17(album::AlbumHost& host) : QDialog(host.messageParent()), host_(
 }
 
 QString TForm17::pictureClarity() const { return host_.state().pictureClarity; }
-
-void TForm17::showEvent(QShowEvent* event) {
-    // The album's clarity, which an opened album file may have changed.
-    const QString& clarity = host_.state().pictureClarity;
-    Edit1->setText(clarity);
-    suiRadioButton1->setChecked(clarity == album::production::ClarityStandard);
-    suiRadioButton2->setChecked(clarity == album::production::ClarityHigh);
-    suiRadioButton3->setChecked(clarity == album::production::ClarityHighest);
-    QDialog::showEvent(event);
-}

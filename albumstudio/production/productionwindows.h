@@ -132,9 +132,6 @@ public slots:
     void suiButton1Click();
     void suiButton2Click();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     album::AlbumHost& host_;
 };
@@ -176,9 +173,6 @@ public:
     QRadioButton* suiRadioButton2 = nullptr;  // 清晰画面
     QRadioButton* suiRadioButton3 = nullptr;  // 高清晰画面
     QLineEdit* Edit1 = nullptr;               // hidden: the clarity
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     album::AlbumHost& host_;

@@ -7,6 +7,7 @@
 #include "pm/instance.h"
 #include "pm/message.h"
 #include "preview/previewarea.h"
+#include "production/productionwindows.h"
 #include "shell/clock.h"
 #include "shell/helpwindow.h"
 #include "shell/startup.h"
@@ -27,6 +28,7 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QShowEvent>
 #include <QSignalBlocker>
@@ -635,6 +637,15 @@ void TForm1::openAlbumDocument(const album::AlbumDocument& document, const QStri
     RefreshPageStrip(true);
     showSelectedSlot();
     RefreshAlbumLength();
+    // The output dialogs show the album's settings.
+    const bool pal = state_.tvStandard == QLatin1String("PAL");
+    windows_.Form9->suiRadioButton1->setChecked(pal);
+    windows_.Form9->suiRadioButton2->setChecked(!pal);
+    const QString& clarity = state_.pictureClarity;
+    windows_.Form17->suiRadioButton1->setChecked(clarity == album::ClarityStandard);
+    windows_.Form17->suiRadioButton2->setChecked(clarity == album::ClarityHigh);
+    windows_.Form17->suiRadioButton3->setChecked(clarity == album::ClarityHighest);
+    windows_.Form17->Edit1->setText(clarity);
     setCommandSet(album::CommandSet::Edit, true);
     setCommandSet(album::CommandSet::Production, true);
     rebuilding_ = false;

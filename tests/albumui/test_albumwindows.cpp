@@ -241,7 +241,10 @@ TEST_F(AlbumWindowTest, ClosingTheMainWindowRunsTheStopCommand) {
     importTemplate(writeTemplate("t.avi", {{1, 50, 5}}, 100));
     main_->SetEditCommandSet(false);
     main_->previewArea().ScrollBox1->show();
+    // The imported template is an unsaved change: closing asks first.
+    catcher_.answers << QStringLiteral("不保存");
     main_->close();
+    EXPECT_FALSE(main_->isVisible());
     EXPECT_TRUE(allEnabled(main_->EditCommandSet())) << "stop with a valid template enables the set";
     EXPECT_FALSE(main_->previewArea().ScrollBox9->isHidden());
     EXPECT_TRUE(main_->previewArea().ScrollBox1->isHidden());
