@@ -84,7 +84,8 @@ TEST_F(AlbumWindowTest, StartUpCreatesTheWindowsInOrderAndCleansTheWorkFolder) {
     ASSERT_TRUE(startUp());
 
     const QList<std::pair<const char*, QString>> expected = {
-        {"TForm1", "《Pelmaro》2012 －V8.0"},
+        // Once started, the main window's title names the album first.
+        {"TForm1", "未命名相册 - 《Pelmaro》2012 －V8.0"},
         {"TForm3", "照片剪辑"},
         {"TForm4", "正在分析音乐,请稍后..."},
         {"TForm5", "正在删除照片,请稍后..."},

@@ -170,7 +170,8 @@ TEST(Compositor, EachFrameSaysHowItEnded) {
             ASSERT_EQ(compositor.ComposeFrame().end, FrameEnd::Running) << call;
         EXPECT_EQ(compositor.ComposeFrame().end, c.end);
         if (c.end == FrameEnd::CaptureFailed) {
-            EXPECT_TRUE(compositor.failure().contains(album.path(workfiles::CaptureBitmap))) << compositor.failure();
+            EXPECT_TRUE(compositor.failure().contains(album.path(workfiles::CaptureBitmap)))
+                << compositor.failure().toStdString();
             EXPECT_EQ(compositor.ComposeFrame().end, FrameEnd::Halted);
         }
     }
