@@ -164,7 +164,7 @@ void RemoveRecoveryFile();
 
 // The texts of the window's album commands.
 inline const QString kRestoreQuestion = QStringLiteral("恢复上次未保存的相册");
-inline const QString kUnsavedQuestion = QStringLiteral("相册 \"%1\" 有没有保存的修改. 要先保存吗?");
+inline const QString kUnsavedQuestion = QStringLiteral("相册 \"%1\" 有尚未保存的修改. 要先保存吗?");
 inline const QString kUntitledAlbum = QStringLiteral("未命名相册");
 
 }  // namespace album

@@ -620,10 +620,18 @@ TEST_F(ProductionWindowTest, TheTitleMarksUnsavedChangesAndClosingAsksFirst) {
     main_->close();
     EXPECT_TRUE(main_->isVisible());
     ASSERT_FALSE(catcher_.messages().isEmpty());
-    EXPECT_TRUE(catcher_.messages().last().text.contains(QStringLiteral("有没有保存的修改")));
+    EXPECT_TRUE(catcher_.messages().last().text.contains(QStringLiteral("未命名相册\" 有尚未保存的修改")))
+        << catcher_.messages().last().text.toStdString();
     EXPECT_EQ(catcher_.messages().last().buttons,
               (QStringList{QStringLiteral("保存"), QStringLiteral("不保存"), QStringLiteral("取消")}));
     EXPECT_TRUE(album::HasRecoveryFile());
+    // Opening another album asks the same; cancelled, nothing is chosen.
+    catcher_.answers << QStringLiteral("取消");
+    const qsizetype asked = chooser_.requests.size();
+    main_->OpenAlbumButton->click();
+    EXPECT_EQ(chooser_.requests.size(), asked);
+    EXPECT_TRUE(catcher_.messages().last().text.contains(QStringLiteral("有尚未保存的修改")));
+    EXPECT_EQ(state().photos.size(), 2);
 
     catcher_.answers << QStringLiteral("保存");
     chooser_.answers << QStringList{out(QStringLiteral("album"))};
