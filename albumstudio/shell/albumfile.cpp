@@ -59,9 +59,9 @@ constexpr qsizetype kMaxPhotos = 100000;
 constexpr qsizetype kMaxSongs = 10000;
 constexpr qsizetype kMaxPathLength = 4096;
 constexpr qsizetype kMaxTextLength = 4096;
-// Crop boxes are a few thousand pixels at most; a hundred thousand leaves
-// every zoom room and keeps the arithmetic far from overflow.
-constexpr int kMaxCropCoordinate = 100000;
+// The crop editor's largest zoom makes boxes of a few thousand pixels;
+// twenty thousand leaves room and keeps drawing a photo into one quick.
+constexpr int kMaxCropCoordinate = 20000;
 constexpr int kMaxLyricPosition = 10000;
 
 QJsonValue fileReference(const QString& path, const QDir& albumDir) {

@@ -172,6 +172,22 @@ TEST_F(AlbumFileTest, AMovedFolderFindsItsSourcesAndOthersByTheirFullPath) {
     EXPECT_EQ(state_.photos.size(), 4);
 }
 
+// The largest crop box a file may hold still draws its photo.
+TEST_F(AlbumFileTest, TheLargestCropBoxAllowedStillDrawsThePhoto) {
+    AlbumDocument document;
+    const QString photo = folder_ + QStringLiteral("/red.jpg");
+    AlbumDocument::Photo huge{photo, album::CropRowFor(photo)};
+    huge.crop.x = huge.crop.y = QStringLiteral("-20000");
+    huge.crop.width = huge.crop.height = QStringLiteral("20000");
+    document.photos = {huge};
+    ASSERT_TRUE(album::SaveAlbumFile(folder_ + QStringLiteral("/a.pmalbum"), document));
+    auto read = album::LoadAlbumFile(folder_ + QStringLiteral("/a.pmalbum"));
+    ASSERT_TRUE(read.ok()) << read.error().toStdString();
+    const album::RebuildReport report = album::RebuildAlbum(state_, *read);
+    EXPECT_TRUE(report.complete()) << report.message().toStdString();
+    EXPECT_EQ(QImage(state_.workDir + album::workfiles::photoFile(1)).size(), album::kAlbumPicture);
+}
+
 // One row per kind of source that is gone when the album is opened: it is
 // named, and everything else of the album is rebuilt.
 struct MissingCase {
@@ -284,7 +300,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"PhotoWithoutFile", good("\"photos\":[{\"crop\":null}]"), "\"photos[0]\""},
         BadCase{"RelativeAbsolutePath", good("\"template\":{\"absolute\":\"t.avi\"}"), "\"template.absolute\""},
         BadCase{"NulInPath", good("\"intro\":{\"relative\":\"a\\u0000b\"}"), "\"intro.relative\""},
-        BadCase{"HugeCrop", good("\"photos\":[{\"file\":{\"absolute\":\"/p.jpg\"},\"crop\":{\"x\":1e300}}]"),
+        BadCase{"HugeCrop", good("\"photos\":[{\"file\":{\"absolute\":\"/p.jpg\"},\"crop\":{\"x\":20001}}]"),
                 "\"photos[0].crop.x\""},
         BadCase{"ZeroWidthCrop",
                 good("\"photos\":[{\"file\":{\"absolute\":\"/p.jpg\"},\"crop\":{\"x\":0,\"y\":0,\"width\":0,"
