@@ -135,37 +135,39 @@ public:
     void SetEditCommandSet(bool enabled) { setCommandSet(album::CommandSet::Edit, enabled); }
 
     // --- controls (designer names, also their objectName) ----------------
-    QPushButton* suiButton1 = nullptr;         // 播放
-    QPushButton* suiButton2 = nullptr;         // AVI
-    QPushButton* suiButton3 = nullptr;         // 停止
-    QPushButton* suiButton4 = nullptr;         // 导入照片
-    QPushButton* suiButton5 = nullptr;         // 播放音乐
-    QPushButton* suiButton6 = nullptr;         // 停止播放
-    QPushButton* suiButton7 = nullptr;         // 导入模板
-    QPushButton* suiButton8 = nullptr;         // 浏览照片
-    QPushButton* suiButton9 = nullptr;         // 动态效果预览
-    QPushButton* suiButton10 = nullptr;        // 导入音乐
-    QPushButton* suiButton11 = nullptr;        // 同步效果
-    QPushButton* suiButton12 = nullptr;        // VCD
-    QPushButton* suiButton13 = nullptr;        // SVCD
-    QPushButton* suiButton14 = nullptr;        // DVD
-    QPushButton* suiButton16 = nullptr;        // 电视制式
-    QPushButton* suiButton17 = nullptr;        // date and time
-    QPushButton* suiButton18 = nullptr;        // 照片剪辑
-    QPushButton* suiButton19 = nullptr;        // 片头片尾
-    QPushButton* suiButton20 = nullptr;        // MPEG-4
-    QPushButton* suiButton21 = nullptr;        // 上一页
-    QPushButton* suiButton22 = nullptr;        // 下一页
-    QPushButton* suiButton23 = nullptr;        // 全部删除
-    QPushButton* suiButton24 = nullptr;        // 删除
-    QPushButton* suiButton25 = nullptr;        // 使用帮助
-    QPushButton* suiButton26 = nullptr;        // 画面清晰度
-    QPushButton* suiButton27 = nullptr;        // 删除音乐
-    QPushButton* suiButton28 = nullptr;        // 删除全部音乐
-    QPushButton* suiButton29 = nullptr;        // 删除照片
-    QPushButton* suiButton30 = nullptr;        // 删除全部照片
-    QPushButton* suiButton31 = nullptr;        // 导入歌词
-    QPushButton* suiButton83 = nullptr;        // 浏览照片 (page strip)
+    QPushButton* suiButton1 = nullptr;   // 播放
+    QPushButton* suiButton2 = nullptr;   // AVI
+    QPushButton* suiButton3 = nullptr;   // 停止
+    QPushButton* suiButton4 = nullptr;   // 导入照片
+    QPushButton* suiButton5 = nullptr;   // 播放音乐
+    QPushButton* suiButton6 = nullptr;   // 停止播放
+    QPushButton* suiButton7 = nullptr;   // 导入模板
+    QPushButton* suiButton8 = nullptr;   // 浏览照片
+    QPushButton* suiButton9 = nullptr;   // 动态效果预览
+    QPushButton* suiButton10 = nullptr;  // 导入音乐
+    QPushButton* suiButton11 = nullptr;  // 同步效果
+    QPushButton* suiButton12 = nullptr;  // VCD
+    QPushButton* suiButton13 = nullptr;  // SVCD
+    QPushButton* suiButton14 = nullptr;  // DVD
+    QPushButton* suiButton16 = nullptr;  // 电视制式
+    QPushButton* suiButton17 = nullptr;  // date and time
+    QPushButton* suiButton18 = nullptr;  // 照片剪辑
+    QPushButton* suiButton19 = nullptr;  // 片头片尾
+    QPushButton* suiButton20 = nullptr;  // MPEG-4
+    QPushButton* suiButton21 = nullptr;  // 上一页
+    QPushButton* suiButton22 = nullptr;  // 下一页
+    QPushButton* suiButton23 = nullptr;  // 全部删除
+    QPushButton* suiButton24 = nullptr;  // 删除
+    QPushButton* suiButton25 = nullptr;  // 使用帮助
+    QPushButton* suiButton26 = nullptr;  // 画面清晰度
+    QPushButton* suiButton27 = nullptr;  // 删除音乐
+    QPushButton* suiButton28 = nullptr;  // 删除全部音乐
+    QPushButton* suiButton29 = nullptr;  // 删除照片
+    QPushButton* suiButton30 = nullptr;  // 删除全部照片
+    QPushButton* suiButton31 = nullptr;  // 导入歌词
+    QPushButton* suiButton83 = nullptr;  // 浏览照片 (page strip)
+
+    // The album file commands.
     QPushButton* OpenAlbumButton = nullptr;    // 打开相册
     QPushButton* SaveAlbumButton = nullptr;    // 保存相册
     QPushButton* SaveAlbumAsButton = nullptr;  // 另存为...
@@ -234,10 +236,11 @@ public:
     QList<album::ScrollBox*> slotPanels() const;
     QList<TShockwaveFlash*> slotMovies() const;
 
-    album::OpenDialog OpenDialog1;      // photos
-    album::OpenDialog OpenDialog2;      // music
-    album::OpenDialog OpenDialog3;      // templates
-    album::OpenDialog SaveDialog1;      // output file
+    album::OpenDialog OpenDialog1;  // photos
+    album::OpenDialog OpenDialog2;  // music
+    album::OpenDialog OpenDialog3;  // templates
+    album::OpenDialog SaveDialog1;  // output file
+
     album::OpenDialog AlbumOpenDialog;  // album files to open
     album::OpenDialog AlbumSaveDialog;  // album files to save as
 
