@@ -23,14 +23,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     const MakeOptions& o = *options;
-    if (!isMake || o.output.isEmpty() || o.templateFile.isEmpty() || o.photos.isEmpty()) __builtin_trap();
-    if (o.lyrics.size() > o.music.size()) __builtin_trap();
+    if (!isMake) __builtin_trap();
+    // One command: a video of the options or of a saved album, or an album file.
+    if (!o.saveAlbum.isEmpty() && (!o.output.isEmpty() || !o.album.isEmpty())) __builtin_trap();
+    if (o.output.isEmpty() && o.saveAlbum.isEmpty()) __builtin_trap();
+    if (o.album.isEmpty()) {
+        // Without a saved album the options hold the whole album; with one,
+        // these rules are checked against it once it is read.
+        if (o.templateFile.isEmpty() || o.photos.isEmpty()) __builtin_trap();
+        if (o.lyrics.size() > o.music.size()) __builtin_trap();
+        if (o.sync == QLatin1String("music") && o.music.isEmpty()) __builtin_trap();
+        if ((o.outroText1 || o.outroText2) && o.outro.isEmpty()) __builtin_trap();
+    }
     if (o.sync != QLatin1String("template") && o.sync != QLatin1String("photos") && o.sync != QLatin1String("music"))
         __builtin_trap();
-    if (o.sync == QLatin1String("music") && o.music.isEmpty()) __builtin_trap();
     if (o.tv != QLatin1String("pal") && o.tv != QLatin1String("ntsc")) __builtin_trap();
     if (o.clarity < 1 || o.clarity > 3) __builtin_trap();
-    if ((o.outroText1 || o.outroText2) && o.outro.isEmpty()) __builtin_trap();
     // No option's value is taken from another option.
     for (const QStringList* list : {&o.photos, &o.music, &o.lyrics})
         for (const QString& value : *list)

@@ -10,6 +10,7 @@
 #include "pm/instance.h"
 #include "production/launch.h"
 #include "production/production.h"
+#include "shell/albumfile.h"
 #include "shell/albumstate.h"
 #include "shell/filenames.h"
 #include "shell/startup.h"
@@ -70,11 +71,11 @@ struct OptionSpec {
 };
 
 const OptionSpec kOptions[] = {
-    {"--make", OptionSpec::One},        {"--template", OptionSpec::One}, {"--photos", OptionSpec::Many},
-    {"--music", OptionSpec::Many},      {"--lyrics", OptionSpec::Many},  {"--sync", OptionSpec::One},
-    {"--format", OptionSpec::One},      {"--tv", OptionSpec::One},       {"--clarity", OptionSpec::One},
-    {"--intro", OptionSpec::One},       {"--outro", OptionSpec::One},    {"--outro-text1", OptionSpec::One},
-    {"--outro-text2", OptionSpec::One},
+    {"--make", OptionSpec::One},        {"--template", OptionSpec::One},   {"--photos", OptionSpec::Many},
+    {"--music", OptionSpec::Many},      {"--lyrics", OptionSpec::Many},    {"--sync", OptionSpec::One},
+    {"--format", OptionSpec::One},      {"--tv", OptionSpec::One},         {"--clarity", OptionSpec::One},
+    {"--intro", OptionSpec::One},       {"--outro", OptionSpec::One},      {"--outro-text1", OptionSpec::One},
+    {"--outro-text2", OptionSpec::One}, {"--save-album", OptionSpec::One}, {"--album", OptionSpec::One},
 };
 
 const OptionSpec* findOption(const QString& name) {
@@ -90,7 +91,9 @@ QString usageLine() {
                "用法: %1 --make OUT --template T --photos P... [--music M... [--lyrics L...]] "
                "[--sync template|photos|music] "
                "[--format avi|vcd|svcd|dvd|mp4] [--tv pal|ntsc] [--clarity 1|2|3] [--intro MOVIE] "
-               "[--outro OUTRO.mpg [--outro-text1 TEXT] [--outro-text2 TEXT]]")
+               "[--outro OUTRO.mpg [--outro-text1 TEXT] [--outro-text2 TEXT]]; "
+               "%1 --save-album FILE (选项同 --make, 不要 --make); "
+               "%1 --make OUT --album FILE [其他选项替换相册里的设置]")
         .arg(ProgramName);
 }
 
@@ -177,7 +180,10 @@ void criticalOnly(QtMsgType type, const QMessageLogContext&, const QString& mess
 
 void KeepQtWarningsOffTheTerminal() { qInstallMessageHandler(criticalOnly); }
 
-bool IsMakeCommand(const QStringList& arguments) { return arguments.contains(QStringLiteral("--make")); }
+bool IsMakeCommand(const QStringList& arguments) {
+    return arguments.contains(QStringLiteral("--make")) || arguments.contains(QStringLiteral("--save-album")) ||
+           arguments.contains(QStringLiteral("--album"));
+}
 
 pm::Result<MakeOptions> ParseMakeOptions(const QStringList& arguments) {
     MakeOptions options;
@@ -241,9 +247,21 @@ pm::Result<MakeOptions> ParseMakeOptions(const QStringList& arguments) {
             options.outroText1 = value;
         } else if (name == QLatin1String("--outro-text2")) {
             options.outroText2 = value;
+        } else if (name == QLatin1String("--save-album")) {
+            options.saveAlbum = value;
+        } else if (name == QLatin1String("--album")) {
+            options.album = value;
         }
     }
-    if (options.output.isEmpty()) return pm::makeError(QStringLiteral("--make 后面要给出输出文件"));
+    options.given = seen;
+    if (!options.saveAlbum.isEmpty() && !options.output.isEmpty())
+        return pm::makeError(QStringLiteral("--save-album 只保存相册文件, 不制作视频, 不能和 --make 一起用"));
+    if (!options.saveAlbum.isEmpty() && !options.album.isEmpty())
+        return pm::makeError(QStringLiteral("--save-album 和 --album 不能一起用"));
+    if (options.output.isEmpty() && options.saveAlbum.isEmpty())
+        return pm::makeError(QStringLiteral("--make 后面要给出输出文件"));
+    // A saved album holds the rest; what is given replaces it.
+    if (!options.album.isEmpty()) return options;
     if (options.templateFile.isEmpty()) return pm::makeError(QStringLiteral("要用 --template 给出模板"));
     if (options.photos.isEmpty()) return pm::makeError(QStringLiteral("要用 --photos 给出至少一张照片"));
     if (options.lyrics.size() > options.music.size())
@@ -259,11 +277,13 @@ pm::Result<MakeOptions> ParseMakeOptions(const QStringList& arguments) {
     return options;
 }
 
-QString MakeOutputFormat(const MakeOptions& options) {
+QString MakeOutputFormat(const MakeOptions& options, const QString& fallback) {
     if (!options.format.isEmpty()) return options.format.toUpper();
     const QString name = QFileInfo(options.output).fileName().toLower();
     if (name.endsWith(QLatin1String(".avi"))) return QStringLiteral("AVI");
     if (name.endsWith(QLatin1String(".mpg")) || name.endsWith(QLatin1String(".mpeg"))) return QStringLiteral("VCD");
+    if (name.endsWith(QLatin1String(".mp4")) || name.endsWith(QLatin1String(".m4v"))) return QStringLiteral("MP4");
+    if (FormatCommandFor(fallback)) return fallback;
     return QStringLiteral("MP4");
 }
 
@@ -280,6 +300,11 @@ using Step = std::variant<T, Refusal>;
 
 Refusal refuse(const QString& reason, int status = kExitFailed) { return Refusal{reason, status}; }
 
+QString clarityFor(int clarity) {
+    static const QString clarities[] = {ClarityStandard, ClarityHigh, ClarityHighest};
+    return clarities[std::clamp(clarity, 1, 3) - 1];
+}
+
 QString syncModeFor(const QString& option) {
     if (option == QLatin1String("photos")) return SyncPhotoLength;
     if (option == QLatin1String("music")) return SyncMusicLength;
@@ -290,20 +315,36 @@ QString syncModeFor(const QString& option) {
 // mistake costs nothing.
 struct CheckedInputs {
     const FormatCommand* command = nullptr;
-    QString outputPath;
+    QString outputPath;  // the video, or the album file of --save-album
     LoadedTemplate loadedTemplate;
 };
 
-Step<CheckedInputs> checkInputs(const MakeOptions& options) {
-    CheckedInputs checked;
-    checked.command = FormatCommandFor(MakeOutputFormat(options));
-    checked.outputPath = OutputPathWithExtension(absolute(options.output), checked.command->extension);
-    if (OutputNameTaken(checked.outputPath)) return refuse(FileExistsMessage().text + u' ' + checked.outputPath);
+// The video's name and format (`fallback`: the album's format), or the album
+// file's name: never one that exists, always in a folder that does.
+std::optional<Refusal> checkOutput(CheckedInputs& checked, const MakeOptions& options,
+                                   const QString& fallback = QString()) {
+    if (!options.saveAlbum.isEmpty()) {
+        checked.outputPath = WithAlbumFileExtension(absolute(options.saveAlbum));
+        if (QFileInfo::exists(checked.outputPath)) return refuse(FileExistsMessage().text + u' ' + checked.outputPath);
+    } else {
+        checked.command = FormatCommandFor(MakeOutputFormat(options, fallback));
+        checked.outputPath = OutputPathWithExtension(absolute(options.output), checked.command->extension);
+        if (OutputNameTaken(checked.outputPath)) return refuse(FileExistsMessage().text + u' ' + checked.outputPath);
+    }
     if (!QFileInfo(QFileInfo(checked.outputPath).absolutePath()).isDir())
         return refuse(QStringLiteral("%1 所在的文件夹不存在").arg(checked.outputPath));
-    auto loaded = LoadTemplate(absolute(options.templateFile));
-    if (!loaded) return refuse(QStringLiteral("模板不能用: %1").arg(loaded.error()));
-    checked.loadedTemplate = std::move(*loaded);
+    return std::nullopt;
+}
+
+// The sources the options name (the template only when given).
+Step<CheckedInputs> checkInputs(const MakeOptions& options, const QString& fallbackFormat = QString()) {
+    CheckedInputs checked;
+    if (auto refused = checkOutput(checked, options, fallbackFormat)) return *refused;
+    if (!options.templateFile.isEmpty()) {
+        auto loaded = LoadTemplate(absolute(options.templateFile));
+        if (!loaded) return refuse(QStringLiteral("模板不能用: %1").arg(loaded.error()));
+        checked.loadedTemplate = std::move(*loaded);
+    }
     for (const QString& photo : options.photos) {
         const QFileInfo info(photo);
         if (!info.isFile() || !info.isReadable()) return refuse(QStringLiteral("找不到照片: %1").arg(photo));
@@ -388,6 +429,51 @@ std::optional<Refusal> buildAlbum(AlbumState& state, const MakeOptions& options,
         state.crops.append(CropRowFor(photo));
     }
     state.tvStandard = options.tv == QLatin1String("ntsc") ? QStringLiteral("NTSC") : QStringLiteral("PAL");
+    state.pictureClarity = clarityFor(options.clarity);
+    if (!options.format.isEmpty()) state.outputFormat = options.format.toUpper();
+    return std::nullopt;
+}
+
+// What the options given replace in a saved album. The sources they name were
+// checked with checkInputs; the rules between options are checked here
+// against what the album holds.
+std::optional<Refusal> applyOptions(AlbumDocument& document, const MakeOptions& options) {
+    const auto given = [&options](const char* name) { return options.given.contains(QLatin1String(name)); };
+    if (given("--template")) document.templateFile = absolute(options.templateFile);
+    if (given("--photos")) {
+        document.photos.clear();
+        for (const QString& photo : options.photos)
+            document.photos.append({absolute(photo), CropRowFor(absolute(photo))});
+    }
+    if (given("--music")) {
+        document.songs.clear();
+        for (const QString& song : options.music) document.songs.append({absolute(song), QString()});
+    }
+    if (given("--music") || given("--lyrics")) {
+        if (options.lyrics.size() > document.songs.size())
+            return refuse(QStringLiteral("--lyrics 给了 %1 个歌词文件, 但相册只有 %2 首歌; 第 k 个歌词文件配第 k 首歌")
+                              .arg(options.lyrics.size())
+                              .arg(document.songs.size()),
+                          kExitUsage);
+        for (qsizetype k = 0; k < document.songs.size(); ++k)
+            document.songs[k].lyrics = k < options.lyrics.size() ? absolute(options.lyrics[k]) : QString();
+    }
+    if (given("--sync")) document.syncMode = syncModeFor(options.sync);
+    if (document.syncMode == SyncMusicLength && document.songs.isEmpty())
+        return refuse(QStringLiteral("--sync \"music\" 要用 --music 给出歌曲"), kExitUsage);
+    if (given("--format")) document.outputFormat = options.format.toUpper();
+    if (given("--tv"))
+        document.tvStandard = options.tv == QLatin1String("ntsc") ? QStringLiteral("NTSC") : QStringLiteral("PAL");
+    if (given("--clarity")) document.pictureClarity = clarityFor(options.clarity);
+    if (given("--intro")) document.intro = absolute(options.intro);
+    if (given("--outro")) {
+        document.outro = absolute(options.outro);
+        document.outroText1 = document.outroText2 = DefaultOutroVerse();
+    }
+    if ((options.outroText1 || options.outroText2) && document.outro.isEmpty())
+        return refuse(QStringLiteral("--outro-text1 和 --outro-text2 要和 --outro (片尾模板) 一起用"), kExitUsage);
+    if (options.outroText1) document.outroText1 = *options.outroText1;
+    if (options.outroText2) document.outroText2 = *options.outroText2;
     return std::nullopt;
 }
 
@@ -398,11 +484,11 @@ struct ReadyAlbum {
     LaunchPlan plan;
 };
 
-Step<ReadyAlbum> prepareLaunch(AlbumState& state, const MakeOptions& options, const CheckedInputs& checked) {
+Step<ReadyAlbum> prepareLaunch(AlbumState& state, const QString& syncMode, const CheckedInputs& checked) {
     auto movies = LoadProductionMovies(state);
     if (!movies) return refuse(QStringLiteral("模板不能用: %1").arg(movies.error()));
     const int effectsFrames = movies->effectsFrames();
-    if (const SyncModeChoice sync = ApplySyncMode(state, syncModeFor(options.sync), effectsFrames); !sync.applied)
+    if (const SyncModeChoice sync = ApplySyncMode(state, syncMode, effectsFrames); !sync.applied)
         return refuse(sync.message.isEmpty() ? QStringLiteral("--sync 不能用") : sync.message);
     if (const auto refusal = CheckAlbumReady(state)) return refuse(refusal->text);
     LaunchOutcome launch =
@@ -417,10 +503,8 @@ Step<ReadyAlbum> prepareLaunch(AlbumState& state, const MakeOptions& options, co
 
 // Runs the production headless with the progress bar; Ctrl-C stops it and
 // keeps the shorter file, a termination signal cancels it.
-int runProduction(AlbumState& state, ConversionLibrary& library, ReadyAlbum ready, int clarity,
-                  const std::function<void()>& pump, const std::function<bool()>& interrupted, FILE* output,
-                  FILE* errors) {
-    static const QString clarities[] = {ClarityStandard, ClarityHigh, ClarityHighest};
+int runProduction(AlbumState& state, ConversionLibrary& library, ReadyAlbum ready, const std::function<void()>& pump,
+                  const std::function<bool()>& interrupted, FILE* output, FILE* errors) {
     ProgressBar bar(errors, ready.plan.progressMaximum);
     Production* running = nullptr;
     bool stopping = false;
@@ -438,7 +522,7 @@ int runProduction(AlbumState& state, ConversionLibrary& library, ReadyAlbum read
         printLine(errors, ProgramName + QStringLiteral(": ") + message);
     };
     hooks.progress = [&](long long captured, const QString& timeLeft) { bar.update(captured, timeLeft); };
-    Production production(state, library, std::move(ready.plan), clarities[clarity - 1], hooks);
+    Production production(state, library, std::move(ready.plan), state.pictureClarity, hooks);
     running = &production;
     const auto failWith = [errors](const QString& reason, int status) {
         printLine(errors, ProgramName + QStringLiteral(": ") + reason);
@@ -482,7 +566,16 @@ int RunMakeCommand(const QStringList& arguments, ConversionLibrary& library, FIL
     SignalScope signalHandlers;
     const std::function<bool()> interrupted = [] { return interruptSignal != 0 || terminateSignal != 0; };
 
-    Step<CheckedInputs> checked = checkInputs(options);
+    // A saved album, with what the options replace; a bad file changes nothing.
+    std::optional<AlbumDocument> document;
+    if (!options.album.isEmpty()) {
+        auto loaded = LoadAlbumFile(absolute(options.album));
+        if (!loaded) return failWith(refuse(oneLine(loaded.error())));
+        document = std::move(*loaded);
+        if (auto refused = applyOptions(*document, options)) return failWith(*refused);
+    }
+
+    Step<CheckedInputs> checked = checkInputs(options, document ? document->outputFormat : QString());
     if (auto* refused = std::get_if<Refusal>(&checked)) return failWith(*refused);
     const CheckedInputs& inputs = std::get<CheckedInputs>(checked);
 
@@ -495,12 +588,34 @@ int RunMakeCommand(const QStringList& arguments, ConversionLibrary& library, FIL
     AlbumState state;
     const StartupOutcome started = PrepareWorkFolder(state, pump);
     if (!started.ok) return failWith(refuse(oneLine(started.message)));
-    if (auto refused = buildAlbum(state, options, inputs, interrupted, errors)) return failWith(*refused);
 
-    Step<ReadyAlbum> ready = prepareLaunch(state, options, inputs);
+    QString syncMode = syncModeFor(options.sync);
+    if (document) {
+        RebuildSteps steps;
+        steps.pump = pump;
+        steps.programFolder = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
+        const RebuildReport report = RebuildAlbum(state, *document, steps);
+        if (!report.failure.isEmpty()) return failWith(refuse(oneLine(report.failure)));
+        // What is gone is named, and the rest of the album is made.
+        if (const QString told = report.message(); !told.isEmpty())
+            printLine(errors, ProgramName + QStringLiteral(": ") + oneLine(told));
+        syncMode = state.syncMode;
+        // An album whose template or every photo is gone cannot be made.
+        if (const auto refusal = CheckAlbumReady(state)) return failWith(refuse(refusal->text));
+    } else {
+        if (auto refused = buildAlbum(state, options, inputs, interrupted, errors)) return failWith(*refused);
+        if (!options.saveAlbum.isEmpty()) {
+            state.syncMode = syncMode;
+            if (pm::Status saved = SaveAlbumFile(inputs.outputPath, DocumentOfAlbum(state)); !saved)
+                return failWith(refuse(saved.error()));
+            printLine(output, QStringLiteral("相册文件已保存: %1").arg(inputs.outputPath));
+            return kExitMade;
+        }
+    }
+
+    Step<ReadyAlbum> ready = prepareLaunch(state, syncMode, inputs);
     if (auto* refused = std::get_if<Refusal>(&ready)) return failWith(*refused);
-    return runProduction(state, library, std::move(std::get<ReadyAlbum>(ready)), options.clarity, pump, interrupted,
-                         output, errors);
+    return runProduction(state, library, std::move(std::get<ReadyAlbum>(ready)), pump, interrupted, output, errors);
 }
 
 }  // namespace album::production

@@ -5,6 +5,14 @@
 //       [--sync template|photos|music] [--format avi|vcd|svcd|dvd|mp4]
 //       [--tv pal|ntsc] [--clarity 1|2|3] [--intro MOVIE]
 //       [--outro OUTRO.mpg [--outro-text1 TEXT] [--outro-text2 TEXT]]
+//   Pelmaro2012 --save-album FILE --template T --photos P... [the same options]
+//   Pelmaro2012 --make OUT --album FILE [any of the options above]
+//
+// --save-album builds the album as --make would and writes it as an album
+// file instead of making a video. --album makes the video of a saved album;
+// every option given replaces what the album holds for it (--photos the
+// photos, --music the songs and their lyrics, --lyrics the songs' lyrics).
+// A source of the album that is gone is named on one line and left out.
 //
 // The album is built in the real work folder (which start-up cleans, as the
 // window does), the production runs headless and a one-line progress bar
@@ -45,22 +53,28 @@ struct MakeOptions {
     // The outro's two texts; unset: the default verse. A text may span lines.
     std::optional<QString> outroText1;
     std::optional<QString> outroText2;
+    QString saveAlbum;  // --save-album: the album file to write
+    QString album;      // --album: the album file to make
+    QStringList given;  // the options given, in order
 };
 
 // Lets only Qt's critical messages reach the standard error, so that the
 // command's output stays one progress line and one result line.
 void KeepQtWarningsOffTheTerminal();
 
-// True when the arguments (without the program name) ask for --make.
+// True when the arguments (without the program name) ask for a command of
+// the command line: --make, --save-album or --album.
 bool IsMakeCommand(const QStringList& arguments);
 
 // Reads the arguments (without the program name). Errors name the option.
-// The outro's texts need an outro; more lyric files than songs are an error.
+// The outro's texts need an outro; more lyric files than songs are an error
+// (with --album these are checked against the album once it is read).
 pm::Result<MakeOptions> ParseMakeOptions(const QStringList& arguments);
 
 // The output format of `options`: --format, else by the output's extension
-// (".avi" AVI, ".mp4"/".m4v" MPEG-4, ".mpg"/".mpeg" VCD), else MPEG-4.
-QString MakeOutputFormat(const MakeOptions& options);
+// (".avi" AVI, ".mp4"/".m4v" MPEG-4, ".mpg"/".mpeg" VCD), else `fallback`
+// (the album's last format with --album), else MPEG-4.
+QString MakeOutputFormat(const MakeOptions& options, const QString& fallback = QString());
 
 // Runs the command. Progress and the one-line reason go to `errors`, the
 // result line to `output`. Returns the exit status.

@@ -31,10 +31,11 @@
 
 namespace album::production {
 
-// The picture clarity values and the effects capture size each gives.
-inline const QString ClarityStandard = QStringLiteral("qing_xi");          // 352 x 288
-inline const QString ClarityHigh = QStringLiteral("gao_qing_xi");          // 704 x 576
-inline const QString ClarityHighest = QStringLiteral("chao_gao_qing_xi");  // 1408 x 1152
+// The picture clarity values (album state) and the effects capture size each
+// gives.
+using album::ClarityHigh;
+using album::ClarityHighest;
+using album::ClarityStandard;
 std::optional<QSize> ClaritySize(const QString& clarity);
 // The size the effects movie is captured at before any clarity applies, and
 // the size of every outro capture.

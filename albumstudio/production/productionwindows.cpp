@@ -354,8 +354,11 @@ TForm17::TForm17(album::AlbumHost& host) : QDialog(host.messageParent()), host_(
     };
     for (const auto& choice : choices) {
         const QString clarity = choice.second;  // a copy: clang 14 cannot capture a structured binding
-        connect(choice.first, &QRadioButton::clicked, this, [this, clarity] { Edit1->setText(clarity); });
+        connect(choice.first, &QRadioButton::clicked, this, [this, clarity] {
+            host_.state().pictureClarity = clarity;
+            Edit1->setText(clarity);
+        });
     }
 }
 
-QString TForm17::pictureClarity() const { return Edit1->text(); }
+QString TForm17::pictureClarity() const { return host_.state().pictureClarity; }

@@ -165,7 +165,8 @@ class TForm17 : public QDialog {
 public:
     explicit TForm17(album::AlbumHost& host);
 
-    // PictureClarity: "qing_xi", "gao_qing_xi" or "chao_gao_qing_xi".
+    // The album's picture clarity: "qing_xi", "gao_qing_xi" or
+    // "chao_gao_qing_xi"; the choices set it.
     QString pictureClarity() const;
 
     QRadioButton* suiRadioButton1 = nullptr;  // 标准画面

@@ -1,7 +1,8 @@
 #pragma once
 // The album being made: program-wide fields and the tables the main window
-// shows. There is one album per run; nothing of it is saved. Start() gives every
-// field its start value; the work folder's files hold the rest of the album.
+// shows. Start() gives every field its start value; the work folder's files
+// hold the rest of the album. What the user chose is kept in an album file
+// (shell/albumfile.h), from which the album and its work files are rebuilt.
 //
 // Tables are plain containers; the windows show them. Row i of `photos` and of
 // `crops` belongs to the work file "zpyjj/zpyjj" + (i + 1) + ".jpg"; row k of
@@ -18,6 +19,12 @@ namespace album {
 inline const QString SyncTemplateLength = QStringLiteral("yinyuesuimobanchangdu");
 inline const QString SyncPhotoLength = QStringLiteral("yinyuesuizhaopian");
 inline const QString SyncMusicLength = QStringLiteral("zhaopiansuiyinyue");
+
+// The picture clarity values (the effects capture size of each is the
+// production's business).
+inline const QString ClarityStandard = QStringLiteral("qing_xi");          // 352 x 288
+inline const QString ClarityHigh = QStringLiteral("gao_qing_xi");          // 704 x 576
+inline const QString ClarityHighest = QStringLiteral("chao_gao_qing_xi");  // 1408 x 1152
 
 // One row of the photo list: display name and the path imported from.
 struct PhotoRow {
@@ -110,6 +117,7 @@ struct AlbumState {
     QString syncMode = SyncTemplateLength;
     QString outputFormat;
     QString tvStandard = QStringLiteral("PAL");
+    QString pictureClarity = ClarityStandard;
     int effectFrames = 0;
     QString introMovie;
     int introFrames = 0;

@@ -1,10 +1,13 @@
 #include "shell/mainwindow.h"
 
+#include "introoutro/introoutro.h"
 #include "media/mediaplayer.h"
+#include "music/musicwindows.h"
 #include "photos/photoimport.h"
 #include "pm/instance.h"
 #include "pm/message.h"
 #include "preview/previewarea.h"
+#include "production/productionwindows.h"
 #include "shell/clock.h"
 #include "shell/helpwindow.h"
 #include "shell/startup.h"
@@ -16,6 +19,8 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
@@ -23,8 +28,10 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -91,7 +98,9 @@ TForm1::TForm1(const FeatureWindowFactory& makeWindows)
       OpenDialog1(album::kPhotoChooserFilter, true),
       OpenDialog2(QStringLiteral("选择音乐(mp3,wav)|*.mp3;*.wav"), true),
       OpenDialog3(QStringLiteral("选择模板|*.avi")),
-      SaveDialog1(QStringLiteral("保存位置"), false, true) {
+      SaveDialog1(QStringLiteral("保存位置"), false, true),
+      AlbumOpenDialog(album::kAlbumFileFilter),
+      AlbumSaveDialog(album::kAlbumFileFilter, false, true) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(kCaption);
     setFixedSize(kClientWidth, kClientHeight);
@@ -175,6 +184,10 @@ void TForm1::buildLayout() {
     suiButton31 = makeButton(form, "suiButton31", QStringLiteral("导入歌词"), {4, 512, 130, 25});
     suiButton19 = makeButton(form, "suiButton19", QStringLiteral("片头片尾"), {138, 512, 130, 25});
     suiButton20 = makeButton(form, "suiButton20", QStringLiteral("MPEG-4"), {272, 512, 130, 25});
+    // The album file commands, beside them.
+    OpenAlbumButton = makeButton(form, "OpenAlbumButton", QStringLiteral("打开相册"), {406, 512, 76, 25});
+    SaveAlbumButton = makeButton(form, "SaveAlbumButton", QStringLiteral("保存相册"), {486, 512, 76, 25});
+    SaveAlbumAsButton = makeButton(form, "SaveAlbumAsButton", QStringLiteral("另存为..."), {566, 512, 75, 25});
     suiButton9 = makeButton(form, "suiButton9", QStringLiteral("动态效果预览"), {4, 541, 352, 22});
     suiButton9->setEnabled(false);
 
@@ -272,6 +285,8 @@ void TForm1::buildLayout() {
     Timer4 = makeTimer("Timer4", 1000);
     Timer6 = makeTimer("Timer6", 1);
     connect(Timer4, &QTimer::timeout, this, &TForm1::Timer4Timer);
+    AlbumWatchTimer = makeTimer("AlbumWatchTimer", 1000);
+    connect(AlbumWatchTimer, &QTimer::timeout, this, &TForm1::AlbumWatchTimerTimer);
 }
 
 void TForm1::connectHandlers() {
@@ -290,6 +305,9 @@ void TForm1::connectHandlers() {
         {suiButton26, &TForm1::suiButton26Click},
     };
     for (const auto& [button, handler] : handlers) connect(button, &QPushButton::clicked, this, handler);
+    connect(OpenAlbumButton, &QPushButton::clicked, this, &TForm1::OpenAlbumButtonClick);
+    connect(SaveAlbumButton, &QPushButton::clicked, this, &TForm1::SaveAlbumButtonClick);
+    connect(SaveAlbumAsButton, &QPushButton::clicked, this, &TForm1::SaveAlbumAsButtonClick);
     connectMusicHandlers();
     connectPreviewHandlers();
 }
@@ -355,11 +373,20 @@ void TForm1::FormShow() {
     ShowAlbumTables();
     showSelectedSlot();
     started_ = true;
+    savedDocument_ = currentDocument();
+    updateAlbumTitle();
+    AlbumWatchTimer->start();
+    offerRecovery();
 }
 
-bool TForm1::FormCloseQuery() { return true; }
+bool TForm1::FormCloseQuery() { return !started_ || confirmUnsavedChanges(); }
 
-void TForm1::FormClose() { suiButton3Click(); }
+void TForm1::FormClose() {
+    suiButton3Click();
+    // A normal close: nothing is left to recover.
+    AlbumWatchTimer->stop();
+    album::RemoveRecoveryFile();
+}
 
 void TForm1::closeEvent(QCloseEvent* event) {
     if (!FormCloseQuery()) {
@@ -472,4 +499,179 @@ void TForm1::suiButton25Click() {
     help_->show();
     help_->raise();
     help_->activateWindow();
+}
+
+// ---- album files ----------------------------------------------------------------
+
+album::AlbumDocument TForm1::currentDocument() const {
+    album::AlbumDocument document = album::DocumentOfAlbum(state_);
+    document.albumFile = albumFile_;
+    return document;
+}
+
+bool TForm1::hasUnsavedChanges() const { return started_ && currentDocument() != savedDocument_; }
+
+void TForm1::updateAlbumTitle() {
+    const QString mark = hasUnsavedChanges() ? QStringLiteral(" *") : QString();
+    setWindowTitle(QStringLiteral("%1%2 - %3").arg(album::AlbumTitleName(albumFile_), mark, kCaption));
+}
+
+void TForm1::AlbumWatchTimerTimer() {
+    if (!started_ || rebuilding_) return;
+    const album::AlbumDocument document = currentDocument();
+    if (document != savedDocument_) {
+        // The album as it is now, kept outside the work folder until it is
+        // saved or the window closes normally.
+        const QByteArray bytes = album::WriteAlbumDocument(document, album::RecoveryFilePath(), true);
+        if (bytes != recoveryWritten_ && album::WriteRecoveryFile(document)) recoveryWritten_ = bytes;
+    } else if (!recoveryWritten_.isEmpty()) {
+        album::RemoveRecoveryFile();
+        recoveryWritten_.clear();
+    }
+    updateAlbumTitle();
+}
+
+bool TForm1::confirmUnsavedChanges() {
+    if (!hasUnsavedChanges()) return true;
+    const int answer =
+        pm::askQuestion(this, album::kUnsavedQuestion.arg(album::AlbumTitleName(albumFile_)), album::kAlbumFileCaption,
+                        {QStringLiteral("保存"), QStringLiteral("不保存"), QStringLiteral("取消")});
+    if (answer == 0) return SaveAlbumButtonClick();
+    return answer == 1;
+}
+
+bool TForm1::saveAlbumTo(const QString& path) {
+    album::AlbumDocument document = currentDocument();
+    if (const pm::Status saved = album::SaveAlbumFile(path, document); !saved) {
+        pm::showMessage(this, saved.error(), album::kAlbumFileCaption);
+        return false;
+    }
+    albumFile_ = path;
+    document.albumFile = path;
+    savedDocument_ = document;
+    album::RemoveRecoveryFile();
+    recoveryWritten_.clear();
+    updateAlbumTitle();
+    return true;
+}
+
+bool TForm1::SaveAlbumButtonClick() {
+    if (!started_) return false;
+    if (albumFile_.isEmpty()) return SaveAlbumAsButtonClick();
+    return saveAlbumTo(albumFile_);
+}
+
+bool TForm1::SaveAlbumAsButtonClick() {
+    if (!started_) return false;
+    AlbumSaveDialog.FileName = albumFile_;
+    if (!AlbumSaveDialog.Execute(this)) return false;
+    const QString path = album::WithAlbumFileExtension(QFileInfo(AlbumSaveDialog.FileName).absoluteFilePath());
+    if (path != albumFile_ && QFileInfo::exists(path) &&
+        pm::askQuestion(this, QStringLiteral("%1 已经存在. 要替换它吗?").arg(QDir::toNativeSeparators(path)),
+                        album::kAlbumFileCaption, {QStringLiteral("替换"), QStringLiteral("取消")}) != 0)
+        return false;
+    return saveAlbumTo(path);
+}
+
+void TForm1::OpenAlbumButtonClick() {
+    if (!started_ || !confirmUnsavedChanges()) return;
+    AlbumOpenDialog.FileName = albumFile_.isEmpty() ? QString() : QFileInfo(albumFile_).absolutePath();
+    if (!AlbumOpenDialog.Execute(this)) return;
+    const QString path = QFileInfo(AlbumOpenDialog.FileName).absoluteFilePath();
+    // A file that cannot be read changes nothing.
+    auto document = album::LoadAlbumFile(path);
+    if (!document) {
+        pm::showMessage(this, document.error(), album::kAlbumFileCaption);
+        return;
+    }
+    openAlbumDocument(*document, path);
+    savedDocument_ = currentDocument();
+    album::RemoveRecoveryFile();
+    recoveryWritten_.clear();
+    updateAlbumTitle();
+}
+
+void TForm1::openAlbumDocument(const album::AlbumDocument& document, const QString& path) {
+    StopPreview();
+    suiButton6Click();
+    rebuilding_ = true;
+    setCommandSet(album::CommandSet::Edit, false);
+    setCommandSet(album::CommandSet::Production, false);
+    QString musicLength = kZeroClock;
+    album::RebuildSteps steps;
+    steps.pump = [] { QCoreApplication::processEvents(); };
+    steps.programFolder = programFolder();
+    steps.analyseMusic = [this, &musicLength](album::AlbumState&) {
+        // Measured as the music command measures, in the analysis window.
+        const QSignalBlocker quiet(WindowsMediaPlayer2);
+        const album::MusicAnalysis analysis = windows_.Form4->AnalyseMusic(*WindowsMediaPlayer2);
+        musicLength = analysis.musicLength;
+        return analysis;
+    };
+    const album::RebuildReport report = album::RebuildAlbum(state_, document, steps);
+    albumFile_ = path;
+
+    // What the main window shows of the album, as the commands that built it
+    // would have left it.
+    const QString& workDir = state_.workDir;
+    const bool withPhotos = !state_.photos.isEmpty();
+    if (hasValidTemplate()) {
+        preview_->showTemplate(state_.templateFile, withPhotos);
+        preview_->loadEffectsMovie(workDir + album::workfiles::effectsMovieCopy(state_.effectsMovieCopy.toInt()));
+        if (withPhotos) preview_->xiao_guo_Flash->setFrameNum(preview_->xiao_guo_Flash->TotalFrames());
+    } else {
+        preview_->showWelcome(workDir + album::workfiles::WelcomeMovie);
+        Label2->setText(kZeroClock);
+    }
+    ShowPreviewPanel();
+    if (!state_.outroMovie.isEmpty()) {
+        preview_->Pian_Wei_FLASH->setMovie(album::NextOutroCopy(workDir, state_.previewOutroToggle));
+        showOutroLength(album::FramesToClock(preview_->Pian_Wei_FLASH->TotalFrames()).joined());
+    } else {
+        showOutroLength(kZeroClock);
+    }
+    showIntroLength(album::FramesToClock(state_.introFrames).joined());
+    Label1->setText(musicLength);
+    ShowAlbumTables();
+    selectPhotoRow(withPhotos ? 0 : -1);
+    RefreshPageStrip(true);
+    showSelectedSlot();
+    RefreshAlbumLength();
+    // The output dialogs show the album's settings.
+    const bool pal = state_.tvStandard == QLatin1String("PAL");
+    windows_.Form9->suiRadioButton1->setChecked(pal);
+    windows_.Form9->suiRadioButton2->setChecked(!pal);
+    const QString& clarity = state_.pictureClarity;
+    windows_.Form17->suiRadioButton1->setChecked(clarity == album::ClarityStandard);
+    windows_.Form17->suiRadioButton2->setChecked(clarity == album::ClarityHigh);
+    windows_.Form17->suiRadioButton3->setChecked(clarity == album::ClarityHighest);
+    windows_.Form17->Edit1->setText(clarity);
+    setCommandSet(album::CommandSet::Edit, true);
+    setCommandSet(album::CommandSet::Production, true);
+    rebuilding_ = false;
+    if (const QString told = report.message(); !told.isEmpty()) pm::showMessage(this, told, album::kAlbumFileCaption);
+}
+
+void TForm1::offerRecovery() {
+    if (!album::HasRecoveryFile()) return;
+    auto document = album::LoadAlbumFile(album::RecoveryFilePath());
+    if (!document) {
+        album::RemoveRecoveryFile();
+        return;
+    }
+    const int answer = pm::askQuestion(this, QStringLiteral("上次的相册没有保存, 程序就结束了."),
+                                       album::kAlbumFileCaption, {album::kRestoreQuestion, QStringLiteral("不恢复")});
+    if (answer != 0) {
+        album::RemoveRecoveryFile();
+        return;
+    }
+    // The restored album keeps its album file and stays unsaved until saved.
+    const QString path = document->albumFile;
+    openAlbumDocument(*document, path);
+    savedDocument_ = album::AlbumDocument{};
+    if (!path.isEmpty())
+        if (auto saved = album::LoadAlbumFile(path)) savedDocument_ = *saved;
+    savedDocument_.albumFile = path;
+    recoveryWritten_.clear();
+    AlbumWatchTimerTimer();
 }

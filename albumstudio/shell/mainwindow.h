@@ -12,6 +12,7 @@
 #endif
 
 #include "preview/previewsteps.h"
+#include "shell/albumfile.h"
 #include "shell/albumhost.h"
 #include "shell/albumstate.h"
 #include "shell/filechooser.h"
@@ -166,6 +167,11 @@ public:
     QPushButton* suiButton31 = nullptr;  // 导入歌词
     QPushButton* suiButton83 = nullptr;  // 浏览照片 (page strip)
 
+    // The album file commands.
+    QPushButton* OpenAlbumButton = nullptr;    // 打开相册
+    QPushButton* SaveAlbumButton = nullptr;    // 保存相册
+    QPushButton* SaveAlbumAsButton = nullptr;  // 另存为...
+
     QWidget* suiForm1 = nullptr;
     QLabel* ProgramTitle = nullptr;     // the program's name in the band above the commands
     QGroupBox* suiGroupBox1 = nullptr;  // music list
@@ -235,11 +241,23 @@ public:
     album::OpenDialog OpenDialog3;  // templates
     album::OpenDialog SaveDialog1;  // output file
 
+    album::OpenDialog AlbumOpenDialog;  // album files to open
+    album::OpenDialog AlbumSaveDialog;  // album files to save as
+
     QTimer* Timer1 = nullptr;
     QTimer* Timer2 = nullptr;
     QTimer* Timer3 = nullptr;
     QTimer* Timer4 = nullptr;
     QTimer* Timer6 = nullptr;
+    // Looks at the album every second: the title's unsaved mark and the
+    // recovery file follow it.
+    QTimer* AlbumWatchTimer = nullptr;
+
+    // The album file the album was opened from or last saved as ("" for none).
+    const QString& albumFile() const { return albumFile_; }
+    // True when the album differs from what its album file (or, without one,
+    // the empty album) holds.
+    bool hasUnsavedChanges() const;
 
 public slots:
     // The window's life and the shell commands (shell/mainwindow.cpp).
@@ -249,6 +267,13 @@ public slots:
     void FormClose();
     void Timer4Timer();
     void suiButton25Click();  // help
+
+    // Album files (shell/mainwindow.cpp).
+    void OpenAlbumButtonClick();
+    // Both return true when the album was saved.
+    bool SaveAlbumButtonClick();
+    bool SaveAlbumAsButtonClick();
+    void AlbumWatchTimerTimer();
 
     // Templates (templates/templatecommands.cpp).
     void suiButton7Click();  // import a template
@@ -347,6 +372,16 @@ private:
     // One production in `format` ("AVI", "VCD", "SVCD", "DVD", "MP4"): the
     // checks, the save chooser, the production window, then "制作完成".
     void StartProduction(const QString& format);
+    // Album files: asks before unsaved changes are lost (false: the user
+    // cancelled); saves to `path`; rebuilds the album of `document` and shows
+    // it; offers the recovery file at start-up; shows the album's name and
+    // its unsaved mark in the title.
+    bool confirmUnsavedChanges();
+    bool saveAlbumTo(const QString& path);
+    void openAlbumDocument(const album::AlbumDocument& document, const QString& path);
+    void offerRecovery();
+    void updateAlbumTitle();
+    album::AlbumDocument currentDocument() const;
 
     album::AlbumState state_;
     album::PreviewPlayback playback_{state_};
@@ -358,4 +393,11 @@ private:
     bool started_ = false;
     // This window's hold on its work folder, from start-up to the end.
     std::shared_ptr<pm::WorkFolderLock> workFolderHold_;
+    QString albumFile_;
+    // What the album file holds (the empty album without one), to tell
+    // unsaved changes.
+    album::AlbumDocument savedDocument_;
+    // The recovery file's bytes as last written; empty: none written.
+    QByteArray recoveryWritten_;
+    bool rebuilding_ = false;
 };

@@ -9,16 +9,14 @@
 
 namespace pm {
 
-void showMessage(QWidget* parent, const QString& text, const QString& caption) {
-    QMessageBox box(parent);
+namespace {
+
+// Lays out and runs `box`; returns the button pressed, if any.
+QAbstractButton* runBox(QMessageBox& box, const QString& caption) {
     box.setObjectName(QString::fromLatin1(kMessageBoxName));
     box.setIcon(QMessageBox::NoIcon);
     box.setWindowTitle(caption);
-    box.setText(text);
     box.setWindowModality(Qt::ApplicationModal);
-    QPushButton* ok = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
-    box.setDefaultButton(ok);
-    box.setEscapeButton(ok);
     // The box is at least as wide as its caption needs in the title bar, with
     // room for the title bar's buttons, so that the caption is never cut.
     if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
@@ -33,6 +31,27 @@ void showMessage(QWidget* parent, const QString& text, const QString& caption) {
         box.move(frame.topLeft());
     }
     box.exec();
+    return box.clickedButton();
+}
+
+}  // namespace
+
+void showMessage(QWidget* parent, const QString& text, const QString& caption) {
+    QMessageBox box(parent);
+    box.setText(text);
+    QPushButton* ok = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+    box.setDefaultButton(ok);
+    box.setEscapeButton(ok);
+    runBox(box, caption);
+}
+
+int askQuestion(QWidget* parent, const QString& text, const QString& caption, const QStringList& buttons) {
+    QMessageBox box(parent);
+    box.setText(text);
+    QList<QAbstractButton*> added;
+    for (const QString& label : buttons) added << box.addButton(label, QMessageBox::ActionRole);
+    if (!added.isEmpty()) box.setDefaultButton(qobject_cast<QPushButton*>(added.first()));
+    return int(added.indexOf(runBox(box, caption)));
 }
 
 }  // namespace pm

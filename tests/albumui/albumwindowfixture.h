@@ -67,6 +67,7 @@ protected:
     QTemporaryDir sources_;
     QString workDir_;
     std::optional<testing_support::ScopedEnv> env_;
+    std::optional<testing_support::ScopedEnv> stateEnv_;
     ScriptedChooser chooser_;
     testing_support::MessageCatcher catcher_;
     std::unique_ptr<AlbumWindows> windows_;

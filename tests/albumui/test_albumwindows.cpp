@@ -84,7 +84,8 @@ TEST_F(AlbumWindowTest, StartUpCreatesTheWindowsInOrderAndCleansTheWorkFolder) {
     ASSERT_TRUE(startUp());
 
     const QList<std::pair<const char*, QString>> expected = {
-        {"TForm1", "《Pelmaro》2012 －V8.0"},
+        // Once started, the main window's title names the album first.
+        {"TForm1", "未命名相册 - 《Pelmaro》2012 －V8.0"},
         {"TForm3", "照片剪辑"},
         {"TForm4", "正在分析音乐,请稍后..."},
         {"TForm5", "正在删除照片,请稍后..."},
@@ -241,7 +242,10 @@ TEST_F(AlbumWindowTest, ClosingTheMainWindowRunsTheStopCommand) {
     importTemplate(writeTemplate("t.avi", {{1, 50, 5}}, 100));
     main_->SetEditCommandSet(false);
     main_->previewArea().ScrollBox1->show();
+    // The imported template is an unsaved change: closing asks first.
+    catcher_.answers << QStringLiteral("不保存");
     main_->close();
+    EXPECT_FALSE(main_->isVisible());
     EXPECT_TRUE(allEnabled(main_->EditCommandSet())) << "stop with a valid template enables the set";
     EXPECT_FALSE(main_->previewArea().ScrollBox9->isHidden());
     EXPECT_TRUE(main_->previewArea().ScrollBox1->isHidden());

@@ -521,6 +521,10 @@ TEST_P(CommandRefusals, GiveAOneLineReasonAndMakeNothing) {
     testing_support::writeFile(out.filePath(QStringLiteral("not-a-template.avi")), QByteArray(3000, 'x'));
     testing_support::writeFile(out.filePath(QStringLiteral("broken.mpg")), QByteArray(3000, 'x'));
     testing_support::writeFile(out.filePath(QStringLiteral("short.mpg")), QByteArray(999, 'x'));
+    testing_support::writeFile(out.filePath(QStringLiteral("taken.pmalbum")), "an earlier album file");
+    testing_support::writeFile(out.filePath(QStringLiteral("bad.pmalbum")), "{\"format\":\"pelmaro-album\",");
+    testing_support::writeFile(out.filePath(QStringLiteral("new.pmalbum")),
+                               "{\"format\":\"pelmaro-album\",\"version\":7}");
     {
         // An outro laid out as ours, but whose trailer carries another marker.
         auto trailer = album::templateformat::BuildOutroTrailer(1, 10, 2000, 100);
@@ -541,6 +545,8 @@ TEST_P(CommandRefusals, GiveAOneLineReasonAndMakeNothing) {
         else if (argument == "BROKENINTRO") arguments << out.filePath(QStringLiteral("broken.mpg"));
         else if (argument == "SHORTOUTRO") arguments << out.filePath(QStringLiteral("short.mpg"));
         else if (argument == "FOREIGNOUTRO") arguments << out.filePath(QStringLiteral("foreign.mpg"));
+        else if (argument == "BADALBUM") arguments << out.filePath(QStringLiteral("bad.pmalbum"));
+        else if (argument == "NEWALBUM") arguments << out.filePath(QStringLiteral("new.pmalbum"));
         else arguments << argument;
     }
     const ToolResult r = make(arguments);
@@ -606,7 +612,22 @@ INSTANTIATE_TEST_SUITE_P(
                     1,
                     "文件已存在! 不能完成操作."},
         RefusalCase{
-            "RefusedTemplate", {"--make", "OUT", "--template", "BADTEMPLATE", "--photos", "RED"}, 1, "模板不能用"}),
+            "RefusedTemplate", {"--make", "OUT", "--template", "BADTEMPLATE", "--photos", "RED"}, 1, "模板不能用"},
+        // An option the program does not know, first or alone, starts no window.
+        RefusalCase{"UnknownFirstOption", {"--colour", "red"}, 2, "没有 --colour 这个选项"},
+        RefusalCase{"StrayArgument", {"holiday.jpg"}, 2, "多余的参数 \"holiday.jpg\""},
+        RefusalCase{"SaveAlbumAndMake",
+                    {"--make", "OUT", "--save-album", "TAKEN", "--template", "TEMPLATE", "--photos", "RED"},
+                    2,
+                    "不能和 --make 一起用"},
+        RefusalCase{"AlbumWithoutOutput", {"--album", "BADALBUM"}, 2, "--make 后面要给出输出文件"},
+        RefusalCase{"DamagedAlbumFile", {"--make", "OUT", "--album", "BADALBUM"}, 1, "不完整"},
+        RefusalCase{"NewerAlbumFile", {"--make", "OUT", "--album", "NEWALBUM"}, 1, "较新版本"},
+        RefusalCase{"MissingAlbumFile", {"--make", "OUT", "--album", "/nowhere/a.pmalbum"}, 1, "不能打开相册文件"},
+        RefusalCase{"TakenAlbumFile",
+                    {"--save-album", "TAKEN", "--template", "TEMPLATE", "--photos", "RED", "--format", "mp4"},
+                    1,
+                    "文件已存在! 不能完成操作."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Reads the progress lines into `err` until they report `frames` frames made;
@@ -943,3 +964,140 @@ TEST(CommandLine, WritesWithTheUsersPermissionsAndLeavesNoTemporaryFiles) {
         EXPECT_EQ(it.value() & 077, 0u) << it.key().toStdString() << " mode " << std::oct << it.value();
     EXPECT_EQ(fileModes(tmp.path()).size(), 0) << "files left in the temporary folder";
 }
+
+namespace {
+
+// ---- album files --------------------------------------------------------------
+
+double framePsnr(const QImage& a, const QImage& b) {
+    const QImage x = a.convertToFormat(QImage::Format_RGB888);
+    const QImage y = b.convertToFormat(QImage::Format_RGB888);
+    double sum = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const uchar* p = x.constScanLine(row);
+        const uchar* q = y.constScanLine(row);
+        for (int i = 0; i < x.width() * 3; ++i) sum += double(p[i] - q[i]) * double(p[i] - q[i]);
+    }
+    const double mse = sum / (double(x.width()) * x.height() * 3);
+    return mse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+// Every frame of `made` against the same frame of `expected`: as many, each
+// at least 45 dB.
+void expectSameVideo(const QString& expected, const QString& made) {
+    const std::vector<QImage> a = decodeRgb(expected, 352, 288);
+    const std::vector<QImage> b = decodeRgb(made, 352, 288);
+    ASSERT_GT(a.size(), 100u);
+    ASSERT_EQ(a.size(), b.size());
+    double worst = 99.0;
+    for (size_t i = 0; i < a.size(); ++i) worst = std::min(worst, framePsnr(a[i], b[i]));
+    EXPECT_GE(worst, 45.0) << made.toStdString();
+}
+
+// A folder holding an album's every kind of source, as a user keeps one.
+struct AlbumFolderOfSources {
+    QTemporaryDir parent;
+    QString folder;
+    QStringList options;  // the album as --make and --save-album options
+
+    AlbumFolderOfSources() {
+        folder = parent.filePath(QStringLiteral("我的相册"));
+        QDir().mkpath(folder);
+        const auto at = [this](const char* name) { return folder + u'/' + QString::fromUtf8(name); };
+        for (const QString& file : {sample().templateFile, sample().redPhoto, sample().bluePhoto, sample().song})
+            QFile::copy(file, folder + u'/' + QFileInfo(file).fileName());
+        writeIntro(at("intro.mpg"), 1);
+        QImage background(352, 288, QImage::Format_RGB32);
+        background.fill(Qt::gray);
+        EXPECT_TRUE(moviemaker::PackOutro({QStringLiteral("outro"), 0, 30}, background, at("outro.mpg")));
+        testing_support::writeFile(at("song.lrc"), "[00:00.20]第一句\n[00:01.60]第二句\n");
+        options = QStringList{"--template",    at("test.avi"),
+                              "--photos",      at("red.jpg"),
+                              at("blue.jpg"),  at("red.jpg"),
+                              "--music",       at("song.wav"),
+                              "--lyrics",      at("song.lrc"),
+                              "--sync",        "photos",
+                              "--intro",       at("intro.mpg"),
+                              "--outro",       at("outro.mpg"),
+                              "--outro-text1", "再见\n朋友",
+                              "--tv",          "pal",
+                              "--format",      "vcd"};
+    }
+};
+
+// Saved, then made from the album file by another run (a new process), the
+// video is the one the options make; the same after the album's folder moved.
+TEST(AlbumFiles, ASavedAlbumMakesTheSameVideoAlsoAfterItsFolderMoved) {
+    AlbumFolderOfSources sources;
+    QTemporaryDir out;
+    const ToolResult direct = make(QStringList{"--make", out.filePath("direct.mpg")} + sources.options);
+    ASSERT_EQ(direct.exitCode, 0) << direct.err.toStdString();
+
+    const QString albumFile = sources.folder + QStringLiteral("/假期.pmalbum");
+    const ToolResult saved =
+        make(QStringList{"--save-album", sources.folder + QStringLiteral("/假期")} + sources.options);
+    ASSERT_EQ(saved.exitCode, 0) << saved.err.toStdString();
+    EXPECT_EQ(QString::fromLocal8Bit(saved.out.trimmed()), QStringLiteral("相册文件已保存: ") + albumFile);
+    EXPECT_TRUE(saved.err.isEmpty()) << "no progress: nothing is made";
+    ASSERT_TRUE(QFile::exists(albumFile));
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files), QStringList{"direct.mpg"});
+
+    const ToolResult fromFile = make({"--make", out.filePath("fromfile"), "--album", albumFile});
+    ASSERT_EQ(fromFile.exitCode, 0) << fromFile.err.toStdString();
+    // The album's format (VCD) names the file.
+    expectSameVideo(out.filePath("direct.mpg"), out.filePath("fromfile.mpg"));
+
+    const QString moved = out.filePath(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir().rename(sources.folder, moved));
+    const ToolResult afterMove =
+        make({"--make", out.filePath("moved.mpg"), "--album", moved + QStringLiteral("/假期.pmalbum")});
+    ASSERT_EQ(afterMove.exitCode, 0) << afterMove.err.toStdString();
+    EXPECT_FALSE(QString::fromLocal8Bit(afterMove.err).contains(QStringLiteral("不在了")))
+        << afterMove.err.toStdString();
+    expectSameVideo(out.filePath("direct.mpg"), out.filePath("moved.mpg"));
+}
+
+// The options given replace what the album holds; a photo that is gone is
+// named on one line and the rest of the album is made.
+TEST(AlbumFiles, OptionsReplaceWhatTheAlbumHoldsAndAMissingPhotoIsNamed) {
+    QTemporaryDir folder;
+    const QString red = folder.filePath("red.jpg");
+    const QString blue = folder.filePath("blue.jpg");
+    ASSERT_TRUE(QFile::copy(sample().redPhoto, red) && QFile::copy(sample().bluePhoto, blue));
+    const QString albumFile = folder.filePath("a.pmalbum");
+    const ToolResult saved =
+        make({"--save-album", albumFile, "--template", sample().templateFile, "--photos", red, blue, "--tv", "pal"});
+    ASSERT_EQ(saved.exitCode, 0) << saved.err.toStdString();
+
+    // NTSC instead of PAL, and only the blue photo.
+    const ToolResult replaced =
+        make({"--make", folder.filePath("ntsc.mpg"), "--album", albumFile, "--tv", "ntsc", "--photos", blue});
+    ASSERT_EQ(replaced.exitCode, 0) << replaced.err.toStdString();
+    const QJsonObject video = mcltest::firstStream(mcltest::probe(folder.filePath("ntsc.mpg")), "video");
+    EXPECT_EQ(video["height"].toInt(), 240);
+    const std::vector<QImage> frames = decodeRgb(folder.filePath("ntsc.mpg"), 64, 48);
+    ASSERT_GT(frames.size(), 40u);
+    EXPECT_TRUE(near(middleColour(frames[40]), kBlue, 60)) << middleColour(frames[40]).name().toStdString();
+
+    ASSERT_TRUE(QFile::remove(blue));
+    const ToolResult missing = make({"--make", folder.filePath("red.mp4"), "--album", albumFile});
+    ASSERT_EQ(missing.exitCode, 0) << missing.err.toStdString();
+    const QString err = QString::fromLocal8Bit(missing.err);
+    const QString named = err.section(u'\n', 0, 0);
+    EXPECT_TRUE(named.startsWith(QStringLiteral("Pelmaro2012: ")) && named.contains(blue) &&
+                named.contains(QStringLiteral("不在了")))
+        << missing.err.toStdString();
+    EXPECT_TRUE(QFile::exists(folder.filePath("red.mp4")));
+}
+
+// Without a display and with a platform that needs one, an unknown option is
+// still a one-line refusal with status 2, not an abort.
+TEST(CommandLine, AnUnknownOptionIsRefusedWithoutADisplay) {
+    const ToolResult r = mcltest::runTool(
+        QStringLiteral(ALBUM_MAKER_PROGRAM), {"--colour", "red"}, QString(),
+        {QStringLiteral("QT_QPA_PLATFORM=xcb"), QStringLiteral("DISPLAY="), QStringLiteral("WAYLAND_DISPLAY=")});
+    EXPECT_EQ(r.exitCode, 2) << r.err.toStdString();
+    EXPECT_EQ(QString::fromLocal8Bit(r.err), QStringLiteral("Pelmaro2012: 没有 --colour 这个选项 (用法见 --help)\n"));
+}
+
+}  // namespace

@@ -9,6 +9,7 @@
 #include "lyrics/lyricstyle.h"
 #include "media/mediaplayer.h"
 #include "movies.h"
+#include "photos/crop.h"
 #include "pm/message.h"
 #include "preview/previewarea.h"
 #include "preview/previewsteps.h"
@@ -16,6 +17,7 @@
 #include "production/production.h"
 #include "production/productionwindows.h"
 #include "recordinglibrary.h"
+#include "shell/albumfile.h"
 #include "shell/workfiles.h"
 #include "swf/flashcontrol.h"
 #include "swf/player.h"
@@ -37,9 +39,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QUrl>
 
 #include <cmath>
+#include <csignal>
 #include <functional>
 #include <map>
 
@@ -547,6 +551,169 @@ TEST_F(ProductionWindowTest, TvStandardDialogSetsTheStandardOnlyWithOk) {
     EXPECT_TRUE(tv->suiRadioButton1->isChecked());
     answer(false, true);
     EXPECT_EQ(state().tvStandard, QStringLiteral("PAL"));
+}
+
+// ---- album files ----------------------------------------------------------------
+
+const QString kTitle = QStringLiteral(" - 《Pelmaro》2012 －V8.0");
+
+// Built through the windows, one photo cropped, made, saved and closed; the
+// folder holding the album file and its sources moved; then opened and made
+// by another run of the windows: the same video, frame by frame.
+TEST_F(ProductionWindowTest, ASavedAlbumIsMadeTheSameByANewRunAfterItsFolderMoved) {
+    startAlbum();
+    auto upright = album::LoadCropSource(state(), 1);
+    ASSERT_TRUE(upright.ok());
+    ASSERT_TRUE(album::SaveCrop(state(), 1, *upright, {QPoint(-20, 30), QSize(380, 431)}, Qt::white));
+    produce(main_->suiButton12, out("before"));
+    ASSERT_TRUE(QFileInfo::exists(out("before.mpg")));
+
+    chooser_.answers << QStringList{sources_.filePath(QStringLiteral("旅行"))};
+    main_->SaveAlbumAsButton->click();
+    ASSERT_TRUE(QFileInfo::exists(sources_.filePath(QStringLiteral("旅行.pmalbum"))));
+    EXPECT_EQ(main_->windowTitle(), QStringLiteral("旅行") + kTitle);
+    EXPECT_FALSE(main_->hasUnsavedChanges());
+    // Nothing unsaved: closing asks nothing and leaves nothing to recover.
+    const qsizetype shown = catcher_.messages().size();
+    main_->close();
+    EXPECT_FALSE(main_->isVisible());
+    EXPECT_EQ(catcher_.messages().size(), shown);
+    EXPECT_FALSE(album::HasRecoveryFile());
+    windows_.reset();
+    main_ = nullptr;
+
+    const QString moved = out(QStringLiteral("moved"));
+    ASSERT_TRUE(QDir().rename(sources_.path(), moved));
+    QProcess driver;
+    driver.start(QStringLiteral(ALBUM_WINDOW_DRIVER),
+                 {"make", moved + QStringLiteral("/旅行.pmalbum"), out(QStringLiteral("after.mpg"))});
+    ASSERT_TRUE(driver.waitForFinished(180000));
+    const QString said = QString::fromLocal8Bit(driver.readAllStandardError());
+    ASSERT_EQ(driver.exitCode(), 0) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("message:"))) << "nothing missing: " << said.toStdString();
+
+    const Decoded before = decode(out("before.mpg"));
+    const Decoded after = decode(out("after.mpg"));
+    ASSERT_GT(before.frames.size(), 60u);
+    ASSERT_EQ(before.frames.size(), after.frames.size());
+    double worst = 99.0;
+    for (size_t i = 0; i < before.frames.size(); ++i) worst = std::min(worst, psnr(before.frames[i], after.frames[i]));
+    EXPECT_GE(worst, 45.0);
+}
+
+// The title names the album and marks unsaved changes; the recovery file
+// follows every change within seconds; closing with changes asks first.
+TEST_F(ProductionWindowTest, TheTitleMarksUnsavedChangesAndClosingAsksFirst) {
+    ASSERT_TRUE(startUp());
+    EXPECT_EQ(main_->windowTitle(), QStringLiteral("未命名相册") + kTitle);
+    EXPECT_FALSE(album::HasRecoveryFile());
+    importPhotos(makePhotos(2));
+    ASSERT_TRUE(waitUntil([] { return album::HasRecoveryFile(); }, 5000));
+    EXPECT_EQ(main_->windowTitle(), QStringLiteral("未命名相册 *") + kTitle);
+    auto recovered = album::LoadAlbumFile(album::RecoveryFilePath());
+    ASSERT_TRUE(recovered.ok());
+    EXPECT_EQ(recovered->photos.size(), 2);
+    // The recovery file lies outside the work folder.
+    EXPECT_FALSE(album::RecoveryFilePath().startsWith(workDir_));
+
+    catcher_.answers << QStringLiteral("取消");
+    main_->close();
+    EXPECT_TRUE(main_->isVisible());
+    ASSERT_FALSE(catcher_.messages().isEmpty());
+    EXPECT_TRUE(catcher_.messages().last().text.contains(QStringLiteral("未命名相册\" 有尚未保存的修改")))
+        << catcher_.messages().last().text.toStdString();
+    EXPECT_EQ(catcher_.messages().last().buttons,
+              (QStringList{QStringLiteral("保存"), QStringLiteral("不保存"), QStringLiteral("取消")}));
+    EXPECT_TRUE(album::HasRecoveryFile());
+    // Opening another album asks the same; cancelled, nothing is chosen.
+    catcher_.answers << QStringLiteral("取消");
+    const qsizetype asked = chooser_.requests.size();
+    main_->OpenAlbumButton->click();
+    EXPECT_EQ(chooser_.requests.size(), asked);
+    EXPECT_TRUE(catcher_.messages().last().text.contains(QStringLiteral("有尚未保存的修改")));
+    EXPECT_EQ(state().photos.size(), 2);
+
+    catcher_.answers << QStringLiteral("保存");
+    chooser_.answers << QStringList{out(QStringLiteral("album"))};
+    main_->close();
+    EXPECT_FALSE(main_->isVisible());
+    auto saved = album::LoadAlbumFile(out(QStringLiteral("album.pmalbum")));
+    ASSERT_TRUE(saved.ok()) << saved.error().toStdString();
+    EXPECT_EQ(saved->photos.size(), 2);
+    EXPECT_FALSE(album::HasRecoveryFile());
+}
+
+// A file that is no album file changes nothing; an album whose photo is gone
+// opens without it and names it in one message.
+TEST_F(ProductionWindowTest, ABadAlbumFileChangesNothingAndAMissingPhotoIsNamed) {
+    startAlbum();
+    const QString good = out(QStringLiteral("good.pmalbum"));
+    chooser_.answers << QStringList{good};
+    main_->SaveAlbumButton->click();  // never saved: asks where
+    ASSERT_TRUE(QFileInfo::exists(good));
+
+    const QString bad = out(QStringLiteral("bad.pmalbum"));
+    testing_support::writeFile(bad, "{\"format\":\"pelmaro-album\",\"version\":9}");
+    const QByteArray firstPhoto = testing_support::readFile(work(album::workfiles::photoFile(1)));
+    chooser_.answers << QStringList{bad};
+    main_->OpenAlbumButton->click();
+    ASSERT_FALSE(catcher_.messages().isEmpty());
+    EXPECT_TRUE(catcher_.messages().last().text.contains(QStringLiteral("较新版本")))
+        << catcher_.messages().last().text.toStdString();
+    EXPECT_EQ(state().photos.size(), 3);
+    EXPECT_EQ(testing_support::readFile(work(album::workfiles::photoFile(1))), firstPhoto);
+    EXPECT_EQ(main_->albumFile(), good);
+
+    const QString gone = sources_.filePath(QStringLiteral("p2.jpg"));
+    ASSERT_TRUE(QFile::remove(gone));
+    const qsizetype shown = catcher_.messages().size();
+    chooser_.answers << QStringList{good};
+    main_->OpenAlbumButton->click();
+    ASSERT_EQ(catcher_.messages().size(), shown + 1);
+    EXPECT_TRUE(catcher_.messages().last().text.contains(gone)) << catcher_.messages().last().text.toStdString();
+    EXPECT_EQ(state().photos.size(), 2);
+    EXPECT_TRUE(main_->hasValidTemplate());
+    EXPECT_EQ(main_->suiListView1->topLevelItemCount(), 2);
+}
+
+// Killed right after a change, the next start offers the change back and
+// restores it; a start that declines it finds nothing the time after.
+TEST_F(ProductionWindowTest, AfterAKillTheNextStartRestoresTheLastChange) {
+    const QString photo = makePhotos(1).first();
+    QProcess driver;
+    driver.start(QStringLiteral(ALBUM_WINDOW_DRIVER), {"change", photo});
+    ASSERT_TRUE(driver.waitForStarted());
+    QByteArray said;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            driver.waitForReadyRead(50);
+            said += driver.readAllStandardOutput();
+            return said.contains("ready") || driver.state() != QProcess::Running;
+        },
+        60000));
+    ASSERT_TRUE(said.contains("ready")) << driver.readAllStandardError().toStdString();
+    ::kill(pid_t(driver.processId()), SIGKILL);
+    ASSERT_TRUE(driver.waitForFinished());
+    ASSERT_TRUE(album::HasRecoveryFile());
+
+    ASSERT_TRUE(startUp());
+    ASSERT_FALSE(catcher_.messages().isEmpty());
+    EXPECT_EQ(catcher_.messages().first().button, album::kRestoreQuestion);
+    ASSERT_EQ(state().photos.size(), 1);
+    EXPECT_EQ(state().photos[0].sourcePath, photo);
+    EXPECT_FALSE(QImage(work(album::workfiles::photoFile(1))).isNull());
+    EXPECT_EQ(main_->suiListView1->topLevelItemCount(), 1);
+    EXPECT_TRUE(main_->hasUnsavedChanges());
+    EXPECT_EQ(main_->windowTitle(), QStringLiteral("未命名相册 *") + kTitle);
+
+    // Killed again while restored: declined at the next start, it is gone.
+    windows_.reset();
+    main_ = nullptr;
+    ASSERT_TRUE(album::HasRecoveryFile());
+    catcher_.answers << QStringLiteral("不恢复");
+    ASSERT_TRUE(startUp());
+    EXPECT_TRUE(state().photos.isEmpty());
+    EXPECT_FALSE(album::HasRecoveryFile());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QThread>
 
 namespace testing_support {
@@ -29,9 +30,14 @@ void MessageCatcher::poll() {
         auto* box = qobject_cast<QMessageBox*>(widget);
         if (!box || !box->isVisible() || box->objectName() != QLatin1String(pm::kMessageBoxName)) continue;
         const QList<QAbstractButton*> buttons = box->buttons();
-        messages_.append(
-            {box->text(), box->windowTitle(), buttons.isEmpty() ? QString() : buttons.first()->text(), box->width()});
-        if (!buttons.isEmpty()) buttons.first()->click();
+        QStringList captions;
+        for (QAbstractButton* button : buttons) captions << button->text();
+        QAbstractButton* press = box->defaultButton();
+        if (!press && !buttons.isEmpty()) press = buttons.first();
+        if (!answers.isEmpty() && captions.contains(answers.first()))
+            press = buttons.at(captions.indexOf(answers.takeFirst()));
+        messages_.append({box->text(), box->windowTitle(), press ? press->text() : QString(), captions, box->width()});
+        if (press) press->click();
         else box->close();
     }
 }
