@@ -7,6 +7,8 @@
 
 #include <QDir>
 
+#include <cmath>
+
 namespace productiontest {
 
 using namespace album;
@@ -45,6 +47,19 @@ QByteArray AlbumFolder::photoBytes(int n) const { return testing_support::readFi
 QByteArray AlbumFolder::pictureBytes(int k) const {
     QFile file(path(workfiles::pictureFile(k)));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+double psnr(const QImage& a, const QImage& b) {
+    const QImage x = a.convertToFormat(QImage::Format_RGB888);
+    const QImage y = b.convertToFormat(QImage::Format_RGB888).scaled(x.size());
+    double sum = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const uchar* p = x.constScanLine(row);
+        const uchar* q = y.constScanLine(row);
+        for (int i = 0; i < x.width() * 3; ++i) sum += double(p[i] - q[i]) * double(p[i] - q[i]);
+    }
+    const double mse = sum / (double(x.width()) * x.height() * 3);
+    return mse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse);
 }
 
 }  // namespace productiontest

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QImage>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -31,5 +32,9 @@ public:
     QTemporaryDir dir;
     album::AlbumState state;
 };
+
+// The peak signal-to-noise ratio of `b` against `a` in dB (`b` scaled to
+// `a`'s size first); 99 for identical pictures.
+double psnr(const QImage& a, const QImage& b);
 
 }  // namespace productiontest

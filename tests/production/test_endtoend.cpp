@@ -969,19 +969,6 @@ namespace {
 
 // ---- album files --------------------------------------------------------------
 
-double framePsnr(const QImage& a, const QImage& b) {
-    const QImage x = a.convertToFormat(QImage::Format_RGB888);
-    const QImage y = b.convertToFormat(QImage::Format_RGB888);
-    double sum = 0;
-    for (int row = 0; row < x.height(); ++row) {
-        const uchar* p = x.constScanLine(row);
-        const uchar* q = y.constScanLine(row);
-        for (int i = 0; i < x.width() * 3; ++i) sum += double(p[i] - q[i]) * double(p[i] - q[i]);
-    }
-    const double mse = sum / (double(x.width()) * x.height() * 3);
-    return mse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse);
-}
-
 // Every frame of `made` against the same frame of `expected`: as many, each
 // at least 45 dB.
 void expectSameVideo(const QString& expected, const QString& made) {
@@ -990,7 +977,7 @@ void expectSameVideo(const QString& expected, const QString& made) {
     ASSERT_GT(a.size(), 100u);
     ASSERT_EQ(a.size(), b.size());
     double worst = 99.0;
-    for (size_t i = 0; i < a.size(); ++i) worst = std::min(worst, framePsnr(a[i], b[i]));
+    for (size_t i = 0; i < a.size(); ++i) worst = std::min(worst, productiontest::psnr(a[i], b[i]));
     EXPECT_GE(worst, 45.0) << made.toStdString();
 }
 

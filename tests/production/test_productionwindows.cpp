@@ -16,6 +16,7 @@
 #include "production/compositor.h"
 #include "production/production.h"
 #include "production/productionwindows.h"
+#include "productionfixture.h"
 #include "recordinglibrary.h"
 #include "shell/albumfile.h"
 #include "shell/workfiles.h"
@@ -88,19 +89,6 @@ Decoded decode(const QString& file) {
                                         kFrameSize.height(), kFrameSize.width() * 3, QImage::Format_RGB888)
                                      .copy());
     return decoded;
-}
-
-double psnr(const QImage& a, const QImage& b) {
-    const QImage x = a.convertToFormat(QImage::Format_RGB888);
-    const QImage y = b.convertToFormat(QImage::Format_RGB888).scaled(x.size());
-    double sum = 0;
-    for (int row = 0; row < x.height(); ++row) {
-        const uchar* p = x.constScanLine(row);
-        const uchar* q = y.constScanLine(row);
-        for (int i = 0; i < x.width() * 3; ++i) sum += double(p[i] - q[i]) * double(p[i] - q[i]);
-    }
-    const double mse = sum / (double(x.width()) * x.height() * 3);
-    return mse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse);
 }
 
 // The effects movie as the preview draws it: played from its first frame,
@@ -431,7 +419,7 @@ TEST_F(ProductionWindowTest, MadeFramesMatchThePreviewsPicturesInEveryFormat) {
         // made before the conversion, then the first frame's own), so movie
         // frame k is output frame k + 1.
         for (int k : {3, 20, 24, 27, 40, 49, 53, 66, 72})
-            EXPECT_GE(psnr(decoded.frames[k + 1], preview[k]), c.minimum) << "frame " << k;
+            EXPECT_GE(productiontest::psnr(decoded.frames[k + 1], preview[k]), c.minimum) << "frame " << k;
     }
     EXPECT_EQ(finishedShown_, 5);
 }
@@ -597,7 +585,8 @@ TEST_F(ProductionWindowTest, ASavedAlbumIsMadeTheSameByANewRunAfterItsFolderMove
     ASSERT_GT(before.frames.size(), 60u);
     ASSERT_EQ(before.frames.size(), after.frames.size());
     double worst = 99.0;
-    for (size_t i = 0; i < before.frames.size(); ++i) worst = std::min(worst, psnr(before.frames[i], after.frames[i]));
+    for (size_t i = 0; i < before.frames.size(); ++i)
+        worst = std::min(worst, productiontest::psnr(before.frames[i], after.frames[i]));
     EXPECT_GE(worst, 45.0);
 }
 
