@@ -113,7 +113,8 @@ public:
     int integer(const QJsonObject& object, const QString& key, const QString& field, int minimum, int maximum) {
         const QJsonValue value = object.value(key);
         const double number = value.toDouble(double(minimum) - 1);
-        if (!value.isDouble() || number != double(int(number)) || number < minimum || number > maximum) {
+        // The range first: a number far outside an int's range has no int value.
+        if (!value.isDouble() || !(number >= minimum && number <= maximum) || number != std::trunc(number)) {
             fail(field, QStringLiteral("应该是 %1 到 %2 之间的整数").arg(minimum).arg(maximum));
             return minimum;
         }

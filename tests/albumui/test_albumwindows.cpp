@@ -10,6 +10,7 @@
 #include "photos/photoimport.h"
 #include "pm/gbk.h"
 #include "pm/jpegcodec.h"
+#include "shell/albumfile.h"
 #include "shell/helpwindow.h"
 #include "shell/workfiles.h"
 #include "swf/flashcontrol.h"
@@ -799,7 +800,11 @@ TEST_F(CropEditorTest, TheAlbumGetsWhatTheFrameShows) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // Each case is a new album, as after a normal close: windows
+        // destroyed unclosed leave their recovery file, as a crash does, and
+        // the next start would offer the last case's album back.
         windows_.reset();
+        album::RemoveRecoveryFile();
         ASSERT_TRUE(startUp());
         const QString sideways = sources_.filePath("sideways.jpg");
         writeFile(sideways, albumtest::withExifOrientation(albumtest::twoColourJpeg({400, 300}, Qt::red, Qt::blue), 6));
