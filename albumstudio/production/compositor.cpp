@@ -270,13 +270,13 @@ pm::Status FrameCompositor::CaptureFrame(swf::Player& player, const QSize& size)
     return {};
 }
 
-ComposedFrame FrameCompositor::capture(swf::Player& player, const QSize& size) {
+bool FrameCompositor::capture(swf::Player& player, const QSize& size) {
     ++captureCount_;
     if (pm::Status captured = CaptureFrame(player, size); !captured) {
         failure_ = captured.error();
-        return {FrameEnd::CaptureFailed, {}};
+        return false;
     }
-    return {};
+    return true;
 }
 
 ComposedFrame FrameCompositor::ComposeFrame() {
@@ -297,8 +297,7 @@ ComposedFrame FrameCompositor::ComposeFrame() {
             if (++holdCount_ > kHoldFrames) {
                 if (++flashFrame_ == te) flashFrame_ = 0;
                 setFrameNum(*effects_, flashFrame_);
-                if (const ComposedFrame captured = capture(*effects_, effectsSize_);
-                    captured.end == FrameEnd::CaptureFailed) {
+                if (!capture(*effects_, effectsSize_)) {
                     composed.end = FrameEnd::CaptureFailed;
                     return composed;
                 }
@@ -308,8 +307,7 @@ ComposedFrame FrameCompositor::ComposeFrame() {
             if (++outroHoldCount_ > kHoldFrames) {
                 ++flashFrame_;
                 setFrameNum(*outro_, flashFrame_);
-                if (const ComposedFrame captured = capture(*outro_, kDefaultCaptureSize);
-                    captured.end == FrameEnd::CaptureFailed) {
+                if (!capture(*outro_, kDefaultCaptureSize)) {
                     composed.end = FrameEnd::CaptureFailed;
                     return composed;
                 }

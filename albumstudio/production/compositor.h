@@ -150,7 +150,8 @@ private:
     // The main part's length is reached: the outro begins, or the album is
     // complete without one.
     FrameEnd mainPartComplete();
-    ComposedFrame capture(swf::Player& player, const QSize& size);
+    // Counts and writes one capture; false (failure() set) when it cannot be written.
+    bool capture(swf::Player& player, const QSize& size);
 
     AlbumState& state_;
     QString pictureClarity_;

@@ -289,11 +289,8 @@ double strokeScale(const LineStyle& style, const QTransform& own) {
 
 // The smaller scale of a matrix (its smallest singular value).
 double minScaleOf(const QTransform& m) {
-    const double a = m.m11(), b = m.m12(), c = m.m21(), d = m.m22();
-    const double e = a * a + b * b, f = a * c + b * d, g = c * c + d * d;
-    const double root = std::sqrt((e - g) * (e - g) / 4 + f * f);
-    const double maxScale = std::sqrt(std::max(0.0, (e + g) / 2 + root));
-    return maxScale > 0 ? std::abs(a * d - b * c) / maxScale : 0;
+    const double maxScale = maxScaleOf(m);
+    return maxScale > 0 ? std::abs(m.m11() * m.m22() - m.m12() * m.m21()) / maxScale : 0;
 }
 
 // The pen of a line style for a path in the shape's parent space (`own` maps
