@@ -14,22 +14,22 @@ namespace album {
 
 namespace {
 
-// The frame height that keeps the album picture's shape for `width`.
-int frameHeightFor(int width) {
-    return int((qint64(width) * kAlbumPicture.height() + kAlbumPicture.width() / 2) / kAlbumPicture.width());
+// The frame height that keeps the shape of `space` for `width`.
+int frameHeightFor(int width, const QSize& space) {
+    return int((qint64(width) * space.height() + space.width() / 2) / space.width());
 }
 
-// Album-picture coordinates to stage coordinates and back, for a frame.
-QRectF toStage(const QRect& frame, const QRectF& picture) {
-    const double sx = double(frame.width()) / kAlbumPicture.width();
-    const double sy = double(frame.height()) / kAlbumPicture.height();
+// Frame coordinates (of `space`) to stage coordinates and back, for a frame.
+QRectF toStage(const QRect& frame, const QSize& space, const QRectF& picture) {
+    const double sx = double(frame.width()) / space.width();
+    const double sy = double(frame.height()) / space.height();
     return QRectF(frame.left() + picture.left() * sx, frame.top() + picture.top() * sy, picture.width() * sx,
                   picture.height() * sy);
 }
 
-QRectF toPicture(const QRect& frame, const QRectF& stage) {
-    const double sx = double(kAlbumPicture.width()) / frame.width();
-    const double sy = double(kAlbumPicture.height()) / frame.height();
+QRectF toPicture(const QRect& frame, const QSize& space, const QRectF& stage) {
+    const double sx = double(space.width()) / frame.width();
+    const double sy = double(space.height()) / frame.height();
     return QRectF((stage.left() - frame.left()) * sx, (stage.top() - frame.top()) * sy, stage.width() * sx,
                   stage.height() * sy);
 }
@@ -57,31 +57,63 @@ QRect roundedEdges(const QRectF& r) {
 
 }  // namespace
 
-QRect CropFrame(const QSize& stage) {
+QRect CropFrame(const QSize& stage, const QSize& space) {
     const int widest = stage.width() - 20;
-    int width = int(qint64(std::max(0, stage.height() - 20)) * kAlbumPicture.width() / kAlbumPicture.height());
-    while (frameHeightFor(width + 1) <= stage.height() - 20) ++width;  // the division may fall one short
+    int width = int(qint64(std::max(0, stage.height() - 20)) * space.width() / space.height());
+    while (frameHeightFor(width + 1, space) <= stage.height() - 20) ++width;  // the division may fall one short
     width = std::max(width, 160);
     width = std::max(1, std::min(width, widest));
-    const int height = std::max(1, frameHeightFor(width));
+    const int height = std::max(1, frameHeightFor(width, space));
     return QRect(stage.width() / 2 - width / 2, stage.height() / 2 - height / 2, width, height);
 }
 
-SliderRange PanRange(int control, int stage) { return {-control, control < stage ? stage : control - stage}; }
+QSize CropFrameSpace(const AlbumState& state) {
+    const QSize shape = state.templatePictureShape;
+    if (shape.isEmpty()) return kAlbumPicture;
+    return QSize(kStageFrameSpace.width(),
+                 int((qint64(kStageFrameSpace.width()) * shape.height() + shape.width() / 2) / shape.width()));
+}
+
+CropSliderRanges CropSliders(const QRect& frame, const QRect& control) {
+    const QPoint centre = frame.center();
+    CropSliderRanges ranges;
+    ranges.horizontal = {centre.x() - control.width(), centre.x()};
+    ranges.vertical = {centre.y() - control.height(), centre.y()};
+    ranges.zoom = {std::max(20, frame.width() / 3), std::max(40, frame.width() * 6)};
+    return ranges;
+}
+
+QRect ZoomAbout(const QRect& control, const QSize& size, const QPoint& centre) {
+    if (control.isEmpty()) return QRect(control.topLeft(), size);
+    const double kx = double(size.width()) / control.width(), ky = double(size.height()) / control.height();
+    return QRect(QPoint(qRound(centre.x() - (centre.x() - control.x()) * kx),
+                        qRound(centre.y() - (centre.y() - control.y()) * ky)),
+                 size);
+}
 
 QString FlipCropMovieName(const QString& current) {
     return current != QStringLiteral("zpjj1") ? QStringLiteral("zpjj1") : QStringLiteral("zpjj2");
 }
 
 CropPlacement PlacementOf(const AlbumState& state, int row) {
+    if (row < 0 || row >= state.crops.size()) return kImportPlacement;
+    return PlacementOfRow(state.crops[row]);
+}
+
+CropPlacement PlacementOfRow(const CropRow& crop) {
     CropPlacement placement{kPhotoBoxOffset, kPhotoBox};
-    if (row < 0 || row >= state.crops.size()) return placement;
-    const CropRow& crop = state.crops[row];
     bool okX = false, okY = false, okW = false, okH = false;
     const int x = crop.x.toInt(&okX), y = crop.y.toInt(&okY);
     const int w = crop.width.toInt(&okW), h = crop.height.toInt(&okH);
     if (okX && okY) placement.offset = QPoint(x, y);
     if (okW && okH && w > 0 && h > 0) placement.size = QSize(w, h);
+    // "WxH": a frame of another shape than the album picture's.
+    const QStringList frame = crop.frame.split(u'x');
+    if (frame.size() == 2) {
+        bool okFw = false, okFh = false;
+        const int fw = frame[0].toInt(&okFw), fh = frame[1].toInt(&okFh);
+        if (okFw && okFh && fw > 0 && fh > 0) placement.space = QSize(fw, fh);
+    }
     return placement;
 }
 
@@ -92,6 +124,24 @@ void StorePlacement(AlbumState& state, int row, const CropPlacement& placement) 
     crop.y = QString::number(placement.offset.y());
     crop.width = QString::number(placement.size.width());
     crop.height = QString::number(placement.size.height());
+    crop.frame = placement.space == kAlbumPicture
+                     ? QString()
+                     : QStringLiteral("%1x%2").arg(placement.space.width()).arg(placement.space.height());
+}
+
+PhotoFraming StageFramingOf(const CropPlacement& placement) {
+    if (placement == kImportPlacement) return {};
+    return {placement.space, placement.box()};
+}
+
+CropPlacement PlacementInSpace(const CropPlacement& placement, const QSize& photo, const QSize& space) {
+    if (placement.space == space || photo.isEmpty() || space.isEmpty()) return placement;
+    // The pictures of the album picture's frame show the import framing; any
+    // other frame's show the stage pictures' framing.
+    const PhotoFraming framing =
+        space == kAlbumPicture ? PhotoFraming{placement.space, placement.box()} : StageFramingOf(placement);
+    const QRect box = roundedEdges(FramedPhotoRect(photo, framing, space));
+    return {box.topLeft(), box.size(), space};
 }
 
 pm::Result<QImage> LoadCropSource(const AlbumState& state, int row) {
@@ -127,8 +177,8 @@ QSize CropControlSize(int width) {
 
 QRect ControlOnStage(const QRect& frame, const QSize& photo, const CropPlacement& placement) {
     const QRect onPicture = PhotoRectIn(photo, placement.box());
-    if (onPicture.isEmpty() || frame.isEmpty()) return {};
-    const QRectF control = enclosingRect(kCropMovieStage.toSizeF(), toStage(frame, QRectF(onPicture)));
+    if (onPicture.isEmpty() || frame.isEmpty() || placement.space.isEmpty()) return {};
+    const QRectF control = enclosingRect(kCropMovieStage.toSizeF(), toStage(frame, placement.space, QRectF(onPicture)));
     // Sized as the zoom slider sizes it, so that its shape is the stage's.
     const QSize size = CropControlSize(qRound(control.width()));
     return QRect(qRound(control.center().x() - size.width() / 2.0), qRound(control.center().y() - size.height() / 2.0),
@@ -146,16 +196,19 @@ CropPlacement PlacementOnStage(const QRect& frame, const QSize& photo, const QRe
     // rectangle, rounded, could lose a pixel of its shape and then fit its box
     // a few pixels smaller.)
     const QRectF shownStage = fittedRect(kCropMovieStage.toSizeF(), QRectF(control));
-    const QRect box = roundedEdges(toPicture(frame, shownStage));
-    return {box.topLeft(), box.size()};
+    const QRect box = roundedEdges(toPicture(frame, stored.space, shownStage));
+    return {box.topLeft(), box.size(), stored.space};
 }
 
 pm::Status SaveCrop(AlbumState& state, int row, const QImage& upright, const CropPlacement& placement,
                     const QColor& background) {
     if (row < 0 || row >= state.crops.size()) return pm::makeError(QStringLiteral("没有第 %1 张照片").arg(row + 1));
     if (upright.isNull()) return pm::makeError(QStringLiteral("没有可以保存的照片"));
-    const QImage picture = ComposeAlbumPicture(upright, placement.box(), background);
-    if (pm::Status saved = SaveBitmapAsJpeg(picture, state.workDir + workfiles::photoFile(row + 1)); !saved)
+    const PhotoFraming stageFraming = StageFramingOf(placement);
+    const QImage picture = placement.space == kAlbumPicture
+                               ? ComposeAlbumPicture(upright, placement.box(), background)
+                               : AlbumPictureOfStageFraming(upright, stageFraming, background);
+    if (pm::Status saved = WritePhotoPictures(state.workDir, row + 1, picture, upright, stageFraming); !saved)
         return saved;
     StorePlacement(state, row, placement);
     return pm::Status::success();

@@ -13,12 +13,17 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <cmath>
 
 namespace {
 
@@ -116,6 +121,15 @@ TForm3::TForm3(album::AlbumHost& host) : QDialog(host.messageParent()), host_(ho
     suiButton1 = makeButton("suiButton1", QStringLiteral("保存剪辑"), &TForm3::suiButton1Click);
     suiButton2 = makeButton("suiButton2", QStringLiteral("清除剪辑"), &TForm3::suiButton2Click);
     suiButton3 = makeButton("suiButton3", QStringLiteral("返       回"), &TForm3::suiButton3Click);
+
+    // The photo follows the mouse: drag it, turn the wheel to zoom.
+    for (QWidget* watched : {static_cast<QWidget*>(ShockwaveFlash1), static_cast<QWidget*>(ScrollBox1),
+                             static_cast<QWidget*>(suiImagePanel1)}) {
+        watched->installEventFilter(this);
+        watched->setCursor(Qt::OpenHandCursor);
+    }
+    suiImagePanel1->setFocusPolicy(Qt::StrongFocus);
+    for (QSlider* slider : {suiTrackBar1, suiTrackBar2, suiTrackBar3}) slider->setSingleStep(1);
 }
 
 QRect TForm3::frameRect() const {
@@ -139,6 +153,8 @@ void TForm3::FormShow() {
     for (const album::PhotoRow& row : state.photos) suiListView1->addTopLevelItem(new QTreeWidgetItem({row.name}));
     loadedRow_ = -1;
     upright_ = QImage();
+    // The frame takes the shape of the pictures the loaded template shows.
+    space_ = album::CropFrameSpace(state);
     stored_ = album::kImportPlacement;
     CropMovieName = QStringLiteral("zpjj1");
     // The editor opens on the photo selected in the main window (photo 1 when
@@ -171,7 +187,7 @@ void TForm3::FormResize() {
     suiImagePanel1->setGeometry(3, 35, std::max(1, W - 3 - kGroupWidth - 12), std::max(1, H - 35 - 20));
 
     const QRect oldFrame = frameRect();
-    const QRect frame = album::CropFrame(suiImagePanel1->size());
+    const QRect frame = album::CropFrame(suiImagePanel1->size(), space_);
     suiImagePanel2->setGeometry(frame.left(), frame.top(), 1, frame.height());
     suiImagePanel3->setGeometry(frame.left(), frame.top(), frame.width(), 1);
     suiImagePanel4->setGeometry(frame.left() + frame.width(), frame.top(), 1, frame.height());
@@ -199,9 +215,17 @@ void TForm3::showClickedRow() {
     QTreeWidgetItem* item = suiListView1->currentItem();
     if (!item || busy_) return;
     const int row = suiListView1->indexOfTopLevelItem(item);
-    CropPhotoIndex = row;
-    // A click loads the photo, so the photo shown is always the one saved.
-    if (row != loadedRow_ || upright_.isNull()) loadPhoto(row);
+    // A click loads the photo, so the photo shown is always the one saved;
+    // a framing not saved yet is offered for saving first.
+    if (row != loadedRow_ || upright_.isNull()) {
+        if (!confirmLeaving()) {
+            if (loadedRow_ >= 0 && loadedRow_ < suiListView1->topLevelItemCount())
+                suiListView1->setCurrentItem(suiListView1->topLevelItem(loadedRow_));
+            return;
+        }
+        CropPhotoIndex = row;
+        loadPhoto(row);
+    }
 }
 
 void TForm3::suiListView1Click() { showClickedRow(); }
@@ -258,7 +282,7 @@ void TForm3::loadPhoto(int row) {
     CropPhotoIndex = row;
     loadedRow_ = row;
     upright_ = std::move(*upright);
-    stored_ = album::PlacementOf(state, row);
+    stored_ = album::PlacementInSpace(album::PlacementOf(state, row), upright_.size(), space_);
     const QRect frame = frameRect();
     QRect control = album::ControlOnStage(frame, upright_.size(), stored_);
     if (control.isEmpty()) control = QRect(frame.topLeft(), album::CropControlSize(frame.width()));
@@ -271,16 +295,19 @@ void TForm3::loadPhoto(int row) {
 }
 
 void TForm3::resetSliders() {
-    const QSize stage = suiImagePanel1->size();
     const QSignalBlocker block1(suiTrackBar1), block2(suiTrackBar2), block3(suiTrackBar3);
-    const album::SliderRange horizontal = album::PanRange(ScrollBox1->width(), stage.width());
-    suiTrackBar1->setRange(horizontal.minimum, horizontal.maximum);
+    // Each slider covers what is useful, in stage pixels: the moves that keep
+    // the photo under the frame's centre, and zooms from a third of the
+    // frame's width to six times it.
+    const album::CropSliderRanges ranges = album::CropSliders(frameRect(), controlRect());
+    suiTrackBar1->setRange(ranges.horizontal.minimum, ranges.horizontal.maximum);
     suiTrackBar1->setValue(ScrollBox1->x());
-    const album::SliderRange vertical = album::PanRange(ScrollBox1->height(), stage.height());
-    suiTrackBar2->setRange(vertical.minimum, vertical.maximum);
+    suiTrackBar2->setRange(ranges.vertical.minimum, ranges.vertical.maximum);
     suiTrackBar2->setValue(ScrollBox1->y());
-    suiTrackBar3->setRange(200, 3000);
+    suiTrackBar3->setRange(ranges.zoom.minimum, ranges.zoom.maximum);
     suiTrackBar3->setValue(ShockwaveFlash1->width());
+    for (QSlider* slider : {suiTrackBar1, suiTrackBar2, suiTrackBar3})
+        slider->setPageStep(std::max(1, (slider->maximum() - slider->minimum()) / 20));
 }
 
 void TForm3::suiTrackBar1Change(int position) { ScrollBox1->move(position, ScrollBox1->y()); }
@@ -288,11 +315,114 @@ void TForm3::suiTrackBar1Change(int position) { ScrollBox1->move(position, Scrol
 void TForm3::suiTrackBar2Change(int position) { ScrollBox1->move(ScrollBox1->x(), position); }
 
 void TForm3::suiTrackBar3Change(int position) {
-    // The control keeps the movie stage's shape, so the photo shows whole.
-    placeControl(ScrollBox1->pos(), album::CropControlSize(position));
+    zoomTo(position);
     ScrollBox1->setFocus();
     ShockwaveFlash1->setFocus();
+}
+
+void TForm3::zoomTo(int width) {
+    // The control keeps the movie stage's shape, so the photo shows whole;
+    // the point under the frame's centre stays there.
+    const QRect zoomed = album::ZoomAbout(controlRect(), album::CropControlSize(width), frameRect().center());
+    placeControl(zoomed.topLeft(), zoomed.size());
     resetSliders();
+}
+
+void TForm3::nudge(const QPoint& delta) {
+    if (!photoLoaded() || busy_) return;
+    ScrollBox1->move(ScrollBox1->pos() + delta);
+    resetSliders();
+}
+
+bool TForm3::eventFilter(QObject* watched, QEvent* event) {
+    if (!photoLoaded() || busy_) return QDialog::eventFilter(watched, event);
+    const auto stagePoint = [this](QMouseEvent* mouse) {
+        return suiImagePanel1->mapFromGlobal(mouse->globalPosition().toPoint());
+    };
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton) break;
+        dragging_ = true;
+        dragStart_ = stagePoint(mouse);
+        dragControlStart_ = ScrollBox1->pos();
+        suiImagePanel1->setFocus();
+        return true;
+    }
+    case QEvent::MouseMove: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (!dragging_ || !(mouse->buttons() & Qt::LeftButton)) break;
+        ScrollBox1->move(dragControlStart_ + stagePoint(mouse) - dragStart_);
+        resetSliders();
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+        if (!dragging_) break;
+        dragging_ = false;
+        return true;
+    case QEvent::Wheel: {
+        const int notches = static_cast<QWheelEvent*>(event)->angleDelta().y() / 120;
+        if (notches == 0) break;
+        zoomTo(qRound(ShockwaveFlash1->width() * std::pow(1.1, notches)));
+        return true;
+    }
+    default:
+        break;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TForm3::keyPressEvent(QKeyEvent* event) {
+    // Arrows nudge the photo a pixel (ten with Shift); + and - zoom.
+    const int step = event->modifiers() & Qt::ShiftModifier ? 10 : 1;
+    switch (event->key()) {
+    case Qt::Key_Left:
+        nudge({-step, 0});
+        return;
+    case Qt::Key_Right:
+        nudge({step, 0});
+        return;
+    case Qt::Key_Up:
+        nudge({0, -step});
+        return;
+    case Qt::Key_Down:
+        nudge({0, step});
+        return;
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+        if (photoLoaded() && !busy_) zoomTo(qRound(ShockwaveFlash1->width() * 1.05));
+        return;
+    case Qt::Key_Minus:
+        if (photoLoaded() && !busy_) zoomTo(qRound(ShockwaveFlash1->width() / 1.05));
+        return;
+    default:
+        QDialog::keyPressEvent(event);
+    }
+}
+
+bool TForm3::hasUnsavedFraming() const {
+    return photoLoaded() && album::PlacementOnStage(frameRect(), upright_.size(), controlRect(), stored_) != stored_;
+}
+
+bool TForm3::confirmLeaving() {
+    if (busy_ || !hasUnsavedFraming()) return true;
+    const int answer = pm::askQuestion(
+        this, QStringLiteral("照片 \"%1\" 的剪辑还没有保存. 要保存吗?").arg(host_.state().photos[loadedRow_].name),
+        kCaption, {QStringLiteral("保存"), QStringLiteral("不保存"), QStringLiteral("取消")});
+    if (answer == 0) return saveShownFraming(false);
+    return answer == 1;
+}
+
+void TForm3::closeEvent(QCloseEvent* event) {
+    if (!confirmLeaving()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void TForm3::reject() {
+    if (confirmLeaving()) QDialog::reject();
 }
 
 bool TForm3::saveFraming(const album::CropPlacement& placement, const QString& caption) {
@@ -307,16 +437,20 @@ bool TForm3::saveFraming(const album::CropPlacement& placement, const QString& c
     return true;
 }
 
-void TForm3::suiButton1Click() {
-    if (busy_ || !photoLoaded()) return;
+void TForm3::suiButton1Click() { saveShownFraming(true); }
+
+bool TForm3::saveShownFraming(bool announce) {
+    if (busy_ || !photoLoaded()) return false;
     busy_ = true;
     setEditing(false);
     const album::CropPlacement placement =
         album::PlacementOnStage(frameRect(), upright_.size(), controlRect(), stored_);
     const QString caption = QStringLiteral("保存剪辑");
-    if (saveFraming(placement, caption)) pm::showMessage(this, QStringLiteral("保存剪辑成功."), caption);
+    const bool saved = saveFraming(placement, caption);
+    if (saved && announce) pm::showMessage(this, QStringLiteral("保存剪辑成功."), caption);
     setEditing(true);
     busy_ = false;
+    return saved;
 }
 
 void TForm3::suiButton2Click() {
@@ -325,7 +459,8 @@ void TForm3::suiButton2Click() {
     setEditing(false);
     const QString caption = QStringLiteral("清除剪辑");
     if (saveFraming(album::kImportPlacement, caption)) {
-        const QRect control = album::ControlOnStage(frameRect(), upright_.size(), album::kImportPlacement);
+        stored_ = album::PlacementInSpace(album::kImportPlacement, upright_.size(), space_);
+        const QRect control = album::ControlOnStage(frameRect(), upright_.size(), stored_);
         if (!control.isEmpty()) placeControl(control.topLeft(), control.size());
         resetSliders();
         pm::showMessage(this, QStringLiteral("清除剪辑成功."), caption);
@@ -334,7 +469,9 @@ void TForm3::suiButton2Click() {
     busy_ = false;
 }
 
-void TForm3::suiButton3Click() { accept(); }
+void TForm3::suiButton3Click() {
+    if (confirmLeaving()) accept();
+}
 
 void TForm3::ShockwaveFlash1FSCommand(const QString& command, const QString&) {
     if (command == QStringLiteral("wan_cheng")) CropMovieReady = command;

@@ -71,9 +71,18 @@ public slots:
     void suiButton3Click();  // close
     void ShockwaveFlash1FSCommand(const QString& command, const QString& args);
 
+    // Whether the frame shows another framing than the one stored for the
+    // photo shown.
+    bool hasUnsavedFraming() const;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+    // Drags the photo with the mouse and zooms it with the wheel.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void setEditing(bool enabled);
@@ -90,6 +99,15 @@ private:
     bool saveFraming(const album::CropPlacement& placement, const QString& caption);
     void resetSliders();
     void placeControl(const QPoint& stagePosition, const QSize& size);
+    // Moves the photo by `delta` stage pixels.
+    void nudge(const QPoint& delta);
+    // Gives the photo control `width` (keeping its shape), zoomed about the
+    // frame's centre.
+    void zoomTo(int width);
+    // With an unsaved framing, asks whether to save it first; false when the
+    // user cancels (or the save fails).
+    bool confirmLeaving();
+    bool saveShownFraming(bool announce);
     // The photo control's rectangle on the stage.
     QRect controlRect() const;
     // Whether the photo of CropPhotoIndex is loaded and can be saved.
@@ -97,10 +115,16 @@ private:
 
     album::AlbumHost& host_;
     bool busy_ = false;
+    // A drag of the photo: where it began and where the control was.
+    bool dragging_ = false;
+    QPoint dragStart_;
+    QPoint dragControlStart_;
     bool loadPending_ = false;
     // The photo shown: its row, its upright source and the framing the
     // control was placed by (-1 and a null image when none).
     int loadedRow_ = -1;
     QImage upright_;
     album::CropPlacement stored_ = album::kImportPlacement;
+    // The frame's coordinates: the album picture's, or the stage's shape.
+    QSize space_ = album::kAlbumPicture;
 };

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <array>
+
 namespace album {
 
 bool DeletePhotoAt(AlbumState& state, int row, const DeleteProgress& progress) {
@@ -14,16 +16,24 @@ bool DeletePhotoAt(AlbumState& state, int row, const DeleteProgress& progress) {
     // The rows go whether or not the file is there: keeping them while the
     // later files move down one number would pair every later row with the
     // wrong picture.
-    QFile::remove(state.workDir + workfiles::photoFile(row + 1));
+    using workfiles::PictureDetail;
+    // Each photo's files: its album picture and its two stage pictures.
+    const auto filesOf = [&state](int n) {
+        return std::array{state.workDir + workfiles::photoFile(n),
+                          state.workDir + workfiles::stagePhotoFile(n, PictureDetail::Standard),
+                          state.workDir + workfiles::stagePhotoFile(n, PictureDetail::High)};
+    };
+    for (const QString& file : filesOf(row + 1)) QFile::remove(file);
     state.photos.removeAt(row);
     if (row < state.crops.size()) state.crops.removeAt(row);
     if (progress) progress(1);
     const int remaining = int(state.photos.size());
     for (int k = row + 1; k <= remaining; ++k) {
-        const QString from = state.workDir + workfiles::photoFile(k + 1);
-        const QString to = state.workDir + workfiles::photoFile(k);
-        QFile::remove(to);
-        QFile::rename(from, to);
+        const auto from = filesOf(k + 1), to = filesOf(k);
+        for (std::size_t i = 0; i < from.size(); ++i) {
+            QFile::remove(to[i]);
+            QFile::rename(from[i], to[i]);
+        }
         if (progress) progress(k);
     }
     return true;
@@ -34,7 +44,11 @@ int DeleteAllPhotoFiles(const QString& workDir, const DeleteProgress& progress) 
     int deleted = 0;
     for (const QFileInfo& file : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
         if (!file.fileName().endsWith(QStringLiteral(".jpg"), Qt::CaseInsensitive)) continue;
-        if (QFile::remove(file.filePath())) ++deleted;
+        if (!QFile::remove(file.filePath())) continue;
+        // Progress and the count go by album pictures, not by their stage
+        // pictures.
+        if (file.fileName().contains(QStringLiteral("_stage"))) continue;
+        ++deleted;
         if (progress) progress(deleted);
     }
     return deleted;

@@ -20,8 +20,9 @@ using DeleteProgress = std::function<void(int position)>;
 // events there).
 bool DeletePhotoAt(AlbumState& state, int row, const DeleteProgress& progress = {});
 
-// Deletes every ".jpg" file of the photo folder, reporting after each file.
-// Returns the number of files deleted. The tables are left to the caller.
+// Deletes every ".jpg" file of the photo folder, reporting after each album
+// picture (its stage pictures go unreported). Returns the number of album
+// pictures deleted. The tables are left to the caller.
 int DeleteAllPhotoFiles(const QString& workDir, const DeleteProgress& progress = {});
 
 }  // namespace album

@@ -1,5 +1,6 @@
 #include "photos/photoimport.h"
 
+#include "photos/stagepicture.h"
 #include "pm/photorender.h"
 #include "shell/filenames.h"
 #include "shell/jpeghelpers.h"
@@ -45,15 +46,18 @@ QImage ComposeAlbumPicture(const QImage& upright, const QRect& box, const QColor
 RenderedAlbumPicture RenderNormalisedPhoto(const QString& path, const QColor& background) {
     RenderedAlbumPicture result;
     const QRect imageBox(kPhotoBoxOffset, kPhotoBox);
-    auto rendered = pm::renderPhoto(path, kPhotoBox);
+    // Decoded once, as large as the larger stage picture shows it; the album
+    // picture's image box is smaller both ways.
+    auto rendered = pm::renderPhoto(path, kStagePictureHdSize, pm::Fit::ShrinkOnly);
     if (rendered) {
         result.decoded = true;
         result.incomplete = rendered->incomplete;
-        result.picture = ComposeAlbumPicture(rendered->image, imageBox, background);
+        result.upright = std::move(rendered->image);
     } else {
         result.decodeError = rendered.error();
-        result.picture = ComposeAlbumPicture(pm::genericPictureIcon(kPhotoBox), imageBox, background);
+        result.upright = pm::genericPictureIcon(kPhotoBox);
     }
+    result.picture = ComposeAlbumPicture(result.upright, imageBox, background);
     return result;
 }
 
@@ -63,7 +67,7 @@ NormaliseOutcome NormalisePhoto(const QString& workDir, const QString& path, int
     outcome.decoded = rendered.decoded;
     outcome.incomplete = rendered.incomplete;
     outcome.decodeError = rendered.decodeError;
-    outcome.written = SaveBitmapAsJpeg(rendered.picture, workDir + workfiles::photoFile(n));
+    outcome.written = WritePhotoPictures(workDir, n, rendered.picture, rendered.upright, PhotoFraming{});
     return outcome;
 }
 

@@ -4,7 +4,9 @@
 // Every photo is drawn, upright and scaled to fit keeping its aspect, centred
 // in an image box of 708 x 771 pixels that lies at (-120, -120) on a canvas of
 // 468 x 531; the canvas is stored as "zpyjj/zpyjj" + n + ".jpg" (JPEG quality
-// 90). All later stages use only these files.
+// 90). Beside it the whole photo is kept in its stage pictures
+// (stagepicture.h), which our own effects movies show. All later stages use
+// only these files.
 
 #include "photos/photosizes.h"
 #include "pm/result.h"
@@ -40,6 +42,7 @@ QImage ComposeAlbumPicture(const QImage& upright, const QRect& box, const QColor
 
 struct RenderedAlbumPicture {
     QImage picture;           // the canvas, always 468 x 531
+    QImage upright;           // the photo upright, no larger than the large stage picture shows it
     bool decoded = false;     // false: the canvas shows the generic picture icon
     bool incomplete = false;  // the file was cut short: the part read is shown
     QString decodeError;      // why it was not decoded
@@ -56,7 +59,8 @@ struct NormaliseOutcome {
     pm::Status written;  // writing the work file
 };
 
-// Renders the photo at `path` into "zpyjj/zpyjj" + n + ".jpg" of `workDir`.
+// Renders the photo at `path` into "zpyjj/zpyjj" + n + ".jpg" of `workDir`,
+// and the whole photo into its two stage pictures.
 NormaliseOutcome NormalisePhoto(const QString& workDir, const QString& path, int n, const QColor& background);
 
 // What went wrong in one import run, gathered photo by photo, and the message

@@ -17,6 +17,19 @@ inline constexpr QSize kPhotoBox{708, 771};
 inline constexpr QPoint kPhotoBoxOffset{kPhotoCanvas.width() / 2 - kPhotoBox.width() / 2,
                                         kPhotoCanvas.height() / 2 - kPhotoBox.height() / 2};
 
+// The stage of our effects movies, and so the shape of the stage pictures
+// they show: beside each album picture, the whole photo fitted on a picture
+// of this shape, the space around it filled with a soft, darkened copy of the
+// photo. They come in two sizes, each 9/8 of the output it serves, so that
+// the designs' gentle zooms never enlarge them: one for the preview and the
+// standard output (352 x 288), one for the larger outputs (up to 1408 x 1152).
+inline constexpr QSize kStageShape{352, 288};
+inline constexpr QSize kStagePictureSize{396, 324};
+inline constexpr QSize kStagePictureHdSize{1584, 1296};
+// A crop framed on the stage's shape is kept in these coordinates: those of
+// the largest output, so that rounding stays below a pixel at every size.
+inline constexpr QSize kStageFrameSpace{1408, 1152};
+
 // The crop movie's stage: the shown photo is stretched to it, and the crop
 // editor's photo control shows the stage whole, keeping its shape.
 inline constexpr QSize kCropMovieStage{1252, 1416};

@@ -293,7 +293,8 @@ ComposedFrame FrameCompositor::ComposeFrame() {
                 if (!step.parse) composed.lyricProblem = step.parse.error();
             }
             if (frameNum(*effects_) == te - 5 && !state_.groups.isEmpty())
-                DealPhotos(state_.workDir, state_.groups.first().photoCount, productionPhotoCursor_);
+                DealPhotos(state_.workDir, state_.groups.first().photoCount, productionPhotoCursor_, {},
+                           PictureDetailFor(pictureClarity_));
             if (++holdCount_ > kHoldFrames) {
                 if (++flashFrame_ == te) flashFrame_ = 0;
                 setFrameNum(*effects_, flashFrame_);
@@ -373,7 +374,7 @@ void FrameCompositor::OnFsCommand(const QString& command) {
     if (count == 0) return;
     if (frameNum(*effects_) != 0) {
         DeletePictureFiles(state_.workDir, pumpEvents_);
-        DealPhotos(state_.workDir, count, productionPhotoCursor_, pumpEvents_);
+        DealPhotos(state_.workDir, count, productionPhotoCursor_, pumpEvents_, PictureDetailFor(pictureClarity_));
     } else {
         // At the movie's first frame the photos in place stay; the request
         // only moves the cursor on.

@@ -37,6 +37,7 @@ using album::ClarityHigh;
 using album::ClarityHighest;
 using album::ClarityStandard;
 std::optional<QSize> ClaritySize(const QString& clarity);
+
 // The size the effects movie is captured at before any clarity applies, and
 // the size of every outro capture.
 inline constexpr QSize kDefaultCaptureSize{352, 288};

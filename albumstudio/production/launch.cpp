@@ -148,7 +148,7 @@ LaunchOutcome PrepareLaunch(AlbumState& state, const FormatCommand& command, con
     LaunchOutcome outcome;
     state.outputFormat = command.format;
     state.photoCursor = 0;
-    DealPhotos(state);
+    DealPhotos(state, PictureDetailFor(state.pictureClarity));
     const QString outputPath = OutputPathWithExtension(chosenName, command.extension);
     outcome.plan.outputPath = outputPath;
     auto reservation = OutputReservation::Reserve(outputPath);

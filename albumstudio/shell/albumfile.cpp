@@ -17,6 +17,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -223,6 +224,7 @@ QByteArray WriteAlbumDocument(const AlbumDocument& document, const QString& albu
                          {QStringLiteral("width"), photo.crop.width.toInt()},
                          {QStringLiteral("height"), photo.crop.height.toInt()}};
         if (!photo.crop.state.isEmpty()) crop.insert(QStringLiteral("state"), photo.crop.state);
+        if (!photo.crop.frame.isEmpty()) crop.insert(QStringLiteral("frame"), photo.crop.frame);
         photos.append(QJsonObject{{QStringLiteral("file"), fileReference(photo.source, albumDir)},
                                   {QStringLiteral("crop"), crop}});
     }
@@ -300,6 +302,16 @@ pm::Result<AlbumDocument> ReadAlbumDocument(const QByteArray& bytes, const QStri
             crop.y = cropNumber(reader, box, "y", cropField, -kMaxCropCoordinate);
             crop.width = cropNumber(reader, box, "width", cropField, 1);
             crop.height = cropNumber(reader, box, "height", cropField, 1);
+            // The frame of a crop made on another shape: "WxH", each a
+            // positive size the crop box could have.
+            crop.frame = reader.text(box, QStringLiteral("frame"), cropField + QStringLiteral(".frame"), QString(), 16);
+            if (!crop.frame.isEmpty()) {
+                static const QRegularExpression kFrame(QStringLiteral("^([1-9][0-9]{0,4})x([1-9][0-9]{0,4})$"));
+                const QRegularExpressionMatch match = kFrame.match(crop.frame);
+                if (!match.hasMatch() || match.captured(1).toInt() > kMaxCropCoordinate ||
+                    match.captured(2).toInt() > kMaxCropCoordinate)
+                    reader.fail(cropField + QStringLiteral(".frame"), QStringLiteral("格式不对"));
+            }
         }
         document.photos.append({source, crop});
     }
@@ -446,10 +458,7 @@ public:
         for (const AlbumDocument::Photo& photo : photos) {
             if (!present(photo.source)) continue;
             sources << photo.source;
-            CropPlacement placement = kImportPlacement;
-            placement.offset = QPoint(photo.crop.x.toInt(), photo.crop.y.toInt());
-            placement.size = QSize(photo.crop.width.toInt(), photo.crop.height.toInt());
-            placements << placement;
+            placements << PlacementOfRow(photo.crop);
             cropStates << photo.crop.state;
         }
         PhotoImportSteps importSteps;

@@ -10,6 +10,7 @@
 // lyrics, a later one has).
 
 #include <QList>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -42,6 +43,9 @@ struct CropRow {
     QString y;
     QString width;
     QString height;
+    // The frame the box is measured in: empty for the album picture
+    // (468 x 531), else its size as "WxH" (a crop framed on the stage's shape).
+    QString frame;
 };
 
 // One row of the music list: name, path and the duration text ("00:00" until
@@ -105,6 +109,9 @@ struct AlbumState {
     QString systemDir;
     QString workDir;  // ends in "/"
     QString templateFile;
+    // The shape of the pictures the loaded template shows: its stage's when
+    // it shows stage pictures, else empty (it shows the album pictures).
+    QSize templatePictureShape;
     QString templateSignature;
     QString effectsMovieCopy = QStringLiteral("1");
     QString browseMovieCopy = QStringLiteral("zpjj1");

@@ -5,6 +5,13 @@ namespace album::workfiles {
 QStringList subFolders() { return {PhotoDir, EffectsDir, BrowseDir, CropDir, SystemMoviesDir, OutroDir}; }
 
 QString photoFile(int n) { return QStringLiteral("zpyjj/zpyjj%1.jpg").arg(n); }
+QString stagePhotoFile(int n, PictureDetail detail) {
+    return QStringLiteral("zpyjj/zpyjj%1%2.jpg")
+        .arg(n)
+        .arg(detail == PictureDetail::High ? QStringLiteral("_stage_hd") : QStringLiteral("_stage"));
+}
+QString stagePictureName(int n) { return QStringLiteral("tupian%1_stage.jpg").arg(n); }
+QString stagePictureFile(int n) { return EffectsDir + u'/' + stagePictureName(n); }
 QString effectsMovieCopy(int copy) { return QStringLiteral("zhzp/zhzp%1.swf").arg(copy); }
 QString pictureFile(int n) { return QStringLiteral("zhzp/tupian%1.jpg").arg(n); }
 QString browseMovieCopy(int copy) { return QStringLiteral("llzp/zpjj%1.swf").arg(copy); }

@@ -23,6 +23,11 @@ QStringList subFolders();
 
 // "zpyjj/zpyjj" + n + ".jpg": the album's photo n (1-based).
 QString photoFile(int n);
+// The album's photo n shaped like the stage of our effects movies, in two
+// sizes: for the preview and the standard output ("zpyjj/zpyjj" + n +
+// "_stage.jpg") and for the larger outputs ("zpyjj/zpyjj" + n + "_stage_hd.jpg").
+enum class PictureDetail { Standard, High };
+QString stagePhotoFile(int n, PictureDetail detail);
 inline const QString PhotoStripReload = QStringLiteral("zpyjj/lin_shi.jpg");
 inline const QString PhotoBitmap = QStringLiteral("zpyjj/zpyjj.bmp");
 
@@ -30,6 +35,10 @@ inline const QString PhotoBitmap = QStringLiteral("zpyjj/zpyjj.bmp");
 QString effectsMovieCopy(int copy);
 // "zhzp/tupian" + n + ".jpg": picture file n (1-based) of the effects movie.
 QString pictureFile(int n);
+// "tupian" + n + "_stage.jpg": the stage-shaped picture file n, by its name in
+// the effects folder (the name our effects movies load), and its work path.
+QString stagePictureName(int n);
+QString stagePictureFile(int n);
 inline const QString CaptureBitmap = QStringLiteral("zhzp/lswj.bmp");
 inline const QString TemplateSettings = QStringLiteral("zhzp/lin_shi.ini");
 

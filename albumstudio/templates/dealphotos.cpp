@@ -13,17 +13,38 @@ void AdvancePhotoCursor(const QString& workDir, int& cursor) {
     if (!QFile::exists(workDir + workfiles::photoFile(cursor))) cursor = 1;
 }
 
-void DealPhotos(const QString& workDir, int count, int& cursor, const std::function<void()>& afterEach) {
+namespace {
+
+void copyReplacing(const QString& source, const QString& target) {
+    QFile::remove(target);
+    QFile::copy(source, target);
+}
+
+}  // namespace
+
+void DealPhotos(const QString& workDir, int count, int& cursor, const std::function<void()>& afterEach,
+                workfiles::PictureDetail detail) {
     for (int k = 1; k <= count; ++k) {
         AdvancePhotoCursor(workDir, cursor);
         // With no photo to copy the picture file stays as it was.
         const QString source = workDir + workfiles::photoFile(cursor);
         if (!QFile::exists(source)) continue;
-        const QString target = workDir + workfiles::pictureFile(k);
-        QFile::remove(target);
-        QFile::copy(source, target);
+        copyReplacing(source, workDir + workfiles::pictureFile(k));
+        // The stage picture of the detail asked for; the standard one for a
+        // photo without the other (and the album picture for one without
+        // either, so a stage picture never shows another photo).
+        QString stage = workDir + workfiles::stagePhotoFile(cursor, detail);
+        if (!QFile::exists(stage))
+            stage = workDir + workfiles::stagePhotoFile(cursor, workfiles::PictureDetail::Standard);
+        if (!QFile::exists(stage)) stage = source;
+        copyReplacing(stage, workDir + workfiles::stagePictureFile(k));
         if (afterEach) afterEach();
     }
+}
+
+workfiles::PictureDetail PictureDetailFor(const QString& clarity) {
+    return clarity == ClarityHigh || clarity == ClarityHighest ? workfiles::PictureDetail::High
+                                                               : workfiles::PictureDetail::Standard;
 }
 
 int DeletePictureFiles(const QString& workDir, const std::function<void()>& afterEach) {
@@ -37,9 +58,9 @@ int DeletePictureFiles(const QString& workDir, const std::function<void()>& afte
     return deleted;
 }
 
-void DealPhotos(AlbumState& state) {
+void DealPhotos(AlbumState& state, workfiles::PictureDetail detail) {
     if (state.groups.isEmpty()) return;
-    DealPhotos(state.workDir, state.groups.first().photoCount, state.photoCursor);
+    DealPhotos(state.workDir, state.groups.first().photoCount, state.photoCursor, {}, detail);
 }
 
 }  // namespace album

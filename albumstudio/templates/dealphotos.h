@@ -8,6 +8,7 @@
 // set the cursor to 0 before the first deal of a run.
 
 #include "shell/albumstate.h"
+#include "shell/workfiles.h"
 
 #include <QString>
 
@@ -20,12 +21,19 @@ namespace album {
 void AdvancePhotoCursor(const QString& workDir, int& cursor);
 
 // Copies `count` photos into picture files 1 ... `count` of `workDir` (which
-// ends in "/"), overwriting them, advancing `cursor` as described above. With
+// ends in "/"), overwriting them, advancing `cursor` as described above; each
+// photo's stage picture of `detail` goes beside its picture file, as
+// "zhzp/tupian" + k + "_stage.jpg", for the effects movies that show those. With
 // no photo to copy (no photos at all) a picture file stays as it was; a copy
 // that fails (a full disk) is skipped. The cursor advances either way.
 // `afterEach`, when given, runs after each picture file (to keep a window
 // answering).
-void DealPhotos(const QString& workDir, int count, int& cursor, const std::function<void()>& afterEach = {});
+void DealPhotos(const QString& workDir, int count, int& cursor, const std::function<void()>& afterEach = {},
+                workfiles::PictureDetail detail = workfiles::PictureDetail::Standard);
+
+// The stage pictures an output of picture clarity `clarity` deals: the larger
+// ones for the clarities above the standard one.
+workfiles::PictureDetail PictureDetailFor(const QString& clarity);
 
 // Deletes every ".jpg" of the effects folder "zhzp" of `workDir`; missing
 // files and failures are skipped. `afterEach`, when given, runs after each
@@ -35,6 +43,6 @@ int DeletePictureFiles(const QString& workDir, const std::function<void()>& afte
 // The album's deal: as many picture files as the first group's photo count,
 // driven by `state.photoCursor`. Does nothing when no template groups are
 // loaded.
-void DealPhotos(AlbumState& state);
+void DealPhotos(AlbumState& state, workfiles::PictureDetail detail = workfiles::PictureDetail::Standard);
 
 }  // namespace album

@@ -2,6 +2,7 @@
 
 #include "pm/systemerror.h"
 #include "shell/workfiles.h"
+#include "swf/movie.h"
 #include "templates/dealphotos.h"
 
 #include <QFile>
@@ -18,6 +19,22 @@ pm::Status writeWhole(const QString& path, const QByteArray& bytes) {
 }
 
 }  // namespace
+
+QSize PictureShapeOf(const QByteArray& effectsMovie) {
+    auto movie = swf::parseMovie(effectsMovie);
+    if (!movie) return {};
+    // A movie that loads stage pictures names them in a script of its main
+    // timeline.
+    const QByteArray stageName = workfiles::stagePictureName(1).toLatin1();
+    bool loadsStagePictures = false;
+    for (const swf::Frame& frame : (*movie)->root.frames)
+        for (const swf::ControlTag& tag : frame.tags)
+            if (tag.kind == swf::ControlTag::Kind::DoAction && tag.actions && tag.actions->contains(stageName))
+                loadsStagePictures = true;
+    if (!loadsStagePictures) return {};
+    const QSize stage = ((*movie)->frameSize.toQRectF().size() / 20.0).toSize();  // twips to pixels
+    return stage.isEmpty() ? QSize() : stage;
+}
 
 pm::Result<LoadedTemplate> LoadTemplate(const QString& path) {
     auto info = templateformat::ReadTemplateFile(path);
@@ -37,6 +54,7 @@ pm::Status InstallTemplate(AlbumState& state, const LoadedTemplate& loaded) {
     state.templateFile = loaded.path;
     state.templateSignature = loaded.info.signature;
     state.groups = loaded.info.groups;
+    state.templatePictureShape = PictureShapeOf(loaded.effectsMovie);
     return pm::Status::success();
 }
 

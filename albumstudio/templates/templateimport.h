@@ -23,9 +23,13 @@ struct LoadedTemplate {
 // and nothing is changed.
 pm::Result<LoadedTemplate> LoadTemplate(const QString& path);
 
+// The shape of the pictures an effects movie shows: its stage's size when its
+// scripts load stage pictures, else empty (it shows the album pictures).
+QSize PictureShapeOf(const QByteArray& effectsMovie);
+
 // Writes the effects movie as "zhzp/zhzp1.swf" and its copy "zhzp/zhzp2.swf",
-// then makes the template the album's: TemplateFile, TemplateSignature and the
-// group table. When a movie file cannot be written the album state is left as
+// then makes the template the album's: TemplateFile, TemplateSignature, the
+// group table and the shape of the pictures it shows. When a movie file cannot be written the album state is left as
 // it was and the error names the file.
 pm::Status InstallTemplate(AlbumState& state, const LoadedTemplate& loaded);
 

@@ -245,10 +245,19 @@ TEST_F(WorkFolderTest, DeleteAllRemovesOnlyJpegFiles) {
 
 // ---- crop geometry ------------------------------------------------------
 
-TEST(Crop, SliderRangesAndMovieCopies) {
-    EXPECT_EQ(PanRange(300, 700).maximum, 700);
-    EXPECT_EQ(PanRange(900, 700).maximum, 200);
-    EXPECT_EQ(PanRange(900, 700).minimum, -900);
+TEST(Crop, SliderRangesZoomAndMovieCopies) {
+    // The moves keep the photo under the frame's centre; zooming keeps the
+    // point under the centre where it is.
+    const QRect frame(100, 50, 400, 300);  // centre (299, 199)
+    const CropSliderRanges ranges = CropSliders(frame, QRect(0, 0, 800, 900));
+    EXPECT_EQ(ranges.horizontal.minimum, 299 - 800);
+    EXPECT_EQ(ranges.horizontal.maximum, 299);
+    EXPECT_EQ(ranges.vertical.minimum, 199 - 900);
+    EXPECT_EQ(ranges.vertical.maximum, 199);
+    EXPECT_EQ(ranges.zoom.minimum, 133);
+    EXPECT_EQ(ranges.zoom.maximum, 2400);
+    const QRect zoomed = ZoomAbout(QRect(199, 99, 200, 200), QSize(400, 400), frame.center());
+    EXPECT_EQ(zoomed, QRect(99, -1, 400, 400)) << "the centre was the control's centre and stays it";
     EXPECT_EQ(FlipCropMovieName("zpjj1"), "zpjj2");
     EXPECT_EQ(FlipCropMovieName("zpjj2"), "zpjj1");
     EXPECT_EQ(FlipCropMovieName(""), "zpjj1");

@@ -5,6 +5,7 @@
 #include "content.h"
 #include "movies.h"
 #include "pm/jpegcodec.h"
+#include "shell/workfiles.h"
 #include "swf/player.h"
 
 #include <QDir>
@@ -85,13 +86,13 @@ TEST(EffectsMovies, ShowDealtPhotosAskAtGroupChangesAndDrawTheLyric) {
             QDir().mkpath(dir.filePath("pool"));
             writeJpeg(pool.last(), {mm::kPictureWidth, mm::kPictureHeight}, kPhotoColours[i]);
         }
-        // The host: picture file k gets the next photo in turn.
+        // The host: stage picture file k gets the next photo in turn.
         int cursor = -1;
         std::map<int, int> pictureToPhoto;
         const auto deal = [&](int count) {
             for (int k = 1; k <= count; ++k) {
                 cursor = (cursor + 1) % 5;
-                const QString target = dir.filePath(QStringLiteral("tupian%1.jpg").arg(k));
+                const QString target = dir.filePath(album::workfiles::stagePictureName(k));
                 QFile::remove(target);
                 QFile::copy(pool[cursor], target);
                 pictureToPhoto[k] = cursor;

@@ -1,6 +1,7 @@
 #include "content.h"
 
 #include "movies.h"
+#include "photos/stagepicture.h"
 #include "pm/jpegcodec.h"
 #include "samples.h"
 #include "shell/workfiles.h"
@@ -56,13 +57,18 @@ pm::Status WriteInstallContent(const QString& root, const std::function<void(con
     if (auto status = WriteSongsAndLyrics(base + inst::SongsFolder, base + inst::LyricsFolder); !status) return status;
     log(QStringLiteral("songs and lyrics"));
 
-    // Photos the templates' videos show: pictures of the picture-file size.
+    // Photos the templates' videos show, as stage pictures the way the album
+    // maker makes them: landscape, portrait and square photos.
     QTemporaryDir scratch;
     if (!scratch.isValid()) return pm::makeError(QStringLiteral("cannot create a scratch folder"));
     QStringList pictures;
+    static const QSize kShapes[] = {{800, 600}, {600, 800}, {700, 700}, {960, 540}, {750, 500}};
     for (int i = 0; i < 10; ++i) {
         const QString path = scratch.filePath(QStringLiteral("photo%1.jpg").arg(i + 1));
-        if (auto status = pm::writeJpegFile(DrawSamplePhoto(kPictureWidth, kPictureHeight, 101 + 13 * i), path);
+        const QSize shape = kShapes[i % std::size(kShapes)];
+        const QImage photo = DrawSamplePhoto(shape.width(), shape.height(), 101 + 13 * i);
+        if (auto status = pm::writeJpegFile(
+                album::ComposeStagePicture(photo, album::PhotoFraming{}, album::kStagePictureSize), path);
             !status)
             return status;
         pictures << path;

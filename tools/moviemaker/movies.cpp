@@ -1,5 +1,7 @@
 #include "movies.h"
 
+#include "shell/workfiles.h"
+
 #include "swfwriter/actions.h"
 #include "swfwriter/swfwriter.h"
 
@@ -423,10 +425,12 @@ uint16_t defineLightLeak(Movie& movie, unsigned accent) {
 
 // ---- effects movies --------------------------------------------------------
 
-// Scales the picture in `target` to fit kPictureWidth x kPictureHeight keeping
-// its aspect, and centres it on its parent's origin; the clip is marked to
-// smooth its picture. Does nothing more while the clip is empty; repeating it
-// changes nothing.
+// Scales the picture in `target` to cover the stage (kStageWidth x
+// kStageHeight) keeping its aspect, and centres it on its parent's origin; the
+// clip is marked to smooth its picture. A stage picture has the stage's shape,
+// so it covers the stage exactly, whatever its pixel size: the layout is the
+// same for the small and the large pictures. Does nothing more while the clip
+// is empty; repeating it changes nothing.
 void emitFitPicture(Actions& a, const QString& target) {
     const auto done = a.newLabel();
     emitForceSmoothing(a, target);
@@ -443,25 +447,24 @@ void emitFitPicture(Actions& a, const QString& target) {
         a.logicalNot();
         a.ifTrue(done);
     }
-    // r = min(width box / w, height box / h)
+    // r = max(stage width / w, stage height / h)
     const auto keep = a.newLabel();
     a.push("r");
-    a.push(static_cast<double>(kPictureWidth));
+    a.push(static_cast<double>(kStageWidth));
     a.push("w");
     a.getVariable();
     a.divide();
     a.setVariable();
-    a.push(static_cast<double>(kPictureHeight));
+    a.push(static_cast<double>(kStageHeight));
     a.push("h");
     a.getVariable();
     a.divide();
     a.push("r");
     a.getVariable();
     a.less2();
-    a.logicalNot();
     a.ifTrue(keep);
     a.push("r");
-    a.push(static_cast<double>(kPictureHeight));
+    a.push(static_cast<double>(kStageHeight));
     a.push("h");
     a.getVariable();
     a.divide();
@@ -501,6 +504,7 @@ struct PhotoSlot {
     uint16_t depth = 0;
     int placeFrame = 0;
     double entryStart = 0, entryEnd = 0, exitStart = 0, exitEnd = 0;
+    double lifeEnd = 0;    // where its life ends: its exit's end, or for the last photo after the pass
     int removeFrame = -1;  // -1: stays to the end of the pass
     int sequence = 0;      // position in the whole pass, 0-based
 };
@@ -512,11 +516,8 @@ struct SlotState {
     double blur = 0;  // pixels of blur filter (BlurThrough)
 };
 
-// Scale that fits the picture's height into the stage, and scale that covers
-// the whole stage.
-const double kFitScale = static_cast<double>(kStageHeight) / kPictureHeight;
-const double kCoverScale =
-    std::max(static_cast<double>(kStageWidth) / kPictureWidth, static_cast<double>(kStageHeight) / kPictureHeight);
+// A photo's clip shows its stage picture at the stage's size: the whole photo,
+// fitted, on its own soft backdrop. At scale 1 it covers the stage exactly.
 constexpr double kCentreX = kStageWidth / 2.0, kCentreY = kStageHeight / 2.0;
 // Where a photo waits before its entry: off the stage, transparent.
 const SlotState kHidden{Matrix::transform(-2000, -2000, 0.05), 0, std::nullopt};
@@ -525,23 +526,33 @@ const SlotState kHidden{Matrix::transform(-2000, -2000, 0.05), 0, std::nullopt};
 constexpr double kFrameScale = 0.8;
 // Prints of the ShadowPrints style: this part of the fitted height.
 constexpr double kPrintScale = 0.78;
-const double kFramedWidth = kPictureWidth * kFitScale * kFrameScale;
-const double kFramedHeight = kPictureHeight * kFitScale * kFrameScale;
+constexpr double kFramedWidth = kStageWidth * kFrameScale;
+constexpr double kFramedHeight = kStageHeight * kFrameScale;
+
+// The zoom of a full-stage photo over its life (0 to 1): from the stage's
+// size to `reach` larger, so that at rest, halfway, it is (1 + reach / 2)
+// times the stage and shows all but reach / 2 of the photo's width.
+double restfulZoom(double life, double reach) { return 1 + reach * std::clamp(life, 0.0, 1.0); }
 
 SlotState slotState(EffectStyle style, const PhotoSlot& slot, double frame) {
     if (frame < slot.entryStart) return kHidden;
     const double in = smooth((frame - slot.entryStart) / (slot.entryEnd - slot.entryStart));
     const double out =
         slot.exitEnd > slot.exitStart ? smooth((frame - slot.exitStart) / (slot.exitEnd - slot.exitStart)) : 0.0;
-    const double life = (frame - slot.entryStart) / std::max(1.0, slot.exitEnd - slot.entryStart);
+    // From the start of its entry (0) to the end of its exit (1); halfway it
+    // rests. The last photo, which stays, rests halfway to the pass's end.
+    const double life = (frame - slot.entryStart) / std::max(1.0, slot.lifeEnd - slot.entryStart);
     const int variant = slot.sequence % 4;
     SlotState s;
     switch (style) {
     case EffectStyle::PanZoomFade: {
-        const double zoom = kCoverScale * (1.02 + 0.14 * std::clamp(life, 0.0, 1.0));
+        // A slow zoom and a drift that never uncovers the stage: the pan
+        // stays within what the zoom adds on each side.
+        const double zoom = restfulZoom(life, 0.07);
         const double direction = (variant % 2) ? 1 : -1;
-        const double pan = direction * (-14 + 28 * std::clamp(life, 0.0, 1.0));
-        s.matrix = Matrix::transform(kCentreX + pan, kCentreY + pan * 0.3, zoom);
+        const double reachX = (zoom - 1) * kStageWidth / 2, reachY = (zoom - 1) * kStageHeight / 2;
+        const double drift = direction * (2 * std::clamp(life, 0.0, 1.0) - 1);
+        s.matrix = Matrix::transform(kCentreX + drift * reachX * 0.9, kCentreY + drift * reachY * 0.3, zoom);
         s.alpha = in;
         break;
     }
@@ -549,7 +560,7 @@ SlotState slotState(EffectStyle style, const PhotoSlot& slot, double frame) {
         // Enter from the right (or the left on odd photos), leave the other way.
         const double side = (variant % 2) ? -1 : 1;
         const double x = kCentreX + side * kStageWidth * (1 - in) - side * kStageWidth * out;
-        s.matrix = Matrix::transform(x, kCentreY, kFitScale);
+        s.matrix = Matrix::transform(x, kCentreY, 1.0);
         break;
     }
     case EffectStyle::RotateInFrame: {
@@ -557,7 +568,7 @@ SlotState slotState(EffectStyle style, const PhotoSlot& slot, double frame) {
         const double shrink = 1 - out;
         const double wobble = 2.0 * std::sin(frame * 2 * kPi / 50);
         const double angle = -270 * (1 - in) + 90 * out + wobble * in * (1 - out);
-        const double scale = kFitScale * kFrameScale * grow * std::max(shrink, 0.02);
+        const double scale = kFrameScale * grow * std::max(shrink, 0.02);
         s.matrix = Matrix::transform(kCentreX, kCentreY, scale, scale, angle);
         s.alpha = in * (1 - out);
         break;
@@ -569,21 +580,20 @@ SlotState slotState(EffectStyle style, const PhotoSlot& slot, double frame) {
         const double side = (variant % 2) ? 1 : -1;
         const double x = kCentreX + side * 18 + side * kStageWidth * 0.9 * out;
         const double y = kCentreY - kStageHeight * 0.55 * (1 - in) + 6;
-        const double scale = kFitScale * kPrintScale * (1.12 - 0.12 * in);
+        const double scale = kPrintScale * (1.12 - 0.12 * in);
         s.matrix = Matrix::transform(x, y, scale, scale, tilt + (1 - in) * 14 * side + out * 10 * side);
         s.alpha = std::min(1.0, in * 3) * (1 - out);
         break;
     }
     case EffectStyle::BlurThrough: {
-        const double zoom = kCoverScale * (1.04 + 0.08 * std::clamp(life, 0.0, 1.0));
-        s.matrix = Matrix::transform(kCentreX, kCentreY, zoom);
+        s.matrix = Matrix::transform(kCentreX, kCentreY, restfulZoom(life, 0.06));
         s.alpha = in;
         // Blurred as it comes and as it goes, sharp while it stays.
         s.blur = 24 * std::max(1 - in, out);
         break;
     }
     case EffectStyle::MaskWipe: {
-        s.matrix = Matrix::transform(kCentreX, kCentreY, kCoverScale * 1.01);
+        s.matrix = Matrix::transform(kCentreX, kCentreY, 1.0);
         const double p = std::max(in, 0.001);
         // The mask shape is a stage-sized rectangle (variants 0, 1, 3) or a
         // unit circle (variant 2).
@@ -626,8 +636,8 @@ EffectsMovie BuildEffectsMovie(const EffectsDesign& design) {
     if (design.style == EffectStyle::ShadowPrints)
         movie.root().place(2, defineTexture(movie, design.backgroundBottom, static_cast<unsigned>(T)));
     else movie.root().place(2, defineLights(movie, design.accent, 12, static_cast<unsigned>(T)));
-    // A photo's clip: an inner clip "img" that receives the picture, centred
-    // on the clip's origin and fitted to kPictureWidth x kPictureHeight once
+    // A photo's clip: an inner clip "img" that receives the stage picture,
+    // centred on the clip's origin and scaled to the stage's size once
     // loaded, so that the photo's own clip moves, turns and scales about its
     // centre whatever size the picture file has.
     uint16_t holder = 0;
@@ -635,13 +645,13 @@ EffectsMovie BuildEffectsMovie(const EffectsDesign& design) {
         Timeline t;
         PlaceOptions o;
         o.name = QStringLiteral("img");
-        o.matrix = Matrix::translate(-kPictureWidth / 2.0, -kPictureHeight / 2.0);
+        o.matrix = Matrix::translate(-kStageWidth / 2.0, -kStageHeight / 2.0);
         if (design.style == EffectStyle::ShadowPrints) {
-            // The white border of a print, behind the picture.
+            // The cream border of a print, behind the picture.
             ShapeBuilder b;
-            constexpr double kBorder = 16;
-            b.rect(-kPictureWidth / 2.0 - kBorder, -kPictureHeight / 2.0 - kBorder, kPictureWidth + 2 * kBorder,
-                   kPictureHeight + 2 * kBorder, b.addFill(FillStyle::solid(rgb(0xFBF8F0))));
+            constexpr double kBorder = 12;
+            b.rect(-kStageWidth / 2.0 - kBorder, -kStageHeight / 2.0 - kBorder, kStageWidth + 2 * kBorder,
+                   kStageHeight + 2 * kBorder, b.addFill(FillStyle::solid(rgb(0xF3EBDD))));
             t.place(1, movie.defineShape(b));
             t.place(2, movie.defineEmptySprite(), o);
         } else {
@@ -697,6 +707,7 @@ EffectsMovie BuildEffectsMovie(const EffectsDesign& design) {
             s.exitStart = s.exitEnd = T + 1.0;  // the last photo stays to the end
         }
         const double holdEnd = std::min(s.exitStart, static_cast<double>(T - 1));
+        s.lifeEnd = i + 1 < schedule.size() ? s.exitEnd : T - 1 + D;
         result.shows.push_back({s.group, s.picture, static_cast<int>(std::lround((s.entryEnd + holdEnd) / 2))});
     }
 
@@ -835,7 +846,7 @@ EffectsMovie BuildEffectsMovie(const EffectsDesign& design) {
             const int load = g == 0 ? 0 : start + 1;
             if (f == load)
                 for (int j = 1; j <= count; ++j)
-                    a.loadMovie(QStringLiteral("tupian%1.jpg").arg(j),
+                    a.loadMovie(album::workfiles::stagePictureName(j),
                                 QStringLiteral("_root.g%1p%2.img").arg(g + 1).arg(j));
             // Fit the pictures as soon as they are there (a load may take a
             // frame or two); fitting a fitted picture changes nothing.

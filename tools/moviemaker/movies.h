@@ -25,7 +25,9 @@ inline constexpr double kFrameRate = 25.0;
 // of the lyric position variables "LRC_x" (1..352) and "LRC_y" (1..288).
 inline constexpr int kStageWidth = 352;
 inline constexpr int kStageHeight = 288;
-// Size of the picture files "tupianN.jpg" the effects movies are laid out for.
+// Size of the album pictures "tupianN.jpg". Our effects movies show the
+// stage pictures beside them instead ("tupianN_stage.jpg", the stage's shape,
+// any size), each laid out at the stage's size.
 inline constexpr int kPictureWidth = album::kPhotoCanvas.width();
 inline constexpr int kPictureHeight = album::kPhotoCanvas.height();
 // Stage of the crop movie: the crop editor's control at its reset size.

@@ -3,6 +3,7 @@
 #include "content.h"
 #include "mcl/mcl.h"
 #include "pm/jpegcodec.h"
+#include "shell/workfiles.h"
 #include "swf/player.h"
 #include "templates/templateformat.h"
 
@@ -68,12 +69,12 @@ pm::Result<std::unique_ptr<swf::Player>> loadForRendering(const RenderJob& job) 
     return player;
 }
 
-// Copies photos in turn into "tupian1.jpg" ... "tupianN.jpg" of `folder`, the
-// way the album maker deals them.
+// Copies stage pictures in turn into "tupian1_stage.jpg" ...
+// "tupianN_stage.jpg" of `folder`, the way the album maker deals them.
 void dealInto(const QString& folder, const QStringList& photos, int count, int& cursor) {
     for (int k = 1; k <= count && !photos.isEmpty(); ++k) {
         cursor = (cursor + 1) % static_cast<int>(photos.size());
-        const QString target = folder + QStringLiteral("/tupian%1.jpg").arg(k);
+        const QString target = folder + u'/' + album::workfiles::stagePictureName(k);
         QFile::remove(target);
         QFile::copy(photos[cursor], target);
     }

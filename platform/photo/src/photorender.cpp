@@ -30,43 +30,50 @@ bool looksLikeJpeg(const QByteArray& bytes) {
     return bytes.size() >= 3 && uchar(bytes[0]) == 0xFF && uchar(bytes[1]) == 0xD8 && uchar(bytes[2]) == 0xFF;
 }
 
+// The size a picture is scaled to for `box` and `fit`.
+QSize sizeFor(const QSize& picture, const QSize& box, Fit fit) {
+    const QSize size = fitInto(picture, box);
+    if (fit == Fit::ShrinkOnly && size.width() > picture.width()) return picture;
+    return size;
+}
+
 // Scales an upright picture to fit `box`; an error for one without pixels.
-Result<QImage> fitted(QImage picture, const QSize& box) {
-    const QSize size = fitInto(picture.size(), box);
+Result<QImage> fitted(QImage picture, const QSize& box, Fit fit) {
+    const QSize size = sizeFor(picture.size(), box, fit);
     if (size.isEmpty()) return makeError(QStringLiteral("图片里没有像素"));
     if (picture.size() != size) picture = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return picture;
 }
 
-Result<RenderedPhoto> renderJpeg(const QByteArray& bytes, const QSize& box) {
+Result<RenderedPhoto> renderJpeg(const QByteArray& bytes, const QSize& box, Fit fit) {
     auto stored = jpegSize(bytes);
     if (!stored) return makeError(stored.error());
     const int orientation = exifOrientation(bytes);
     const bool turned = orientation >= 5;
     const QSize upright = turned ? stored->transposed() : *stored;
-    const QSize size = fitInto(upright, box);
+    const QSize size = sizeFor(upright, box, fit);
     if (size.isEmpty()) return makeError(QStringLiteral("图片里没有像素"));
     // Decode no smaller than the fitted size, measured in the stored direction.
     const QSize needed = turned ? size.transposed() : size;
     DecodeNotes notes;
     auto decoded = decodeJpeg(bytes, DecodeOptions{needed.width(), needed.height()}, &notes);
     if (!decoded) return makeError(decoded.error());
-    auto image = fitted(applyExifOrientation(*decoded, orientation), box);
+    auto image = fitted(applyExifOrientation(*decoded, orientation), box, fit);
     if (!image) return makeError(image.error());
     return RenderedPhoto{std::move(*image), notes.endedEarly};
 }
 
-Result<RenderedPhoto> renderHeif(const QByteArray& bytes, const QSize& box) {
+Result<RenderedPhoto> renderHeif(const QByteArray& bytes, const QSize& box, Fit fit) {
     auto decoded = detail::decodeHeif(bytes, kMaxPixels);
     if (!decoded) return makeError(decoded.error());
-    auto image = fitted(std::move(*decoded), box);
+    auto image = fitted(std::move(*decoded), box, fit);
     if (!image) return makeError(image.error());
     return RenderedPhoto{std::move(*image), false};
 }
 
 // Everything else goes to Qt's image readers, which tell the kind from the
 // content (PNG, BMP, GIF, WebP, TIFF, ...). TIFF orientation tags are applied.
-Result<RenderedPhoto> renderWithQt(const QByteArray& bytes, const QSize& box) {
+Result<RenderedPhoto> renderWithQt(const QByteArray& bytes, const QSize& box, Fit fit) {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -82,25 +89,25 @@ Result<RenderedPhoto> renderWithQt(const QByteArray& bytes, const QSize& box) {
     // Indexed and grey pictures are scaled smoothly only in a true-colour format.
     picture =
         picture.convertToFormat(picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
-    auto image = fitted(std::move(picture), box);
+    auto image = fitted(std::move(picture), box, fit);
     if (!image) return makeError(image.error());
     return RenderedPhoto{std::move(*image), false};
 }
 
 }  // namespace
 
-Result<RenderedPhoto> renderPhotoBytes(const QByteArray& bytes, const QSize& box) {
+Result<RenderedPhoto> renderPhotoBytes(const QByteArray& bytes, const QSize& box, Fit fit) {
     if (box.isEmpty()) return makeError(QStringLiteral("没有放图片的位置"));
-    if (looksLikeJpeg(bytes)) return renderJpeg(bytes, box);
-    if (detail::looksLikeHeif(bytes)) return renderHeif(bytes, box);
-    return renderWithQt(bytes, box);
+    if (looksLikeJpeg(bytes)) return renderJpeg(bytes, box, fit);
+    if (detail::looksLikeHeif(bytes)) return renderHeif(bytes, box, fit);
+    return renderWithQt(bytes, box, fit);
 }
 
-Result<RenderedPhoto> renderPhoto(const QString& path, const QSize& box) {
+Result<RenderedPhoto> renderPhoto(const QString& path, const QSize& box, Fit fit) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return makeError(QStringLiteral("无法读取文件 %1: %2").arg(path, fileErrorText(file)));
-    auto photo = renderPhotoBytes(file.readAll(), box);
+    auto photo = renderPhotoBytes(file.readAll(), box, fit);
     if (!photo) return makeError(QStringLiteral("%1: %2").arg(path, photo.error()));
     return photo;
 }

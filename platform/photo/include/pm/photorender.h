@@ -31,19 +31,23 @@ QSize fitInto(const QSize& picture, const QSize& box);
 // A photo as the renderer hands it over.
 struct RenderedPhoto {
     // Upright, exactly the size of the upright photo fitted into the box (not
-    // the box). May carry alpha (a PNG, GIF or WebP with transparency).
+    // the box; with Fit::ShrinkOnly no larger than the photo). May carry alpha (a PNG, GIF or WebP with transparency).
     QImage image;
     // The file ends before its picture does (a JPEG cut short): the part that
     // was read is in `image`, the rest is filled.
     bool incomplete = false;
 };
 
+// How a photo meets its box: scaled to fit it, or only made smaller when it
+// is larger (a smaller photo keeps its own pixels).
+enum class Fit { Box, ShrinkOnly };
+
 // Decodes the photo file at `path` and returns it upright and scaled to fit
 // `box`. An error naming the file when it cannot be read or decoded.
-Result<RenderedPhoto> renderPhoto(const QString& path, const QSize& box);
+Result<RenderedPhoto> renderPhoto(const QString& path, const QSize& box, Fit fit = Fit::Box);
 
 // The same for a photo file already in memory.
-Result<RenderedPhoto> renderPhotoBytes(const QByteArray& bytes, const QSize& box);
+Result<RenderedPhoto> renderPhotoBytes(const QByteArray& bytes, const QSize& box, Fit fit = Fit::Box);
 
 // A generic picture icon (a framed landscape) of `size`, drawn for a file that
 // cannot be decoded.

@@ -1,0 +1,191 @@
+#include "photos/stagepicture.h"
+
+#include "photos/photosizes.h"
+#include "pm/jpegcodec.h"
+#include "pm/systemerror.h"
+
+#include <QPainter>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace album {
+
+namespace {
+
+QRectF fitted(const QSizeF& shape, const QRectF& box) {
+    if (shape.isEmpty()) return {};
+    const QSizeF size = shape.scaled(box.size(), Qt::KeepAspectRatio);
+    return QRectF(box.left() + (box.width() - size.width()) / 2, box.top() + (box.height() - size.height()) / 2,
+                  size.width(), size.height());
+}
+
+// Three passes of a box blur of `radius` both ways: close to a Gaussian.
+void boxBlur(QImage& image, int radius) {
+    const int w = image.width(), h = image.height();
+    if (w < 2 || h < 2 || radius < 1) return;
+    std::vector<QRgb> line(static_cast<std::size_t>(std::max(w, h)));
+    const auto blurLine = [&](auto pixelAt, int length) {
+        for (int pass = 0; pass < 3; ++pass) {
+            for (int i = 0; i < length; ++i) line[static_cast<std::size_t>(i)] = *pixelAt(i);
+            int r = 0, g = 0, b = 0;
+            const auto at = [&](int i) { return line[static_cast<std::size_t>(std::clamp(i, 0, length - 1))]; };
+            for (int i = -radius; i <= radius; ++i) {
+                r += qRed(at(i));
+                g += qGreen(at(i));
+                b += qBlue(at(i));
+            }
+            const int n = 2 * radius + 1;
+            for (int i = 0; i < length; ++i) {
+                *pixelAt(i) = qRgb(r / n, g / n, b / n);
+                const QRgb in = at(i + radius + 1), out = at(i - radius);
+                r += qRed(in) - qRed(out);
+                g += qGreen(in) - qGreen(out);
+                b += qBlue(in) - qBlue(out);
+            }
+        }
+    };
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        blurLine([row](int i) { return row + i; }, w);
+    }
+    for (int x = 0; x < w; ++x) blurLine([&image, x](int i) { return reinterpret_cast<QRgb*>(image.scanLine(i)) + x; }, h);
+}
+
+// The soft backdrop: `area` of the photo, enlarged to cover `size`, blurred
+// and darkened.
+QImage softBackdrop(const QImage& photo, const QRectF& area, const QSize& size) {
+    // Blurred small, then enlarged: a picture about 48 pixels wide keeps the
+    // colours and loses every edge.
+    const QRect source = area.toAlignedRect().intersected(photo.rect());
+    if (source.isEmpty()) return {};
+    const QSizeF cover = QSizeF(source.size()).scaled(QSizeF(size), Qt::KeepAspectRatioByExpanding);
+    const double small = 48.0 / std::max(1.0, cover.width());
+    const QSize tiny(std::max(4, int(std::lround(size.width() * small))),
+                     std::max(4, int(std::lround(size.height() * small))));
+    // The part of the source that covers the picture, centred.
+    const double sx = source.width() / cover.width(), sy = source.height() / cover.height();
+    const QRectF shown(source.left() + (cover.width() - size.width()) / 2 * sx,
+                       source.top() + (cover.height() - size.height()) / 2 * sy, size.width() * sx,
+                       size.height() * sy);
+    QImage blurred = photo.copy(shown.toAlignedRect())
+                         .convertToFormat(QImage::Format_RGB32)
+                         .scaled(tiny, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    boxBlur(blurred, 2);
+    // Darkened to about 45%, so the photo itself stands out.
+    for (int y = 0; y < blurred.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(blurred.scanLine(y));
+        for (int x = 0; x < blurred.width(); ++x)
+            row[x] = qRgb(qRed(row[x]) * 115 / 255, qGreen(row[x]) * 115 / 255, qBlue(row[x]) * 115 / 255);
+    }
+    return blurred.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+}  // namespace
+
+QRectF FrameOnPicture(const PhotoFraming& framing, const QSize& picture) {
+    const QRectF whole(QPointF(0, 0), QSizeF(picture));
+    return framing.frame.isEmpty() ? whole : fitted(QSizeF(framing.frame), whole);
+}
+
+QRectF FramedPhotoRect(const QSize& photo, const PhotoFraming& framing, const QSize& picture) {
+    const QRectF frame = FrameOnPicture(framing, picture);
+    if (framing.frame.isEmpty() || photo.isEmpty()) return fitted(QSizeF(photo), frame);
+    const double s = frame.width() / framing.frame.width();
+    const QRectF inBox = fitted(QSizeF(photo), QRectF(framing.box));
+    return QRectF(frame.left() + inBox.left() * s, frame.top() + inBox.top() * s, inBox.width() * s,
+                  inBox.height() * s);
+}
+
+QSize StagePictureSize(const QSize& photo, const PhotoFraming& framing, workfiles::PictureDetail detail) {
+    if (detail == workfiles::PictureDetail::Standard) return kStagePictureSize;
+    const QRectF shown = FramedPhotoRect(photo, framing, kStagePictureHdSize);
+    if (shown.isEmpty() || photo.isEmpty()) return kStagePictureSize;
+    // A photo with fewer pixels than it would cover is not enlarged here:
+    // the output scales it once, at its own size.
+    const double scale = std::min(1.0, photo.width() / shown.width());
+    QSize size(int(std::lround(kStagePictureHdSize.width() * scale)),
+               int(std::lround(kStagePictureHdSize.height() * scale)));
+    if (size.width() <= kStagePictureSize.width()) return kStagePictureSize;
+    return size;
+}
+
+QImage ComposeStagePicture(const QImage& upright, const PhotoFraming& framing, const QSize& size) {
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    if (upright.isNull() || size.isEmpty()) return picture;
+    const QRectF photo = FramedPhotoRect(upright.size(), framing, size);
+    const QRectF frame = FrameOnPicture(framing, size);
+    const QRectF whole(QPointF(0, 0), QSizeF(size));
+    QPainter painter(&picture);
+    if (!photo.contains(whole.adjusted(0.5, 0.5, -0.5, -0.5))) {
+        // The part of the photo inside the frame, in photo pixels, makes the
+        // backdrop.
+        const QRectF seen = photo.intersected(frame);
+        const double sx = upright.width() / photo.width(), sy = upright.height() / photo.height();
+        const QRectF area((seen.left() - photo.left()) * sx, (seen.top() - photo.top()) * sy, seen.width() * sx,
+                          seen.height() * sy);
+        const QImage backdrop = softBackdrop(upright, area.isEmpty() ? QRectF(upright.rect()) : area, size);
+        if (!backdrop.isNull()) painter.drawImage(0, 0, backdrop);
+    }
+    painter.setClipRect(frame);
+    const QRect target = photo.toRect();
+    if (target.width() <= upright.width() && whole.contains(photo)) {
+        // Shrinking the whole photo: QImage's smooth scaling averages areas,
+        // where the painter would only sample.
+        painter.drawImage(QRectF(photo.topLeft(), QSizeF(target.size())),
+                          upright.scaled(target.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    } else {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(photo, upright);
+    }
+    painter.end();
+    return picture;
+}
+
+pm::Status WritePhotoPictures(const QString& workDir, int n, const QImage& albumPicture, const QImage& upright,
+                              const PhotoFraming& framing) {
+    using workfiles::PictureDetail;
+    struct Target {
+        QString path;
+        QImage picture;
+    };
+    std::vector<Target> targets;
+    for (const PictureDetail detail : {PictureDetail::Standard, PictureDetail::High})
+        targets.push_back({workDir + workfiles::stagePhotoFile(n, detail),
+                           ComposeStagePicture(upright, framing, StagePictureSize(upright.size(), framing, detail))});
+    // The album picture last: its file is what says photo n exists.
+    targets.push_back({workDir + workfiles::photoFile(n), albumPicture});
+    std::vector<std::unique_ptr<QSaveFile>> files;
+    for (const Target& target : targets) {
+        auto bytes = pm::encodeJpeg(target.picture);
+        if (!bytes) return pm::makeError(QStringLiteral("%1: %2").arg(target.path, bytes.error()));
+        auto file = std::make_unique<QSaveFile>(target.path);
+        if (!file->open(QIODevice::WriteOnly) || file->write(*bytes) != bytes->size())
+            return pm::makeError(QStringLiteral("无法写入 %1: %2").arg(target.path, pm::fileErrorText(*file)));
+        files.push_back(std::move(file));
+    }
+    for (const auto& file : files)
+        if (!file->commit())
+            return pm::makeError(QStringLiteral("无法写入 %1: %2").arg(file->fileName(), pm::fileErrorText(*file)));
+    return pm::Status::success();
+}
+
+QImage AlbumPictureOfStageFraming(const QImage& upright, const PhotoFraming& framing, const QColor& background) {
+    QImage canvas(kPhotoCanvas, QImage::Format_RGB32);
+    canvas.fill(background);
+    const QSize shown = QSizeF(framing.frame.isEmpty() ? kStageShape : framing.frame)
+                            .scaled(QSizeF(kPhotoCanvas), Qt::KeepAspectRatio)
+                            .toSize()
+                            .expandedTo(QSize(1, 1));
+    QPainter painter(&canvas);
+    painter.drawImage(QPoint((kPhotoCanvas.width() - shown.width()) / 2, (kPhotoCanvas.height() - shown.height()) / 2),
+                      ComposeStagePicture(upright, framing, shown));
+    painter.end();
+    return canvas;
+}
+
+}  // namespace album

@@ -1,0 +1,289 @@
+// Photos as our effects movies show them: imported through the album's own
+// import, dealt as the album deals them, played by our SWF engine. Every photo
+// is seen whole at rest in every design, large outputs keep the photo's
+// detail, and a crop shows exactly the framed area.
+
+#include "content.h"
+#include "movies.h"
+#include "photos/crop.h"
+#include "photos/photoimport.h"
+#include "photos/stagepicture.h"
+#include "pm/jpegcodec.h"
+#include "shell/workfiles.h"
+#include "swf/player.h"
+#include "templates/dealphotos.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <vector>
+
+namespace mm = moviemaker;
+namespace wf = album::workfiles;
+
+namespace {
+
+// A photo whose every pixel says where it lies: red grows left to right,
+// green top to bottom, blue is a constant no backdrop or design colour has.
+constexpr int kMarkBlue = 200;
+QImage positionPhoto(QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, qRgb(255 * x / (size.width() - 1), 255 * y / (size.height() - 1), kMarkBlue));
+    return image;
+}
+
+// A work folder with `photos` imported as the album imports them.
+struct WorkFolder {
+    QTemporaryDir dir;
+    QString path;
+    explicit WorkFolder(const std::vector<QImage>& photos) {
+        path = dir.path() + u'/';
+        for (const QString& folder : wf::subFolders()) QDir().mkpath(path + folder);
+        for (std::size_t i = 0; i < photos.size(); ++i) {
+            const QString source = dir.filePath(QStringLiteral("source%1.jpg").arg(i));
+            EXPECT_TRUE(pm::writeJpegFile(photos[i], source, 95));
+            const album::NormaliseOutcome outcome = album::NormalisePhoto(path, source, int(i + 1), Qt::white);
+            EXPECT_TRUE(outcome.decoded && outcome.written.ok()) << outcome.written.error().toStdString();
+        }
+    }
+    QString file(const QString& name) const { return path + name; }
+};
+
+// A design played in `work` the way the album plays it: picture files dealt
+// at the start and at every request. Each group's deal is recorded: the
+// album photo (1-based) behind each picture file.
+struct PlayedDesign {
+    mm::EffectsMovie movie;
+    swf::Player player;
+    int cursor = 0;
+    std::vector<std::vector<int>> dealt;  // [group][picture - 1]
+
+    PlayedDesign(const mm::EffectsDesign& design, const WorkFolder& work, wf::PictureDetail detail)
+        : movie(mm::BuildEffectsMovie(design)) {
+        const QString path = work.file(wf::effectsMovieCopy(1));
+        EXPECT_TRUE(mm::WriteFileBytes(path, movie.swf));
+        const auto deal = [this, &work, detail](int count) {
+            album::DealPhotos(work.path, count, cursor, {}, detail);
+            std::vector<int> photos;
+            for (int k = 1; k <= count; ++k) {
+                const QByteArray picture = readBytes(work.file(wf::stagePictureFile(k)));
+                int n = 1;
+                while (QFile::exists(work.file(wf::photoFile(n))) &&
+                       readBytes(work.file(wf::stagePhotoFile(n, detail))) != picture)
+                    ++n;
+                photos.push_back(n);
+            }
+            dealt.push_back(photos);
+        };
+        deal(movie.groups.first().photoCount);
+        EXPECT_TRUE(player.loadFile(path).ok());
+        player.setFsCommandHandler([this, deal](const QString& command, const QString&) {
+            if (player.currentFrame() > 1 && command.startsWith(mm::PictureRequestPrefix))
+                deal(command.mid(mm::PictureRequestPrefix.size()).toInt());
+        });
+        player.setVariable(QStringLiteral("LRC_geci"), QString());
+    }
+    static QByteArray readBytes(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+};
+
+// How much of a position photo a picture shows: the spread of the positions
+// its marked pixels carry, both ways (the extreme 0.1% left out), and the
+// bounding box of those pixels. Pixels on the photo's edges, blurred by the
+// JPEG's colour sampling, fall out: the measure reads a few percent low even
+// for the whole photo, so a frame is measured against its stage picture.
+struct SeenPart {
+    double fraction = 0;
+    QRect box;
+};
+SeenPart seenPart(const QImage& frame) {
+    std::vector<int> xs, ys;
+    QRect box;
+    for (int y = 0; y < frame.height(); ++y)
+        for (int x = 0; x < frame.width(); ++x) {
+            const QRgb p = frame.pixel(x, y);
+            if (std::abs(qBlue(p) - kMarkBlue) > 50) continue;
+            xs.push_back(qRed(p));
+            ys.push_back(qGreen(p));
+            box |= QRect(x, y, 1, 1);
+        }
+    if (xs.size() < 100) return {};
+    const auto spread = [](std::vector<int>& v) {
+        std::sort(v.begin(), v.end());
+        const std::size_t cut = v.size() / 1000;
+        return (v[v.size() - 1 - cut] - v[cut]) / 255.0;
+    };
+    return {spread(xs) * spread(ys), box};
+}
+
+double laplacianSpread(const QImage& image, const QRect& area) {
+    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+    double sum = 0, squares = 0;
+    int n = 0;
+    for (int y = area.top() + 1; y < area.bottom(); ++y)
+        for (int x = area.left() + 1; x < area.right(); ++x) {
+            const auto at = [&grey](int px, int py) { return double(grey.constScanLine(py)[px]); };
+            const double l = 4 * at(x, y) - at(x - 1, y) - at(x + 1, y) - at(x, y - 1) - at(x, y + 1);
+            sum += l;
+            squares += l * l;
+            ++n;
+        }
+    const double mean = sum / n;
+    return std::sqrt(squares / n - mean * mean);
+}
+
+double meanDifference(const QImage& a, const QImage& b) {
+    double total = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            total += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+        }
+    return total / (3.0 * a.width() * a.height());
+}
+
+const mm::EffectsDesign& designNamed(const QString& name) {
+    static const std::vector<mm::EffectsDesign> designs = mm::StandardDesigns();
+    for (const mm::EffectsDesign& d : designs)
+        if (d.name == name) return d;
+    ADD_FAILURE() << "no design " << name.toStdString();
+    return designs.front();
+}
+
+}  // namespace
+
+// Landscape, portrait, square and panorama photos, each at rest in every
+// design: at least 95% of the photo is on the stage, and no row or column
+// across it is a white band.
+TEST(StagePictures, EveryDesignShowsEveryPhotoWholeAtRest) {
+    const std::vector<QSize> shapes = {{1200, 900}, {1200, 800}, {1280, 720}, {900, 900}, {900, 1200}, {1800, 600}};
+    std::vector<QImage> photos;
+    for (const QSize& s : shapes) photos.push_back(positionPhoto(s));
+    const WorkFolder work(photos);
+    // What the measure gives for each whole photo, in its stage picture.
+    std::map<int, double> whole;
+    for (std::size_t n = 1; n <= photos.size(); ++n)
+        whole[int(n)] = seenPart(QImage(work.file(wf::stagePhotoFile(int(n), wf::PictureDetail::Standard)))).fraction;
+    for (const mm::EffectsDesign& design : mm::StandardDesigns()) {
+        SCOPED_TRACE(design.name.toStdString());
+        PlayedDesign played(design, work, wf::PictureDetail::Standard);
+        std::map<int, const mm::PhotoShow*> showAt;
+        for (const mm::PhotoShow& s : played.movie.shows) showAt[s.frame] = &s;
+        for (int f = 0; f < design.totalFrames; ++f) {
+            played.player.gotoFrame(f + 1);
+            if (!showAt.count(f)) continue;
+            const mm::PhotoShow& show = *showAt[f];
+            ASSERT_LT(std::size_t(show.group - 1), played.dealt.size());
+            const int photo = played.dealt[std::size_t(show.group - 1)][std::size_t(show.picture - 1)];
+            ASSERT_TRUE(whole.count(photo)) << "frame " << f << " shows a photo of the album";
+            const QImage frame = played.player.renderImage({mm::kStageWidth, mm::kStageHeight}, swf::Quality::High);
+            const SeenPart seen = seenPart(frame);
+            EXPECT_GE(seen.fraction / whole[photo], 0.95) << "frame " << f << ", photo " << photo;
+            const auto white = [&frame](int x, int y) {
+                const QRgb p = frame.pixel(x, y);
+                return std::min({qRed(p), qGreen(p), qBlue(p)}) >= 240;
+            };
+            int whiteRows = 0, whiteColumns = 0;
+            for (int y = seen.box.top(); y <= seen.box.bottom(); ++y) {
+                int n = 0;
+                for (int x = seen.box.left(); x <= seen.box.right(); ++x) n += white(x, y);
+                whiteRows += n * 2 > seen.box.width();
+            }
+            for (int x = seen.box.left(); x <= seen.box.right(); ++x) {
+                int n = 0;
+                for (int y = seen.box.top(); y <= seen.box.bottom(); ++y) n += white(x, y);
+                whiteColumns += n * 2 > seen.box.height();
+            }
+            EXPECT_EQ(whiteRows + whiteColumns, 0) << "frame " << f << ": white bands";
+        }
+    }
+}
+
+// At 1408 x 1152 a photo is drawn from its large stage picture: the fine
+// detail of a photo resized to that size is kept.
+TEST(StagePictures, TheLargestOutputKeepsThePhotosDetail) {
+    QImage source(2400, 1800, QImage::Format_RGB32);
+    source.fill(QColor(120, 110, 100));
+    {
+        QPainter painter(&source);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QRandomGenerator random(7);
+        for (int i = 0; i < 900; ++i) {
+            painter.setPen(QPen(QColor::fromRgb(random.generate() | 0xFF000000), 1 + random.bounded(3)));
+            painter.drawLine(random.bounded(2400), random.bounded(1800), random.bounded(2400), random.bounded(1800));
+        }
+    }
+    const WorkFolder work({source});
+    // The sliding design rests with the photo at the stage's size: a 4:3
+    // photo spans the frame's width, centred.
+    PlayedDesign played(designNamed(QStringLiteral("推拉画卷")), work, wf::PictureDetail::High);
+    const int rest = played.movie.shows.front().frame;
+    for (int f = 0; f <= rest; ++f) played.player.gotoFrame(f + 1);
+    const QImage frame = played.player.renderImage({1408, 1152}, swf::Quality::High);
+    const QImage reference = source.scaled(1408, 1056, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QRect area(200, 200, 1000, 700);  // on the reference; the frame's is 48 rows lower
+    const double ours = laplacianSpread(frame, area.translated(0, 48));
+    const double resized = laplacianSpread(reference, area);
+    EXPECT_GE(ours, 0.6 * resized) << "ours " << ours << ", the photo resized " << resized;
+    // Where it belongs: alike once both are reduced far enough for a pixel's
+    // resampling not to matter.
+    const auto reduced = [](const QImage& image) {
+        return image.scaled(image.width() / 10, image.height() / 10, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    };
+    EXPECT_LT(meanDifference(reduced(frame.copy(area.translated(0, 48))), reduced(reference.copy(area))), 4)
+        << "the frame shows the photo where it belongs";
+}
+
+// A crop framed on the stage's shape shows exactly the framed area, in the
+// stage picture and so in the video.
+TEST(StagePictures, ACropShowsExactlyTheFramedArea) {
+    const QImage source = positionPhoto({1600, 1200});
+    const WorkFolder work({source});
+    album::AlbumState state;
+    state.workDir = work.path;
+    state.photos.append(album::PhotoRowFor(work.dir.filePath("source0.jpg")));
+    state.crops.append(album::CropRowFor(work.dir.filePath("source0.jpg")));
+    // The photo twice the frame's width, its top-left corner 200 x 150 frame
+    // units beyond the frame's (1.76 frame units a photo pixel): the frame
+    // shows photo pixels (113.6, 85.2) to (913.6, 739.8).
+    const album::CropPlacement placement{{-200, -150}, {2816, 2112}, album::kStageFrameSpace};
+    ASSERT_TRUE(album::SaveCrop(state, 0, source, placement, Qt::white));
+    EXPECT_EQ(album::PlacementOf(state, 0), placement);
+    const QImage expected = source.copy(QRect(114, 85, 800, 655))
+                                .scaled(mm::kStageWidth, mm::kStageHeight, Qt::IgnoreAspectRatio,
+                                        Qt::SmoothTransformation);
+
+    PlayedDesign played(designNamed(QStringLiteral("推拉画卷")), work, wf::PictureDetail::Standard);
+    const int rest = played.movie.shows.front().frame;
+    for (int f = 0; f <= rest; ++f) played.player.gotoFrame(f + 1);
+    const QImage frame = played.player.renderImage({mm::kStageWidth, mm::kStageHeight}, swf::Quality::High);
+    EXPECT_LT(meanDifference(frame, expected), 3.0);
+
+    // The album picture shows the same area, fitted.
+    const QImage albumPicture(work.file(wf::photoFile(1)));
+    ASSERT_EQ(albumPicture.size(), album::kPhotoCanvas);
+    const QSize shown = QSize(mm::kStageWidth, mm::kStageHeight).scaled(album::kPhotoCanvas, Qt::KeepAspectRatio);
+    const QRect onCanvas(QPoint(0, (album::kPhotoCanvas.height() - shown.height()) / 2), shown);
+    EXPECT_LT(meanDifference(albumPicture.copy(onCanvas.adjusted(2, 2, -2, -2)),
+                             expected.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                 .copy(QRect(QPoint(2, 2), shown - QSize(4, 4)))),
+              4.0);
+
+    // Cleared, the stage picture shows the whole photo again.
+    ASSERT_TRUE(album::SaveCrop(state, 0, source, album::kImportPlacement, Qt::white));
+    int cursor = 0;
+    album::DealPhotos(work.path, 1, cursor);
+    EXPECT_NEAR(seenPart(QImage(work.file(wf::stagePictureFile(1)))).fraction, 1.0, 0.02);
+}
