@@ -13,7 +13,9 @@
 // production ends when the album's length is reached: without an outro the
 // compositor reports the album complete (the production stops the
 // conversion, keeping a finished file), with one it reports the outro
-// captured and the library runs to the end of its list.
+// captured and the library runs to the end of its list. Without an outro the
+// captures of the album's last two seconds fade to black, and each frame then
+// says how far the last frame is, for the sound to fade out with them.
 
 #include "pm/result.h"
 #include "shell/albumstate.h"
