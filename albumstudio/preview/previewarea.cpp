@@ -7,7 +7,11 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPainter>
 #include <QSlider>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -18,6 +22,29 @@ album::ScrollBox* makePanel(QWidget* parent, const char* name) {
     panel->hide();
     return panel;
 }
+
+// Black of an opacity over what lies below, letting the mouse through.
+class Shade : public QWidget {
+public:
+    explicit Shade(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+    void setOpacity(int alpha) {
+        if (alpha == alpha_) return;
+        alpha_ = alpha;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor(0, 0, 0, alpha_));
+    }
+
+private:
+    int alpha_ = 0;
+};
 
 // The five panels that take turns in front; the outro and still panels are
 // shown by the preview's own steps.
@@ -68,6 +95,9 @@ PreviewArea::PreviewArea(QWidget* form) {
     PreviewMusicBox->setObjectName(QStringLiteral("PreviewMusicBox"));
     PreviewMusicBox->setChecked(true);
     PreviewMusicBox->setGeometry(344, 484, 160, 20);
+    EndingShade = new Shade(suiGroupBox2);
+    EndingShade->setObjectName(QStringLiteral("EndingShade"));
+    EndingShade->hide();
 }
 
 album::ScrollBox* PreviewArea::panel(PreviewPanel which) const {
@@ -142,6 +172,17 @@ void PreviewArea::browse(const QString& movie, bool stopPlayers) {
         xiao_guo_Flash->Stop();
         WindowsMediaPlayer1->pause();
     }
+}
+
+void PreviewArea::setEndingFade(double gain) {
+    if (!(gain < 1)) {
+        EndingShade->hide();
+        return;
+    }
+    static_cast<Shade*>(EndingShade)->setOpacity(static_cast<int>(std::lround((1 - std::max(gain, 0.0)) * 255)));
+    EndingShade->setGeometry(QRect(QPoint(0, 0), suiGroupBox2->size()));
+    EndingShade->show();
+    EndingShade->raise();
 }
 
 void PreviewArea::stopAll() {

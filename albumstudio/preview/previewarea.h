@@ -49,6 +49,9 @@ public:
     QLabel* Label5 = nullptr;  // ElapsedLabel
     // "预览时播放音乐": the preview plays the album's songs (on by default).
     QCheckBox* PreviewMusicBox = nullptr;
+    // Black over the whole area, as opaque as the album's fading end asks;
+    // hidden while the picture is shown as it is.
+    QWidget* EndingShade = nullptr;
 
     album::ScrollBox* panel(album::PreviewPanel which) const;
 
@@ -75,6 +78,10 @@ public:
     // The effects movie stopped at frame 0, the background and intro videos
     // stopped.
     void stopAll();
+
+    // Shows the area's picture multiplied by `gain` (1: as it is, 0: black)
+    // by covering it with the shade.
+    void setEndingFade(double gain);
 
 private:
     // Gives `content` the area's size and places its panel at the top left.

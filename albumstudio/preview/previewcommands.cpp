@@ -136,6 +136,8 @@ void TForm1::Timer3Timer() {
     // frame by frame when behind, each frame a step of its own.
     std::optional<double> sound;
     if (soundTrack_->playing()) sound = soundTrack_->seconds();
+    // Without an outro the songs fade out with the album's last two seconds.
+    if (sound) soundTrack_->setGain(playback_.soundGain(*sound));
     const album::PictureFollow follow = playback_.FollowSound(sound);
     if (follow.hold && effects->Playing()) effects->Stop();
     if (follow.resume) effects->Play();
@@ -174,6 +176,7 @@ void TForm1::showFrameStep(const album::PreviewStep& step) {
         preview_->showOnly(album::PreviewPanel::Effects);
     }
     preview_->Label5->setText(step.elapsed);
+    preview_->setEndingFade(step.pictureGain);
     if (step.end == album::PhotoPartEnd::Running) return;
 
     Timer3->stop();
@@ -201,6 +204,7 @@ void TForm1::showFrameStep(const album::PreviewStep& step) {
 
 void TForm1::finishPreviewToIdle() {
     soundTrack_->stop();
+    preview_->setEndingFade(1);
     preview_->xiao_guo_Flash->setFrameNum(0);
     preview_->Label5->setText(album::IdleClock);
     preview_->TrackBar1->setValue(0);
@@ -250,6 +254,7 @@ void TForm1::suiButton3Click() {
     clearLyricLine(preview_->xiao_guo_Flash);
     for (QTimer* timer : {Timer3, Timer2, Timer6}) timer->stop();
     if (soundTrack_) soundTrack_->stop();
+    preview_->setEndingFade(1);
     const album::PreviewStopKind stopped = playback_.Stop();
     LRC_text->setText(state_.lyricKey);
     Edit3->setText(state_.lyricClock);

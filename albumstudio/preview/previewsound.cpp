@@ -3,6 +3,7 @@
 #include "media/mediaplayer.h"
 #include "music/musiclist.h"
 
+#include <QAudio>
 #include <QWidget>
 
 #include <algorithm>
@@ -80,6 +81,7 @@ void PreviewSoundTrack::start(double seconds) {
     failures_ = 0;
     songChanges_ = 0;
     lastSong_ = false;
+    setGain(1);
     started_ = true;
     players_[active_]->play();
     watch_.start();
@@ -149,7 +151,21 @@ void PreviewSoundTrack::watch() {
         startNext_.start(std::max(0, int((left - kStartNextEarlySeconds) * 1000)));
 }
 
+void PreviewSoundTrack::setGain(double gain) {
+    // The players' volume counts on a logarithmic scale (whose top, from 99
+    // on, is the full level); the gain is linear.
+    const double linear = std::clamp(gain, 0.0, 1.0);
+    const int volume = linear >= 1
+                           ? 100
+                           : static_cast<int>(std::lround(100 * QAudio::convertVolume(linear, QAudio::LinearVolumeScale,
+                                                                                      QAudio::LogarithmicVolumeScale)));
+    if (volume == volume_) return;
+    volume_ = volume;
+    for (TWindowsMediaPlayer* player : players_) player->setVolume(volume);
+}
+
 void PreviewSoundTrack::stop() {
+    setGain(1);
     watch_.stop();
     startNext_.stop();
     started_ = false;

@@ -51,6 +51,11 @@ public:
     void start(double seconds = 0);
     // Silence until the next start.
     void stop();
+    // The songs' gain (1: as they are, 0: silent), for the album's fading
+    // end; a start or stop sets it back to 1.
+    void setGain(double gain);
+    // The players' volume (0..100) the gain came to.
+    int volume() const { return volume_; }
 
     // Started and not stopped: the songs play (or the next one is starting).
     bool playing() const;
@@ -83,6 +88,7 @@ private:
     mutable double heard_ = 0;  // the largest position read from the active song
     int failures_ = 0;          // songs in a row that ended before a tenth of a second
     int songChanges_ = 0;
+    int volume_ = 100;
     QStringList songs_;
     QList<double> lengths_;
     double total_ = 0;

@@ -1,5 +1,6 @@
 #include "preview/previewsteps.h"
 
+#include "introoutro/ending.h"
 #include "music/synclength.h"
 #include "photos/pages.h"
 #include "shell/clock.h"
@@ -51,6 +52,18 @@ double PreviewPlayback::photoPartSeconds() const {
 std::optional<double> PreviewPlayback::soundEndSeconds() const {
     if (!state_.outroMovie.isEmpty()) return std::nullopt;
     return std::max(photoPartFrames_, 0) * 0.04;
+}
+
+double PreviewPlayback::soundGain(double soundSeconds) const {
+    const std::optional<double> end = soundEndSeconds();
+    if (!end || phase_ != PreviewPhase::PhotoPart) return 1;
+    return EndingFadeGain(*end - soundSeconds);
+}
+
+int PreviewPlayback::lastFrameCount(int totalFrames) const {
+    if (state_.syncMode == SyncPhotoLength) return state_.effectFrames;
+    if (state_.syncMode == SyncMusicLength) return MusicFrames(state_.musicSeconds);
+    return totalFrames - 1;
 }
 
 int PreviewPlayback::frameCount() const {
@@ -124,10 +137,8 @@ std::optional<PreviewStep> PreviewPlayback::PreviewFrameStep(const EffectsFrame&
     // The photo part's length by the sync mode, counted in steps. Reaching it
     // (never passing it: steps count up by one from 1) ends the photo part; a
     // length of 0 or less ends it at the first step instead of never.
-    bool ended = false;
-    if (state_.syncMode == SyncPhotoLength) ended = count >= state_.effectFrames;
-    else if (state_.syncMode == SyncMusicLength) ended = count >= MusicFrames(state_.musicSeconds);
-    else ended = count + 1 >= frame.totalFrames;
+    const bool ended = count >= lastFrameCount(frame.totalFrames);
+    if (state_.outroMovie.isEmpty()) step.pictureGain = EndingFrameGain(lastFrameCount(frame.totalFrames) - count);
     if (ended) endPhotoPart(step);
     return step;
 }

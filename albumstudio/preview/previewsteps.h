@@ -65,6 +65,9 @@ struct PreviewStep {
     bool dealtPhotos = false;   // the next pass's first group was dealt
     QString elapsed;            // the elapsed clock "HH:MM:SS" at this frame
     int progress = 0;           // the progress bar position after the step
+    // The picture's gain at this frame: below 1 toward black over the last
+    // two seconds of an album without an outro (0 on its last frame).
+    double pictureGain = 1;
     PhotoPartEnd end = PhotoPartEnd::Running;
 };
 
@@ -124,6 +127,11 @@ public:
     // frame: the photo part's length when there is no outro; none with an
     // outro, which lasts as long as its movie takes to play.
     std::optional<double> soundEndSeconds() const;
+
+    // The gain of the album's songs when `soundSeconds` of them have played
+    // since the photo part's first frame: they fade out to silence over the
+    // album's last two seconds when it ends without an outro; 1 otherwise.
+    double soundGain(double soundSeconds) const;
 
     // Starts a preview from idle. `totalFrames` is the effects movie's frame
     // count, `outroTotalFrames` the outro movie's (read only with an outro).
@@ -192,6 +200,8 @@ public:
 
 private:
     int frameCount() const;  // PreviewFrameCount as a number
+    // The frame count of the photo part's last step, by the sync mode.
+    int lastFrameCount(int totalFrames) const;
     void endPhotoPart(PreviewStep& step);
 
     AlbumState& state_;

@@ -1,5 +1,6 @@
 #include "production/compositor.h"
 
+#include "introoutro/ending.h"
 #include "introoutro/introoutro.h"
 #include "lyrics/lyricstyle.h"
 #include "lyrics/lyrictimeline.h"
@@ -263,6 +264,7 @@ pm::Status FrameCompositor::CaptureFrame(swf::Player& player, const QSize& size)
     if (halted_) return {};
     // The library reads the file as a plain 24-bit picture.
     picture.convertTo(QImage::Format_RGB888);
+    FadeToBlack(picture, captureGain_);
     const QString path = captureFile();
     if (!picture.isNull()) layOutBitmap(picture, captureBytes_);
     if (picture.isNull() || !overwriteFile(path, captureBytes_))
@@ -298,7 +300,11 @@ ComposedFrame FrameCompositor::ComposeFrame() {
             if (++holdCount_ > kHoldFrames) {
                 if (++flashFrame_ == te) flashFrame_ = 0;
                 setFrameNum(*effects_, flashFrame_);
-                if (!capture(*effects_, effectsSize_)) {
+                const std::optional<long long> before = framesBeforeLast(captureCount_ + 1);
+                captureGain_ = before ? EndingFrameGain(*before) : 1.0;
+                const bool captured = capture(*effects_, effectsSize_);
+                captureGain_ = 1;
+                if (!captured) {
                     composed.end = FrameEnd::CaptureFailed;
                     return composed;
                 }
@@ -324,23 +330,40 @@ ComposedFrame FrameCompositor::ComposeFrame() {
     // End tests. The main part's length: one pass, the photos' length or the
     // music's; both end tests compare for equality, so a target already
     // passed is never met and the list's end ends the production.
-    long long target = 0;
-    if (state_.syncMode == SyncTemplateLength) target = te - 1LL;
-    else if (state_.syncMode == SyncPhotoLength) target = state_.effectFrames;
-    else if (state_.syncMode == SyncMusicLength) target = MusicFrames(state_.musicSeconds);
-    const bool knownMode = state_.syncMode == SyncTemplateLength || state_.syncMode == SyncPhotoLength ||
-                           state_.syncMode == SyncMusicLength;
+    const std::optional<long long> captures = mainPartCaptures();
+    const long long target = captures.value_or(0);
+    const bool knownMode = captures.has_value();
     if (knownMode && outroState_.isEmpty()) {
         if (state_.syncMode != SyncTemplateLength && frameNum(*effects_) == te - 1) {
             holdCount_ = 0;
             setFrameNum(*effects_, 0);
         }
         if (captureCount_ == target) composed.end = mainPartComplete();
+        // The next output frame shows the last capture written.
+        if (const std::optional<long long> before = framesBeforeLast(captureCount_);
+            before && *before >= 0 && EndingFrameGain(*before) < 1)
+            composed.framesBeforeLast = *before;
     }
     if (knownMode && outroState_ == StateStarted && captureCount_ == target + (to - 1LL)) {
         composed.end = FrameEnd::OutroCaptured;
     }
     return composed;
+}
+
+std::optional<long long> FrameCompositor::mainPartCaptures() const {
+    if (state_.syncMode == SyncTemplateLength) return effectsFrames() - 1LL;
+    if (state_.syncMode == SyncPhotoLength) return state_.effectFrames;
+    if (state_.syncMode == SyncMusicLength) return MusicFrames(state_.musicSeconds);
+    return std::nullopt;
+}
+
+std::optional<long long> FrameCompositor::framesBeforeLast(long long capture) const {
+    if (!state_.outroMovie.isEmpty()) return std::nullopt;
+    const std::optional<long long> captures = mainPartCaptures();
+    if (!captures) return std::nullopt;
+    // The capture that reaches the target ends the conversion before it is
+    // shown: the one before it is the album's last picture.
+    return *captures - 1 - capture;
 }
 
 FrameEnd FrameCompositor::mainPartComplete() {

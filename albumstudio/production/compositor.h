@@ -13,7 +13,9 @@
 // production ends when the album's length is reached: without an outro the
 // compositor reports the album complete (the production stops the
 // conversion, keeping a finished file), with one it reports the outro
-// captured and the library runs to the end of its list.
+// captured and the library runs to the end of its list. Without an outro the
+// captures of the album's last two seconds fade to black, and each frame then
+// says how far the last frame is, for the sound to fade out with them.
 
 #include "pm/result.h"
 #include "shell/albumstate.h"
@@ -83,6 +85,10 @@ struct ComposedFrame {
     // A lyric file that could not be read at this frame (the message names
     // it): that song shows no line and the production goes on.
     QString lyricProblem;
+    // Without an outro, within the album's fading end: how many frames the
+    // album's last frame comes after the picture composed now (0: it is the
+    // last). The sound fades out to that frame's end.
+    std::optional<long long> framesBeforeLast;
 };
 
 // Each step returns what happened and the production decides what follows;
@@ -151,6 +157,12 @@ private:
     // The main part's length is reached: the outro begins, or the album is
     // complete without one.
     FrameEnd mainPartComplete();
+    // The captures of the main part (the end tests' target), for a known
+    // sync mode.
+    std::optional<long long> mainPartCaptures() const;
+    // Without an outro: frames from the picture of capture `capture` to the
+    // album's last frame, which shows the capture before the target.
+    std::optional<long long> framesBeforeLast(long long capture) const;
     // Counts and writes one capture; false (failure() set) when it cannot be written.
     bool capture(swf::Player& player, const QSize& size);
 
@@ -170,6 +182,7 @@ private:
     long long captureCount_ = 0;
     QString failure_;
     QByteArray captureBytes_;  // the capture file's bytes, reused from frame to frame
+    double captureGain_ = 1;   // the fade of the album's end on the next capture
     QStringList queuedCommands_;
     bool handlingCommands_ = false;
     bool halted_ = false;

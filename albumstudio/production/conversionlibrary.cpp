@@ -73,6 +73,9 @@ public:
     int32_t AudioSetFileName(int32_t converter, const QString& file) override {
         return MclAudioSetFileName(converter, file.toUtf8().constData());
     }
+    int32_t AudioSetFadeOut(int32_t converter, int32_t endSample, int32_t length) override {
+        return MclAudioSetFadeOut(converter, endSample, length);
+    }
 
     int32_t Convert(int32_t converter) override { return MclConvert(converter); }
     int32_t Abort(int32_t converter) override { return MclAbort(converter); }

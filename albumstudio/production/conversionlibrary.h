@@ -45,6 +45,9 @@ public:
     virtual int32_t VideoSetFrameSize(int32_t converter, int32_t width, int32_t height) = 0;
     virtual int32_t VideoSetFileName(int32_t converter, const QString& file) = 0;
     virtual int32_t AudioSetFileName(int32_t converter, const QString& file) = 0;
+    // Also while converting: the sound fades out to silence at `endSample`
+    // over `length` samples (MCL_SAMPLE_RATE units); a negative end: no fade.
+    virtual int32_t AudioSetFadeOut(int32_t converter, int32_t endSample, int32_t length) = 0;
 
     virtual int32_t Convert(int32_t converter) = 0;
     virtual int32_t Abort(int32_t converter) = 0;

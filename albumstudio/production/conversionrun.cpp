@@ -1,5 +1,9 @@
 #include "production/conversionrun.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 namespace album::production {
 namespace {
 
@@ -125,6 +129,16 @@ void ConversionRun::RunConversion(const ConversionInputs& inputs) {
 
 void ConversionRun::AbortConversion() {
     if (converter_ != 0) library_.Abort(converter_);
+}
+
+void ConversionRun::FadeOutSound(double endSeconds, double lengthSeconds) {
+    if (converter_ == 0) return;
+    // Albums past the library's counting range (13 hours) do not fade.
+    auto samples = [](double seconds) {
+        return static_cast<int32_t>(
+            std::clamp<long long>(std::llround(seconds * MCL_SAMPLE_RATE), 0, std::numeric_limits<int32_t>::max()));
+    };
+    library_.AudioSetFadeOut(converter_, samples(endSeconds), samples(lengthSeconds));
 }
 
 void ConversionRun::answerSource(int32_t list, int32_t source, int32_t index) {

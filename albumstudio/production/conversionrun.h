@@ -95,6 +95,9 @@ public:
     // Asks a running conversion to stop; does nothing when no converter
     // exists (before the run or after it has freed its converter).
     void AbortConversion();
+    // While converting: the sound fades out over `lengthSeconds` to silence
+    // at `endSeconds` from the output's start, where the album ends.
+    void FadeOutSound(double endSeconds, double lengthSeconds);
 
     bool hasConverter() const { return converter_ != 0; }
     ConversionLog& log() { return log_; }

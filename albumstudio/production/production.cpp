@@ -1,5 +1,7 @@
 #include "production/production.h"
 
+#include "introoutro/ending.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -63,7 +65,7 @@ Production::Production(AlbumState& state, ConversionLibrary& library, LaunchPlan
       compositor_(state, std::move(pictureClarity), [this] { pumpEvents(); }),
       conversion_(library, ConversionRun::Hooks{
                                .pump = [this] { pumpEvents(); },
-                               .videoFrame = [this](int32_t image, int32_t) { composeFrame(image); },
+                               .videoFrame = [this](int32_t image, int32_t frame) { composeFrame(image, frame); },
                                .frameProgress =
                                    [this](int32_t frame, int32_t) {
                                        compositor_.OnFrameProgress(frame);
@@ -90,9 +92,15 @@ void Production::tellLyricProblem(const QString& message) {
     if (!message.isEmpty() && hooks_.lyricProblem) hooks_.lyricProblem(message);
 }
 
-void Production::composeFrame(int32_t image) {
+void Production::composeFrame(int32_t image, int32_t frame) {
     const ComposedFrame composed = compositor_.ComposeFrame();
     tellLyricProblem(composed.lyricProblem);
+    // The album's end draws near: the sound fades out with the picture, to
+    // the end of the last frame (the picture composed now is the next
+    // frame's). Set again each frame, as a restart's held frames move it.
+    if (composed.framesBeforeLast)
+        conversion_.FadeOutSound(double(frame + 2 + *composed.framesBeforeLast) * kEndingFrameSeconds,
+                                 kEndingFadeSeconds);
     switch (composed.end) {
     case FrameEnd::Halted:
         return;

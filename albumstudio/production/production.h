@@ -95,7 +95,7 @@ private:
     void tellLyricProblem(const QString& message);
     // The library has made an output frame: the compositor composes the next
     // picture and the production acts on how it ended.
-    void composeFrame(int32_t image);
+    void composeFrame(int32_t image, int32_t frame);
 
     AlbumState& state_;
     LaunchPlan plan_;

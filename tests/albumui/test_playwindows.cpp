@@ -10,11 +10,14 @@
 #include "shell/workfiles.h"
 #include "swf/flashcontrol.h"
 
+#include <map>
+
 #include <QCheckBox>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
@@ -360,6 +363,49 @@ TEST_F(PlayWindowTest, PreviewEndsOnTheStepOfEachSyncMode) {
         EXPECT_EQ(readFile(work("zhzp/tupian1.jpg")), readFile(work("zpyjj/zpyjj1.jpg")))
             << "the first group is dealt afresh";
     }
+}
+
+// The mean of the channels of what the preview area shows.
+double meanBrightness(QWidget* area) {
+    const QImage image = area->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    double sum = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            sum += qRed(p) + qGreen(p) + qBlue(p);
+        }
+    return sum / (3.0 * image.width() * image.height());
+}
+
+// Without an outro the preview's last two seconds fade to black: a second
+// before the end the area shows half of what it would, on the frame before
+// the last nearly nothing; after the end the shade is gone. With an outro
+// nothing darkens.
+TEST_F(PlayWindowTest, ThePreviewsLastFramesDarkenWithoutAnOutro) {
+    ASSERT_TRUE(startUp());
+    importTemplate(writeTemplate("t.avi", {{1, 50, 5}}, 100));
+    importPhotos(makePhotos(3));
+    QWidget* area = main_->previewArea().suiGroupBox2;
+    QWidget* shade = main_->findChild<QWidget*>(QStringLiteral("EndingShade"));
+    ASSERT_NE(shade, nullptr);
+    startHeldPreview();
+    std::map<int, double> shown, unshaded;  // steps: brightness with and without the shade
+    for (int step = 1; previewRunning() && step <= 100; ++step) {
+        pollAt((step + 98) % 100);
+        if (step == 40 || step == 75 || step == 99) {
+            shown[step] = meanBrightness(area);
+            const bool shaded = !shade->isHidden();
+            shade->hide();
+            unshaded[step] = meanBrightness(area);
+            shade->setVisible(shaded);
+        }
+    }
+    EXPECT_FALSE(previewRunning());
+    ASSERT_GT(unshaded[75], 20) << "the preview shows a picture";
+    EXPECT_DOUBLE_EQ(shown[40], unshaded[40]) << "before the last two seconds";
+    EXPECT_NEAR(shown[75] / unshaded[75], 0.5, 0.03) << "a second before the end";
+    EXPECT_LT(shown[99], unshaded[99] * 0.05) << "the frame before the last, nearly black";
+    EXPECT_TRUE(shade->isHidden()) << "idle again";
 }
 
 TEST_F(PlayWindowTest, EffectsMovieRequestsPhotosAndStopGivesBackTheCommands) {

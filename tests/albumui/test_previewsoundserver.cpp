@@ -252,14 +252,67 @@ TEST_F(PreviewSoundServerTest, SongPlaysOnWithoutAGapWhileThePictureIsLate) {
     for (qint64 i = 0; i < samples.size() && onset < 0; ++i)
         if (std::abs(int(samples[i])) >= kQuiet) onset = i;
     ASSERT_GE(onset, 0) << "the song was never heard";
-    // Until a little before the photo part's end, whose step the mark follows.
-    const qint64 until = endMark - MonitorRecording::kSampleRate / 10;
+    // Until a little before the photo part's end, whose step the mark follows;
+    // the song fades out over the album's last two seconds, and is quiet
+    // only for its last tenth of a second.
+    const qint64 until = endMark - MonitorRecording::kSampleRate * 3 / 10;
     ASSERT_GT(until - onset, 3 * MonitorRecording::kSampleRate) << "the photo part was heard for too short a time";
     const QVector<testing_support::Silence> gaps =
         testing_support::findSilences(samples, onset, until, kQuiet, kLongestSilence);
     for (const testing_support::Silence& gap : gaps)
         ADD_FAILURE() << "a gap of " << MonitorRecording::samplesToMs(gap.length) << " ms at "
                       << MonitorRecording::samplesToMs(gap.start - onset) << " ms";
+}
+
+// Without an outro the song fades out with the album's last two seconds (a
+// 4-second photo part): heard fully three seconds before the end, far
+// quieter over the last half second, and about half as loud a second before
+// the end.
+TEST_F(PreviewSoundServerTest, WithoutAnOutroTheSongFadesOutWithTheAlbumsEnd) {
+    ASSERT_TRUE(startUp());
+    importTemplate(writeTemplate("t.avi", {{1, 50, 5}}, 100));
+    importPhotos(makePhotos(2));
+    importTone("tone.wav", 8.0);
+    auto* sound = main_->findChild<PreviewSoundTrack*>();
+    ASSERT_NE(sound, nullptr);
+
+    MonitorRecording recording(server());
+    ASSERT_TRUE(recording.start()) << recording.error().toStdString();
+    recording.record(300);
+    qint64 firstFrameMark = -1;
+    QObject::connect(main_->Edit2, &QLineEdit::textChanged, main_, [&](const QString& count) {
+        if (count == "0" && firstFrameMark < 0) firstFrameMark = recording.mark();
+    });
+    int volumeAtTheEnd = -1;
+    QObject::connect(main_->Edit2, &QLineEdit::textChanged, main_, [&](const QString& count) {
+        if (count == "98") volumeAtTheEnd = sound->volume();
+    });
+    main_->suiButton1->click();
+    recordUntil(
+        recording, [&] { return !main_->Timer3->isActive(); }, 10000);
+    ASSERT_FALSE(main_->Timer3->isActive()) << "the photo part never ended";
+    recording.record(300);
+    recording.stop();
+    ASSERT_GE(firstFrameMark, 0) << "the photo part never showed a frame";
+    // The volume counts on a logarithmic scale: 37 is a tenth of the level.
+    EXPECT_LT(volumeAtTheEnd, 37) << "the players' volume on the frame before the last";
+    EXPECT_EQ(sound->volume(), 100) << "the next preview starts at full volume";
+
+    const QVector<double> levels =
+        testing_support::toneLevels(recording.samples(), kToneHz, MonitorRecording::kSampleRate, kWindow);
+    // The mean level between two times from the first frame (the album ends
+    // at 4 s; the sound is heard a little after the marks, alike for both).
+    auto level = [&](double from, double to) {
+        const qsizetype first = (firstFrameMark + qint64(from * MonitorRecording::kSampleRate)) / kWindow;
+        const qsizetype last = (firstFrameMark + qint64(to * MonitorRecording::kSampleRate)) / kWindow;
+        double sum = 0;
+        for (qsizetype i = first; i < last && i < levels.size(); ++i) sum += levels[i];
+        return last > first ? sum / double(last - first) : 0.0;
+    };
+    const double full = level(1.0, 1.5);
+    EXPECT_GT(full, kHeard) << "the song is heard before the fade";
+    EXPECT_LT(level(3.5, 4.0), full * 0.3) << "the song does not fade out";
+    EXPECT_NEAR(level(2.9, 3.1) / full, 0.5, 0.15) << "a second before the end";
 }
 
 // The songs play from the photo part's first frame to the outro's end,

@@ -634,6 +634,59 @@ TEST(SwfDisplay, ScriptsDrawAndSetFiltersAndBlendModes) {
     EXPECT_EQ(image.pixel(5, 5), qRgb(255, 255, 255));
 }
 
+// A sprite faded to half with a soft shadow or glow is faded as one picture
+// with its shadow at every quality: where its two opaque squares overlap,
+// only the upper one shows (half blue over the white stage), never the lower
+// one through it. High quality works the soft shadow out at a reduced size;
+// the sprite itself still fades as a whole, as at low quality.
+TEST(SwfDisplay, FadedSpriteWithSoftFilterIsFadedAsOnePicture) {
+    swfw::ShapeBuilder red, blue;
+    red.rect(20, 20, 40, 40, red.addFill(swfw::FillStyle::solid({255, 0, 0})));
+    blue.rect(40, 40, 40, 40, blue.addFill(swfw::FillStyle::solid({0, 0, 255})));
+    const std::vector<swfw::Filter> filters[] = {
+        {swfw::Filter::dropShadow({0, 0, 0, 255}, 4, 45, 10)},
+        {swfw::Filter::glow({255, 255, 0, 255}, 16)},
+    };
+    for (const std::vector<swfw::Filter>& filter : filters) {
+        swfw::PlaceOptions faded;
+        faded.colorTransform = swfw::ColorTransform::alpha(0.5);
+        faded.filters = filter;
+        swfw::Movie movie(100, 100, 25, 10);
+        movie.root()
+            .tag(swfw::shapeTag(1, red))
+            .tag(swfw::shapeTag(2, blue))
+            .tag(swfw::spriteTag(3, Timeline().place(1, 1).place(2, 2).showFrame()))
+            .place(1, 3, faded)
+            .showFrame();
+        swf::Player player;
+        ASSERT_TRUE(player.loadBytes(movie.finish(false), QString()).ok());
+        player.tick();
+        // Twice the stage's size: the blur covers 20 and 32 device pixels.
+        const QSize size(200, 200);
+        const QImage low = player.renderImage(size, swf::Quality::Low).convertToFormat(QImage::Format_RGB32);
+        const QImage high = player.renderImage(size, swf::Quality::High).convertToFormat(QImage::Format_RGB32);
+        const char* kind = filter[0].kind == swfw::Filter::Kind::Glow ? "glow" : "shadow";
+        for (const QImage& image : {low, high}) {
+            const QRgb overlap = image.pixel(100, 100);
+            EXPECT_NEAR(qRed(overlap), 128, 3) << kind;
+            EXPECT_NEAR(qGreen(overlap), 128, 3) << kind;
+            EXPECT_NEAR(qBlue(overlap), 255, 3) << kind;
+            const QRgb redOnly = image.pixel(60, 60);
+            EXPECT_NEAR(qRed(redOnly), 255, 3) << kind;
+            EXPECT_NEAR(qGreen(redOnly), 128, 3) << kind;
+        }
+        // High quality differs from low only in the shadow's soft ramps.
+        double difference = 0;
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x) {
+                const QRgb a = low.pixel(x, y), b = high.pixel(x, y);
+                difference +=
+                    std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+            }
+        EXPECT_LT(difference / (3.0 * size.width() * size.height()), 1.5) << kind;
+    }
+}
+
 // ---- hostile input --------------------------------------------------------------
 
 // A tag that cannot be read is skipped with a warning that says where in the

@@ -4,6 +4,7 @@
 
 #include "introoutrofixtures.h"
 
+#include "introoutro/ending.h"
 #include "introoutro/introoutro.h"
 #include "pm/jpegcodec.h"
 #include "shell/workfiles.h"
@@ -15,7 +16,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
+
+#include <cmath>
 
 using namespace album;
 using testing_support::readFile;
@@ -36,6 +40,41 @@ protected:
     QTemporaryDir root_;
     AlbumState state_;
 };
+
+// ---- the ending without an outro ----------------------------------------------
+
+// The fade of the album's last two seconds: full until they begin, then down
+// in a straight line to black and silence at the end and after it.
+TEST(EndingFade, GainFallsOverTheLastTwoSeconds) {
+    const struct {
+        double secondsBeforeEnd;
+        double gain;
+    } times[] = {{10, 1}, {2.0, 1}, {1.5, 0.75}, {1.0, 0.5}, {0.04, 0.02}, {0, 0}, {-3, 0}, {std::nan(""), 0}};
+    for (const auto& t : times) EXPECT_DOUBLE_EQ(EndingFadeGain(t.secondsBeforeEnd), t.gain) << t.secondsBeforeEnd;
+    // Frames: the last is black, the one 25 before it half, 50 before it whole.
+    EXPECT_EQ(EndingFrameGain(0), 0.0);
+    EXPECT_DOUBLE_EQ(EndingFrameGain(25), 0.5);
+    EXPECT_DOUBLE_EQ(EndingFrameGain(50), 1.0);
+    EXPECT_EQ(EndingFrameGain(-1), 0.0);
+}
+
+// A picture faded toward black keeps its alpha and its shape of colours, in
+// each of the layouts the preview and the production hand in.
+TEST(EndingFade, PicturesDarkenTowardBlack) {
+    for (const QImage::Format format :
+         {QImage::Format_RGB888, QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied, QImage::Format_ARGB32}) {
+        QImage picture(4, 2, format);
+        picture.fill(QColor(200, 100, 40));
+        FadeToBlack(picture, 0.5);
+        const QColor seen = picture.pixelColor(3, 1);
+        EXPECT_NEAR(seen.red(), 100, 1) << format;
+        EXPECT_NEAR(seen.green(), 50, 1) << format;
+        EXPECT_NEAR(seen.blue(), 20, 1) << format;
+        EXPECT_EQ(seen.alpha(), 255) << format;
+        FadeToBlack(picture, 0);
+        EXPECT_EQ(picture.pixelColor(0, 0), QColor(0, 0, 0)) << format;
+    }
+}
 
 // ---- intro -------------------------------------------------------------------
 

@@ -25,6 +25,7 @@ TEST(MclInterface, ExportsExactlyTheOperations) {
                                             "MclAssignProgress",
                                             "MclAssignVideoFunc",
                                             "MclAssignVideoSource",
+                                            "MclAudioSetFadeOut",
                                             "MclAudioSetFileName",
                                             "MclConvert",
                                             "MclCreate",

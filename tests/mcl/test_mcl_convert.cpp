@@ -288,6 +288,52 @@ TEST(MclConvert, SoundIsCutOrPaddedToEndWithThePictures) {
     }
 }
 
+// The mean level in dB of the sound of `file` from `from` for `length` seconds.
+double meanVolume(const QString& file, double from, double length) {
+    const ToolResult r = runTool("ffmpeg", {"-v", "info", "-ss", QString::number(from), "-t", QString::number(length),
+                                            "-i", file, "-vn", "-af", "volumedetect", "-f", "null", "-"});
+    const qsizetype at = r.err.indexOf("mean_volume: ");
+    if (at < 0) return 0;
+    return r.err.mid(at + 13).split(' ').first().toDouble();
+}
+
+// A fade-out set while converting (from the frame callback, as the end
+// becomes known) falls to silence at its end, in each format's sample layout;
+// the sound before it keeps its level.
+TEST(MclConvert, SoundFadesOutToSilenceAtTheEndSet) {
+    QTemporaryDir dir;
+    const QString frame = dir.filePath("frame.bmp");
+    ASSERT_TRUE(numberedPicture(7).save(frame, "BMP"));
+    makeTone(dir.filePath("long.mp3"), 6.0);
+    const struct {
+        const char* name;
+        int32_t preset;
+        const char* extension;
+    } cases[] = {{"avi", MCL_PRESET_NONE, "avi"},
+                 {"vcd", MCL_PRESET_VCD, "mpg"},
+                 {"dvd", MCL_PRESET_DVD, "mpg"},
+                 {"mp4", MCL_PRESET_MP4, "mp4"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString out = dir.filePath(QStringLiteral("faded.") + c.extension);
+        Session s;
+        s.addVideo(frame, 100);  // four seconds
+        s.addAudio(dir.filePath("long.mp3"));
+        // Silent from 3 s on, after a second of fading.
+        s.onFrame = [&](int32_t, int32_t f) {
+            if (f == 10) EXPECT_EQ(MclAudioSetFadeOut(s.converter, 3 * MCL_SAMPLE_RATE, MCL_SAMPLE_RATE), MCL_OK);
+        };
+        ASSERT_EQ(s.convert(out, c.preset), MCL_OK) << MclGetErrorStr();
+        const double full = meanVolume(out, 0.5, 1.0);
+        EXPECT_LT(full, -5) << "the tone is heard";
+        EXPECT_GT(full, -40) << "the tone is heard";
+        EXPECT_NEAR(meanVolume(out, 2.4, 0.2), full - 6, 2) << "half way, half the level";
+        EXPECT_LT(meanVolume(out, 2.8, 0.2), full - 15) << "near the end";
+        EXPECT_LT(meanVolume(out, 3.2, 0.6), -70) << "silent after it";
+    }
+    EXPECT_EQ(MclAudioSetFadeOut(0, 1, 1), MCL_EINVAL);
+}
+
 TEST(MclConvert, BadInputsAreReportedAndTheConversionGoesOn) {
     QTemporaryDir dir;
     const QString good = dir.filePath("good.bmp");

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
 
 #include <QDir>
@@ -243,6 +244,57 @@ TEST_F(PreviewTest, OutroFollowsThePhotoPart) {
     EXPECT_EQ(pictures(), "1,2,3,1,2");
     EXPECT_EQ(state_.photoCursor, 0);
     EXPECT_FALSE(preview.OutroTick(5, 6));
+}
+
+// Without an outro the album's last two seconds fade: the picture of each
+// step darkens to black on the last one, by the sync mode's length, and the
+// songs' gain falls with the time the sound has played. With an outro
+// nothing fades.
+TEST_F(PreviewTest, WithoutAnOutroTheLastTwoSecondsFadeOut) {
+    struct Case {
+        const char* name;
+        QString mode;
+        int effectFrames;
+        double musicSeconds;
+        int lastStep;
+    } cases[] = {
+        {"one pass of a 100-frame movie", SyncTemplateLength, 0, 0, 100},
+        {"EffectFrames 120", SyncPhotoLength, 120, 0, 121},
+        {"music of 6.5 s", SyncMusicLength, 0, 6.5, 163},
+    };
+    addPhotos(3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        state_.syncMode = c.mode;
+        state_.effectFrames = c.effectFrames;
+        state_.musicSeconds = c.musicSeconds;
+        for (const bool outro : {false, true}) {
+            state_.outroMovie = outro ? QStringLiteral("/outro.mpg") : QString();
+            PreviewPlayback preview(state_);
+            preview.Start(100, 20);
+            std::map<int, double> gains;  // steps before the last: picture gain
+            std::optional<PreviewStep> step;
+            for (int n = 1; n <= c.lastStep; ++n) {
+                step = preview.PollFrame({frameAtStep(n, 100), 100});
+                ASSERT_TRUE(step);
+                gains[c.lastStep - n] = step->pictureGain;
+                if (n == c.lastStep - 25) {
+                    // The sound at the start of that frame, and after the end.
+                    const double seconds = preview.photoPartSeconds();
+                    EXPECT_NEAR(preview.soundGain(seconds), outro ? 1.0 : 0.52, 0.021);
+                    EXPECT_EQ(preview.soundGain(seconds + 5), outro ? 1.0 : 0.0);
+                    EXPECT_EQ(preview.soundGain(seconds - 5), 1.0);
+                }
+            }
+            EXPECT_NE(step->end, PhotoPartEnd::Running);
+            EXPECT_EQ(gains[0], outro ? 1.0 : 0.0) << "the last frame is black";
+            EXPECT_DOUBLE_EQ(gains[25], outro ? 1.0 : 0.5) << "a second before it, half";
+            EXPECT_DOUBLE_EQ(gains[50], 1.0) << "two seconds before it, as it is";
+            for (int before = 1; before < 50; ++before) EXPECT_LE(gains[before], gains[before + 1]);
+            EXPECT_EQ(preview.soundGain(0), 1.0) << "idle again";
+        }
+    }
+    state_.outroMovie.clear();
 }
 
 TEST_F(PreviewTest, StopLeavesThePictureFilesAndEndsCounting) {

@@ -138,6 +138,12 @@ int32_t RecordingLibrary::AudioSetFileName(int32_t c, const QString& file) {
     return 0;
 }
 
+int32_t RecordingLibrary::AudioSetFadeOut(int32_t c, int32_t endSample, int32_t length) {
+    checkConverter(c);
+    record(QStringLiteral("AudioSetFadeOut(%1, %2)").arg(endSample).arg(length));
+    return 0;
+}
+
 void RecordingLibrary::raiseErrorDuringConvert(int32_t code, const QString& text) {
     pendingErrorCode_ = code;
     pendingErrorText_ = text;

@@ -56,6 +56,7 @@ public:
     int32_t VideoSetFrameSize(int32_t converter, int32_t width, int32_t height) override;
     int32_t VideoSetFileName(int32_t converter, const QString& file) override;
     int32_t AudioSetFileName(int32_t converter, const QString& file) override;
+    int32_t AudioSetFadeOut(int32_t converter, int32_t endSample, int32_t length) override;
     int32_t Convert(int32_t converter) override;
     int32_t Abort(int32_t converter) override;
     int32_t GetError() override;

@@ -251,6 +251,12 @@ TEST(Compositor, OnePassEndsWithTheStopButtonAtTeMinusOneCaptures) {
     EXPECT_EQ(production->compositor().productionPhotoCursor(), 6);
     for (int k = 1; k <= 3; ++k) EXPECT_EQ(album.pictureBytes(k), album.photoBytes(3 + k)) << k;
     EXPECT_EQ(library.callsOnFreedConverter, 0);
+    // Without an outro the sound fades out over the last two seconds, to the
+    // end of frame 98: told from the call for frame 48, whose capture is shown
+    // 49 frames before the last, on.
+    const QStringList fades = library.callsNamed(QStringLiteral("AudioSetFadeOut"));
+    EXPECT_EQ(fades.size(), 50);
+    for (const QString& fade : fades) EXPECT_EQ(fade, QStringLiteral("AudioSetFadeOut(174636, 88200)"));
 }
 
 TEST(Compositor, OutroBeginsAfterFiveHeldFramesAndAsksToCloseWhenCaptured) {
@@ -280,6 +286,7 @@ TEST(Compositor, OutroBeginsAfterFiveHeldFramesAndAsksToCloseWhenCaptured) {
     EXPECT_EQ(counts[recorded.closeAtCall], 148);
     EXPECT_EQ(library.framesMade(), 155);
     EXPECT_EQ(library.count(QStringLiteral("Abort")), 0);
+    EXPECT_EQ(library.callsNamed(QStringLiteral("AudioSetFadeOut")).size(), 0) << "the outro ends the album";
     EXPECT_EQ(production->ending(), Production::Ending::Completed);
 }
 

@@ -4,6 +4,7 @@
 // and Ctrl-C in the middle of a production.
 
 #include "chinesetext.h"
+#include "introoutro/ending.h"
 #include "introoutro/introoutro.h"
 #include "lyrics/lyricstyle.h"
 #include "mclsession.h"
@@ -207,14 +208,17 @@ TEST_P(AlbumFormats, MakesAPlayableFileThatShowsThePhotos) {
     // One pass of the 75-frame movie: 74 captures after the first picture.
     EXPECT_NEAR(probed["format"].toObject()["duration"].toString().toDouble(), 75 * 0.04 - 0.04, 0.2);
 
-    // Movie frame f is output frame f + 1 (frame 0 is shown twice).
+    // Movie frame f is output frame f + 1 (frame 0 is shown twice), darkened
+    // by the album's fading end (its last frame is output frame 73).
     const std::vector<QImage> frames = decodeRgb(file, 64, 48);
     ASSERT_GT(frames.size(), 60u);
     for (const moviemaker::PhotoShow& show : sample().shows) {
         const double seconds = (show.frame + 1.5) * 0.04;
         const size_t index = size_t(seconds * c.rate);
         ASSERT_LT(index, frames.size());
-        const QColor expected = show.picture == 1 ? kRed : kBlue;
+        const QColor colour = show.picture == 1 ? kRed : kBlue;
+        const double gain = album::EndingFrameGain(sample().effectsFrames - 2 - (show.frame + 1));
+        const QColor expected(int(colour.red() * gain), int(colour.green() * gain), int(colour.blue() * gain));
         const QColor seen = middleColour(frames[index]);
         EXPECT_TRUE(near(seen, expected, 60))
             << "picture " << show.picture << " at movie frame " << show.frame << ": saw " << seen.name().toStdString();
@@ -502,6 +506,74 @@ TEST_P(SoundThroughTheOutro, TheSongsStartOverAndPlayToTheOutrosEnd) {
 INSTANTIATE_TEST_SUITE_P(SyncModes, SoundThroughTheOutro, ::testing::Values("template", "music"),
                          [](const auto& info) { return std::string(info.param); });
 
+// The sum of a picture's channels.
+double brightness(const QImage& frame) {
+    double sum = 0;
+    for (int y = 0; y < frame.height(); ++y)
+        for (int x = 0; x < frame.width(); ++x) {
+            const QRgb p = frame.pixel(x, y);
+            sum += qRed(p) + qGreen(p) + qBlue(p);
+        }
+    return sum;
+}
+
+// The root mean square of the sound from `from` to `to` seconds.
+double soundLevel(const std::vector<double>& sound, int rate, double from, double to) {
+    const size_t first = size_t(std::max(from, 0.0) * rate), last = std::min(size_t(to * rate), sound.size());
+    if (last <= first) return 0;
+    double power = 0;
+    for (size_t i = first; i < last; ++i) power += sound[i] * sound[i];
+    return std::sqrt(power / double(last - first));
+}
+
+// Without an outro the album fades to black over its last two seconds, its
+// music with it: the last frame is black, the frame a second before the end
+// half as bright as the same frame of the album made with an outro (which
+// does not fade), and the sound of the last half second far below its level
+// three seconds before the end.
+TEST(AlbumEnding, WithoutAnOutroThePictureAndTheMusicFadeOut) {
+    QTemporaryDir out;
+    const QString outro = out.filePath(QStringLiteral("outro.mpg"));
+    QImage background(352, 288, QImage::Format_RGB32);
+    background.fill(Qt::gray);
+    ASSERT_TRUE(moviemaker::PackOutro(moviemaker::OutroDesign{QStringLiteral("outro"), 0, 25}, background, outro));
+    const QStringList album = {"--template", sample().templateFile, "--photos", sample().redPhoto, sample().bluePhoto,
+                               "--music",    sample().song};
+    const QString faded = out.filePath(QStringLiteral("faded.avi"));
+    const QString framed = out.filePath(QStringLiteral("framed.avi"));
+    const QString longer = out.filePath(QStringLiteral("longer.avi"));
+    for (const QStringList& arguments :
+         {QStringList{"--make", faded} + album, QStringList{"--make", framed, "--outro", outro} + album,
+          QStringList{"--make", longer, "--sync", "music"} + album}) {
+        const ToolResult r = make(arguments);
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    }
+
+    const std::vector<QImage> fading = decodeRgb(faded, 64, 48);
+    const std::vector<QImage> plain = decodeRgb(framed, 64, 48);
+    ASSERT_EQ(fading.size(), size_t(sample().effectsFrames - 1));
+    ASSERT_GT(plain.size(), fading.size());
+    const size_t last = fading.size() - 1;
+    EXPECT_LT(brightness(fading[last]), 64 * 48 * 3 * 6.0) << "the last frame is not black";
+    const double half = brightness(fading[last - 25]) / brightness(plain[last - 25]);
+    EXPECT_NEAR(half, 0.5, 0.1) << "a second before the end";
+    // Before the last two seconds nothing fades.
+    EXPECT_NEAR(brightness(fading[last - 55]) / brightness(plain[last - 55]), 1.0, 0.03);
+
+    // The music-long album lasts 4.2 s: its sound at full level 3 s before
+    // the end, nearly silent over its last half second.
+    constexpr int kRate = 8000;
+    const std::vector<double> sound = decodeSound(longer, kRate);
+    const double end = double(decodeRgb(longer, 16, 16).size()) * 0.04;
+    ASSERT_GT(end, 4.0);
+    const double before = soundLevel(sound, kRate, end - 3.0, end - 2.5);
+    const double after = soundLevel(sound, kRate, end - 0.5, end);
+    EXPECT_GT(before, 0.06) << "the tone's level is 0.088";
+    EXPECT_LT(after, before * 0.2) << "the music does not fade out";
+    // Half way through the fade it is about half as loud.
+    EXPECT_NEAR(soundLevel(sound, kRate, end - 1.1, end - 0.9) / before, 0.5, 0.12);
+}
+
 struct RefusalCase {
     const char* name;
     QStringList arguments;  // "OUT", "TEMPLATE", "RED" stand for the sample's files
@@ -786,6 +858,19 @@ LyricInk lyricInk(const QImage& frame, const std::function<bool(QRgb)>& ink) {
     return found;
 }
 
+// Frame `n` of `frames` as it was before the album's fading end darkened it
+// (an album without an outro: its last frame is the last of `frames`).
+QImage unfaded(const std::vector<QImage>& frames, size_t n) {
+    QImage frame = frames[n];
+    const double gain = album::EndingFrameGain(static_cast<long long>(frames.size() - 1 - n));
+    if (gain >= 1 || gain <= 0) return frame;
+    for (int y = 0; y < frame.height(); ++y) {
+        uchar* line = frame.scanLine(y);
+        for (int i = 0; i < frame.width() * 3; ++i) line[i] = uchar(std::min(255.0, std::round(line[i] / gain)));
+    }
+    return frame;
+}
+
 bool magentaInk(QRgb p) { return qRed(p) > 170 && qGreen(p) < 110 && qBlue(p) > 170; }
 bool whiteInk(QRgb p) { return qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) > 200; }
 
@@ -852,7 +937,7 @@ TEST(LyricsInProduction, EachLineShowsInTheChosenStyleFromTheFirstFrameOfItsSeco
     const Expectation expectations[] = {{0, false, 0},  {24, false, 0}, {25, true, 40},  {49, true, 40}, {50, false, 0},
                                         {75, false, 0}, {99, false, 0}, {100, true, 30}, {124, true, 30}};
     for (const Expectation& e : expectations) {
-        const LyricInk ink = lyricInk(frames[size_t(e.frame)], magentaInk);
+        const LyricInk ink = lyricInk(unfaded(frames, size_t(e.frame)), magentaInk);
         if (e.shown) {
             // Four characters of "<b>&" are far wider than "&" alone would be.
             EXPECT_GE(ink.columns, e.minColumns) << "frame " << e.frame;
@@ -874,10 +959,10 @@ TEST(CommandLine, LyricsGoWithTheirSongs) {
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const std::vector<QImage> frames = decodeRgb(file, 352, 288);
     ASSERT_GT(frames.size(), 60u);
-    EXPECT_LT(lyricInk(frames[24], whiteInk).pixels, 5);
-    EXPECT_GE(lyricInk(frames[25], whiteInk).pixels, 20);
-    EXPECT_GE(lyricInk(frames[49], whiteInk).pixels, 20);
-    EXPECT_LT(lyricInk(frames[50], whiteInk).pixels, 5);
+    EXPECT_LT(lyricInk(unfaded(frames, 24), whiteInk).pixels, 5);
+    EXPECT_GE(lyricInk(unfaded(frames, 25), whiteInk).pixels, 20);
+    EXPECT_GE(lyricInk(unfaded(frames, 49), whiteInk).pixels, 20);
+    EXPECT_LT(lyricInk(unfaded(frames, 50), whiteInk).pixels, 5);
 }
 
 // Songs 1 and 2 with lyrics, song 3 without, and an outro: song 2's line is

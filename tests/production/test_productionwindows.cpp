@@ -6,6 +6,7 @@
 
 #include "albumwindowfixture.h"
 #include "chinesetext.h"
+#include "introoutro/ending.h"
 #include "lyrics/lyricstyle.h"
 #include "media/mediaplayer.h"
 #include "movies.h"
@@ -417,9 +418,13 @@ TEST_F(ProductionWindowTest, MadeFramesMatchThePreviewsPicturesInEveryFormat) {
         ASSERT_GE(decoded.frames.size(), 74u);
         // The production shows the movie's first frame twice (the capture
         // made before the conversion, then the first frame's own), so movie
-        // frame k is output frame k + 1.
-        for (int k : {3, 20, 24, 27, 40, 49, 53, 66, 72})
-            EXPECT_GE(productiontest::psnr(decoded.frames[k + 1], preview[k]), c.minimum) << "frame " << k;
+        // frame k is output frame k + 1; the album ends without an outro on
+        // output frame 73, and its last two seconds fade to black.
+        for (int k : {3, 20, 24, 27, 40, 49, 53, 66, 72}) {
+            QImage expected = preview[k];
+            album::FadeToBlack(expected, album::EndingFrameGain(73 - (k + 1)));
+            EXPECT_GE(productiontest::psnr(decoded.frames[k + 1], expected), c.minimum) << "frame " << k;
+        }
     }
     EXPECT_EQ(finishedShown_, 5);
 }

@@ -310,6 +310,14 @@ int32_t MclAudioSetFileName(int32_t converter, const char* file) {
     return withIdleConverter(converter, [&](Converter& c) { c.settings.audioFile = file ? file : ""; });
 }
 
+int32_t MclAudioSetFadeOut(int32_t converter, int32_t end_sample, int32_t length) {
+    auto c = converters.get(converter);
+    if (!c) return invalid("unknown converter");
+    if (end_sample >= 0 && length < 0) return invalid("negative fade length");
+    c->fadeOut = end_sample < 0 ? -1 : (int64_t(end_sample) << 32) | uint32_t(length);
+    return MCL_OK;
+}
+
 int32_t MclConvert(int32_t handle) {
     auto converter = converters.get(handle);
     if (!converter) return invalid("unknown converter");

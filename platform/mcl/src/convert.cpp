@@ -2,6 +2,7 @@
 #include "media.h"
 
 #include <algorithm>
+#include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <thread>
@@ -106,6 +107,65 @@ int64_t outputFramesBefore(int64_t frames, AVRational rate) {
     return av_rescale_rnd(frames, rate.num, int64_t(MCL_FRAME_RATE) * rate.den, AV_ROUND_UP);
 }
 
+// Multiplies the samples of `frame`, which starts at sample `first` of the
+// output at `rate`, by the gain of the converter's fade-out `fade`.
+void applyFadeOut(AVFrame* frame, int64_t first, int rate, int64_t fade) {
+    if (fade < 0 || rate <= 0) return;
+    const int64_t end = av_rescale(fade >> 32, rate, MCL_SAMPLE_RATE);
+    const int64_t length = av_rescale(fade & 0xFFFFFFFF, rate, MCL_SAMPLE_RATE);
+    if (first + frame->nb_samples <= end - length) return;
+    auto gainAt = [&](int i) {
+        const int64_t left = end - (first + i);
+        if (left <= 0) return 0.0;
+        return left >= length ? 1.0 : double(left) / double(length);
+    };
+    const auto format = static_cast<AVSampleFormat>(frame->format);
+    const bool planar = av_sample_fmt_is_planar(format);
+    const int channels = frame->ch_layout.nb_channels;
+    const int planes = planar ? channels : 1;
+    const int step = planar ? 1 : channels;
+    for (int plane = 0; plane < planes; ++plane) {
+        uint8_t* data = frame->extended_data[plane];
+        for (int i = 0; i < frame->nb_samples; ++i) {
+            const double gain = gainAt(i);
+            if (gain >= 1) continue;
+            for (int c = 0; c < step; ++c) {
+                const int at = i * step + c;
+                switch (av_get_packed_sample_fmt(format)) {
+                case AV_SAMPLE_FMT_U8: {
+                    auto* v = data + at;
+                    *v = uint8_t(std::lround((int(*v) - 128) * gain) + 128);
+                    break;
+                }
+                case AV_SAMPLE_FMT_S16: {
+                    auto* v = reinterpret_cast<int16_t*>(data) + at;
+                    *v = int16_t(std::lround(*v * gain));
+                    break;
+                }
+                case AV_SAMPLE_FMT_S32: {
+                    auto* v = reinterpret_cast<int32_t*>(data) + at;
+                    *v = int32_t(std::llround(*v * gain));
+                    break;
+                }
+                case AV_SAMPLE_FMT_S64: {
+                    auto* v = reinterpret_cast<int64_t*>(data) + at;
+                    *v = int64_t(std::llround(double(*v) * gain));
+                    break;
+                }
+                case AV_SAMPLE_FMT_FLT:
+                    reinterpret_cast<float*>(data)[at] *= float(gain);
+                    break;
+                case AV_SAMPLE_FMT_DBL:
+                    reinterpret_cast<double*>(data)[at] *= gain;
+                    break;
+                default:
+                    break;
+                }
+            }
+        }
+    }
+}
+
 // The conversion of one MclConvert call.
 class Conversion {
 public:
@@ -130,6 +190,9 @@ private:
     int64_t videoEndSamples() const;
     int32_t countedSamples() const;
     bool stopping() const { return stop_ || converter_.abortRequested(); }
+    void fadeOut(AVFrame* frame, int64_t first, int rate) const {
+        applyFadeOut(frame, first, rate, converter_.fadeOut.load());
+    }
 
     int32_t handle_;
     Converter& converter_;
@@ -272,6 +335,7 @@ bool Conversion::writeAudioUntil(int64_t samples, bool last) {
             return false;
         }
         frame->pts = samplesWritten_;
+        fadeOut(frame, samplesWritten_, encoder->sample_rate);
         const int32_t status = audioWorker_->push(false, frame, error);
         if (status != MCL_OK) {
             fatal(status, error);

@@ -143,6 +143,11 @@ struct Converter {
     }
     void end() { runState.store(0); }
 
+    // The sound's fade-out, set from any thread, also while converting: its
+    // end sample in the high word and its length in the low one; -1 for
+    // none (MCL_SAMPLE_RATE units).
+    std::atomic<int64_t> fadeOut{-1};
+
     // Work done, for the time estimates.
     std::atomic<int64_t> framesDone{0};
     std::atomic<int64_t> samplesDone{0};

@@ -781,7 +781,28 @@ void drawReduced(Context& ctx, const RenderNode& node, const QTransform& parent,
         const Filter& f = node.filters[0];
         small = render::outerShadow(small, f, box(f.blurX), box(f.blurY));
         offset = QPointF(std::cos(f.angle), std::sin(f.angle)) * f.distance * ctx.stageScale;
-        opacity *= std::clamp(cx.aMult, 0.0, 1.0);
+        if (!cx.isIdentity()) {
+            // A faded or tinted object is one picture with its shadow: both
+            // go into a layer at full size, which takes the colour transform
+            // as a whole, so overlapping parts never show through each other.
+            QImage layer(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+            if (layer.isNull()) return;
+            layer.fill(Qt::transparent);
+            {
+                QPainter lp(&layer);
+                lp.setRenderHint(QPainter::SmoothPixmapTransform, true);
+                lp.drawImage(QRectF(offset, QSizeF(small.size()) * k), small);
+                lp.setRenderHint(QPainter::Antialiasing, ctx.quality != Quality::Low);
+                lp.setRenderHint(QPainter::TextAntialiasing, ctx.quality != Quality::Low);
+                Context sub{lp, ctx.quality, ctx.stageScale, ctx.hairline};
+                drawContent(sub, node, parent * QTransform::fromTranslate(-pixels.x(), -pixels.y()), ColorTransform{},
+                            nesting);
+            }
+            if (alphaOnly(cx)) opacity *= cx.aMult;
+            else layer = render::applyColorTransform(layer, cx);
+            render::compositeLayer(p, pixels.topLeft(), layer, node.blendMode, opacity);
+            return;
+        }
     } else {
         for (const Filter& f : node.filters) render::blurLayer(small, box(f.blurX), box(f.blurY), f.passes);
         if (alphaOnly(cx)) opacity *= cx.aMult;

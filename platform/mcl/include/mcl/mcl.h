@@ -177,6 +177,15 @@ MCL_API int32_t MclVideoSetFileName(int32_t converter, const char* file);
  * file, in the format its extension names. */
 MCL_API int32_t MclAudioSetFileName(int32_t converter, const char* file);
 
+/* Fades the sound out: its gain falls in a straight line from 1 at sample
+ * `end_sample` - `length` to 0 at `end_sample` (MCL_SAMPLE_RATE units from
+ * the output's start), and what follows is silent. May be called before and
+ * while converting (also from a callback, to move the end as it becomes
+ * known): it applies to the sound not yet encoded. A negative `end_sample`
+ * removes the fade; a new conversion starts without one only if it was
+ * removed. */
+MCL_API int32_t MclAudioSetFadeOut(int32_t converter, int32_t end_sample, int32_t length);
+
 /* Runs the conversion on the calling thread. Returns MCL_OK after the last
  * entry of the video list, MCL_ABORTED after MclAbort (the file holds what
  * was encoded and is finished), or a negative code when the conversion
