@@ -18,9 +18,10 @@
 namespace album {
 namespace {
 
-// The frame of the effects movie's stage the still is drawn at.
+// The size of a drawn still: four frames of the effects movie at half its
+// stage size.
 constexpr QSize kStillStage{352, 288};
-// The most photos dealt to a first group.
+// The most sample photos written.
 constexpr int kMaxSamplePhotos = 40;
 
 QString cachePath(const QString& path) {
@@ -55,17 +56,30 @@ QImage drawStill(const QString& path) {
     if (!movie) return {};
     QTemporaryDir folder;
     if (!folder.isValid()) return {};
-    const GroupRow& first = info->groups.first();
-    const int photos = std::clamp(first.photoCount, 1, kMaxSamplePhotos);
+    // Every group's pictures are there from the start: the sample photos
+    // stand for all of them.
+    int photos = 1;
+    for (const GroupRow& group : info->groups) photos = std::max(photos, group.photoCount);
+    photos = std::min(photos, kMaxSamplePhotos);
     for (int n = 1; n <= photos; ++n)
         if (!pm::writeJpegFile(samplePhoto(n), folder.filePath(QStringLiteral("tupian%1.jpg").arg(n)))) return {};
     swf::Player player;
     if (!player.loadBytes(*movie, folder.path()).ok()) return {};
-    // Halfway through the first group its photos are in their places.
+    // Four moments of one pass, two by two: the design's motion in one
+    // picture. The movie plays frame by frame up to each of them.
     const int total = std::max(1, player.totalFrames());
-    const int shown = std::clamp(first.endFrame / 2, 1, total);
-    for (int frame = 1; frame <= shown; ++frame) player.gotoFrame(frame);
-    return player.renderImage(kStillStage, swf::Quality::High);
+    QImage sheet(kStillStage, QImage::Format_RGB32);
+    sheet.fill(Qt::black);
+    QPainter painter(&sheet);
+    const QSize cell(kStillStage.width() / 2, kStillStage.height() / 2);
+    int frame = 0;
+    for (int k = 0; k < 4; ++k) {
+        const int moment = std::clamp(total * (2 * k + 1) / 8, 1, total);
+        while (frame < moment) player.gotoFrame(++frame);
+        painter.drawImage(QPoint((k % 2) * cell.width(), (k / 2) * cell.height()),
+                          player.renderImage(cell, swf::Quality::High));
+    }
+    return sheet;
 }
 
 }  // namespace

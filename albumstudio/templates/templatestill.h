@@ -1,8 +1,8 @@
 #pragma once
 // A still of a template's design, for the template chooser: the image that
 // stands beside the template (its name with ".png", ".jpg" or ".jpeg") when
-// there is one, else a frame of the template's effects movie drawn by our SWF
-// engine with sample photos in its slots. Drawn stills are kept in the user's
+// there is one, else four frames of one pass of the template's effects movie,
+// two by two, drawn by our SWF engine with sample photos in its slots. Drawn stills are kept in the user's
 // cache folder ($XDG_CACHE_HOME/Pelmaro/stills), keyed by the template's path,
 // size and time, so each design is drawn once.
 
