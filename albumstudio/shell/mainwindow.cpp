@@ -601,6 +601,7 @@ void TForm1::importDroppedFiles(const QStringList& files) {
     if (!sorted.songs.isEmpty()) importSongFiles(sorted.songs);
     if (!sorted.lyrics.isEmpty()) windows_.Form15->importLyricFiles(sorted.lyrics);
     if (!sorted.intros.isEmpty()) windows_.Form11->importIntroFile(sorted.intros.first());
+    showAlbumSummary();
     QStringList refused;
     for (const QString& path : sorted.unknown) refused << QFileInfo(path).fileName();
     // One template and one intro at a time: the others are named.

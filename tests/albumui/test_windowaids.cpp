@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -222,6 +223,28 @@ TEST_F(WindowAids, DroppedFilesGoToTheirImports) {
     ASSERT_EQ(catcher_.messages().size(), 1);
     EXPECT_EQ(catcher_.messages()[0].caption, "拖入文件");
     EXPECT_TRUE(catcher_.messages()[0].text.contains("说明.txt"));
+
+    // A lyric file goes to the next song without lyrics, as "导入歌词" does.
+    state().music.append(album::MusicRow{"song", sources_.filePath("song.mp3"), "00:03"});
+    main_->ShowAlbumTables();
+    const QString lyric = sources_.filePath("歌.lrc");
+    writeFile(lyric, "[00:01.00]第一句\n");
+    drop({lyric});
+    ASSERT_TRUE(waitUntil([&] { return state().lyrics.size() == 1; }));
+    EXPECT_EQ(state().lyrics[0].path, lyric);
+    EXPECT_EQ(catcher_.messages().size(), 1);
+
+    // An intro movie: imported as "片头片尾" imports it, and counted in the
+    // album's length (200 frames of the template, 199 made, and 50 more).
+    const QString intro = sources_.filePath("开场.mpg");
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "color=c=orange:s=64x48:r=25:d=2", "-c:v", "mpeg1video",
+                            "-f", "mpeg", "-y", intro});
+    ASSERT_TRUE(ffmpeg.waitForFinished(30000) && ffmpeg.exitCode() == 0);
+    EXPECT_EQ(lengthLine(), "相册长度 00:00:07  音乐长度 00:00:00");
+    drop({intro});
+    ASSERT_TRUE(waitUntil([&] { return state().introMovie == intro; }));
+    EXPECT_EQ(lengthLine(), "相册长度 00:00:09  音乐长度 00:00:00");
 
     // A bad template dropped gets the template import's own message.
     const QString bad = sources_.filePath("坏.avi");
