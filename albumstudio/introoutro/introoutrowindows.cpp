@@ -65,6 +65,8 @@ TForm11::TForm11(album::AlbumHost& host)
       OpenDialog2(QStringLiteral("选择片尾文件(mpg)|*.mpg")),
       host_(host) {
     setObjectName(QStringLiteral("Form11"));
+    OpenDialog1.setKind(album::FileKind::Intro);
+    OpenDialog2.setKind(album::FileKind::Outro);
     setWindowTitle(QStringLiteral("片头片尾"));
     setModal(true);
     setFixedSize(392, 420);
@@ -195,7 +197,10 @@ void TForm11::FormShow() {
 void TForm11::suiButton1Click() {
     OpenDialog1.FileName.clear();
     if (!OpenDialog1.Execute(this)) return;
-    const QString path = OpenDialog1.FileName;
+    importIntroFile(OpenDialog1.FileName);
+}
+
+void TForm11::importIntroFile(const QString& path) {
     album::AlbumState& state = host_.state();
 
     // The buttons stay off while the players open the file, so that the intro

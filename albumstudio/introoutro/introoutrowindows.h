@@ -65,6 +65,10 @@ public:
     album::OpenDialog OpenDialog2;  // outro templates
     QTimer* Timer1 = nullptr;       // follows the intro's position, 1 ms
 
+    // Imports the intro movie `path` as the import command does after its
+    // chooser, with its messages.
+    void importIntroFile(const QString& path);
+
 public slots:
     void suiButton1Click();
     void suiButton5Click();

@@ -66,6 +66,10 @@ FlashVariable ChooseLyricUnderline(LyricStyle& style, bool checked) {
     return store(style, &LyricStyle::underline, truthText(checked));
 }
 
+FlashVariable ChooseLyricOutline(LyricStyle& style, bool checked) {
+    return store(style, &LyricStyle::outline, truthText(checked));
+}
+
 std::optional<FlashVariable> ChooseLyricColor(LyricStyle& style, int item) {
     if (item < 0 || item >= static_cast<int>(kColors.size())) return std::nullopt;
     return store(style, &LyricStyle::color, QString::fromUtf16(kColors.at(static_cast<size_t>(item)).value));
@@ -85,6 +89,7 @@ LyricStyleChoices ChoicesOfLyricStyle(const LyricStyle& style) {
     choices.weight = style.bold == QLatin1String("true") ? LyricWeight::Bold : LyricWeight::Standard;
     choices.italic = style.italic == QLatin1String("true");
     choices.underline = style.underline == QLatin1String("true");
+    choices.outline = style.outline != QLatin1String("false");
     bool ok = false;
     const int size = style.size.toInt(&ok);
     if (ok && size >= kLyricSizeMin && size <= kLyricSizeMax) choices.sizeItem = size - kLyricSizeMin;
@@ -93,10 +98,20 @@ LyricStyleChoices ChoicesOfLyricStyle(const LyricStyle& style) {
     return choices;
 }
 
+QString LyricOutlineColor(const QString& textColor) {
+    bool ok = false;
+    const uint rgb = textColor.mid(2).toUInt(&ok, 16);
+    if (!ok || !textColor.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) return QStringLiteral("0x000000");
+    // Rec. 709 luma of the colour, 0 ... 255.
+    const double luma = 0.2126 * ((rgb >> 16) & 0xFF) + 0.7152 * ((rgb >> 8) & 0xFF) + 0.0722 * (rgb & 0xFF);
+    return luma >= 128 ? QStringLiteral("0x000000") : QStringLiteral("0xFFFFFF");
+}
+
 QList<FlashVariable> ApplyLyricStyle(const LyricStyle& style) {
     QList<FlashVariable> variables;
     for (const LyricStyleVariable& v : kLyricStyleVariables)
         variables.append({QString::fromLatin1(v.variable), style.*(v.field)});
+    variables.append({QStringLiteral("LRC_miaobianyanse"), LyricOutlineColor(style.color)});
     return variables;
 }
 

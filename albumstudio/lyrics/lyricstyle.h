@@ -41,6 +41,7 @@ FlashVariable ChooseLyricAlignment(LyricStyle& style, LyricAlignment alignment);
 FlashVariable ChooseLyricWeight(LyricStyle& style, LyricWeight weight);
 FlashVariable ChooseLyricItalic(LyricStyle& style, bool checked);
 FlashVariable ChooseLyricUnderline(LyricStyle& style, bool checked);
+FlashVariable ChooseLyricOutline(LyricStyle& style, bool checked);
 std::optional<FlashVariable> ChooseLyricColor(LyricStyle& style, int item);
 std::optional<FlashVariable> ChooseLyricSize(LyricStyle& style, int item);
 
@@ -52,15 +53,22 @@ struct LyricStyleChoices {
     LyricWeight weight = LyricWeight::Standard;
     bool italic = false;
     bool underline = false;
+    bool outline = true;
     int sizeItem = -1;
     int x = 0;  // position, shown only
     int y = 0;
 };
 LyricStyleChoices ChoicesOfLyricStyle(const LyricStyle& style);
 
-// The eight style variables with the style's values, in the order the movies
-// are given them: "LRC_ju_zuozhongyou", "LRC_geciyanse", "LRC_biaozhuen_cuti",
-// "LRC_xieti", "LRC_xiahuaxian", "LRC_gecidaxiao", "LRC_x", "LRC_y".
+// The outline's colour for a text colour "0xRRGGBB": black around light
+// letters, white around dark ones (by the colour's luminance).
+QString LyricOutlineColor(const QString& textColor);
+
+// The style variables with the style's values, in the order the movies are
+// given them: "LRC_ju_zuozhongyou", "LRC_geciyanse", "LRC_biaozhuen_cuti",
+// "LRC_xieti", "LRC_xiahuaxian", "LRC_gecidaxiao", "LRC_x", "LRC_y",
+// "LRC_miaobian" (the outline, "true" or "false"), then "LRC_miaobianyanse",
+// the outline's colour (LyricOutlineColor).
 QList<FlashVariable> ApplyLyricStyle(const LyricStyle& style);
 
 }  // namespace album

@@ -55,6 +55,7 @@ Control* makeChoice(QWidget* parent, const char* name, const QString& caption, c
 TForm15::TForm15(album::AlbumHost& host)
     : QDialog(host.messageParent()), OpenDialog1(QStringLiteral("导入歌词(LRC)|*.lrc;"), true), host_(host) {
     setObjectName(QStringLiteral("Form15"));
+    OpenDialog1.setKind(album::FileKind::Lyric);
     setWindowTitle(kLyricCaption);
     setModal(true);
     setFixedSize(392, 430);
@@ -150,9 +151,13 @@ qsizetype TForm15::chosenLyricRow() const {
 }
 
 void TForm15::suiButton1Click() {
-    OpenDialog1.FileName = QDir(host_.programFolder()).filePath(album::installfiles::LyricsFolder);
+    OpenDialog1.FileName.clear();
     if (!OpenDialog1.Execute(this)) return;
-    const pm::Status imported = album::ImportLyricFiles(host_.state(), OpenDialog1.Files);
+    importLyricFiles(OpenDialog1.Files);
+}
+
+void TForm15::importLyricFiles(const QStringList& files) {
+    const pm::Status imported = album::ImportLyricFiles(host_.state(), files);
     host_.ShowAlbumTables();
     if (!imported) {
         pm::showMessage(this, imported.error(), kLyricCaption);
@@ -266,6 +271,9 @@ TForm16::TForm16(album::AlbumHost& host) : QDialog(host.messageParent()), host_(
     suiComboBox2 = makeNamed<QComboBox>(colourPage, "suiComboBox2");
     suiComboBox2->setGeometry(20, 20, 200, 22);
     suiComboBox2->addItems(album::LyricColorItems());
+    // An outline keeps the line readable on light and dark pictures alike.
+    OutlineCheckBox = makeChoice<QCheckBox>(colourPage, "OutlineCheckBox",
+                                            QStringLiteral("歌词描边 (在任何画面上都清楚)"), {20, 56, 270, 22});
 
     // The weight choice sits in a box of its own, so that it does not
     // exclude the check boxes' page mates.
@@ -308,6 +316,7 @@ TForm16::TForm16(album::AlbumHost& host) : QDialog(host.messageParent()), host_(
     connect(suiCheckBox2, &QCheckBox::clicked, this, &TForm16::suiCheckBox2Click);
     connect(suiComboBox1, &QComboBox::activated, this, &TForm16::suiComboBox1Change);
     connect(suiComboBox2, &QComboBox::activated, this, &TForm16::suiComboBox2Change);
+    connect(OutlineCheckBox, &QCheckBox::clicked, this, &TForm16::OutlineCheckBoxClick);
 }
 
 void TForm16::showStyle() {
@@ -335,6 +344,7 @@ void TForm16::showStyle() {
     (choices.weight == album::LyricWeight::Bold ? suiRadioButton7 : suiRadioButton6)->setChecked(true);
     suiCheckBox1->setChecked(choices.italic);
     suiCheckBox2->setChecked(choices.underline);
+    OutlineCheckBox->setChecked(choices.outline);
     suiComboBox1->setCurrentIndex(choices.sizeItem);
     suiTrackBar1->setValue(choices.x);
     suiTrackBar2->setValue(choices.y);
@@ -370,6 +380,12 @@ void TForm16::suiComboBox1Change() {
         changed(*variable);
 }
 void TForm16::suiComboBox2Change() {
-    if (const auto variable = album::ChooseLyricColor(host_.state().lyricStyle, suiComboBox2->currentIndex()))
+    if (const auto variable = album::ChooseLyricColor(host_.state().lyricStyle, suiComboBox2->currentIndex())) {
         changed(*variable);
+        // The outline's colour follows the letters' (dark around light).
+        changed({QStringLiteral("LRC_miaobianyanse"), album::LyricOutlineColor(variable->value)});
+    }
+}
+void TForm16::OutlineCheckBoxClick() {
+    changed(album::ChooseLyricOutline(host_.state().lyricStyle, OutlineCheckBox->isChecked()));
 }

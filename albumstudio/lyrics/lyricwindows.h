@@ -61,6 +61,10 @@ public:
     // Shows the preview's variables: its last frame, then its first.
     void RedrawMovie();
 
+    // Imports `files` as the import command does after its chooser, with
+    // its messages.
+    void importLyricFiles(const QStringList& files);
+
 public slots:
     void suiButton1Click();
     void suiButton2Click();
@@ -100,6 +104,7 @@ public:
     QRadioButton* suiRadioButton2 = nullptr;  // 歌词居中
     QRadioButton* suiRadioButton3 = nullptr;  // 歌词居右
     QComboBox* suiComboBox2 = nullptr;        // colours
+    QCheckBox* OutlineCheckBox = nullptr;     // 歌词描边, below the colours
     QRadioButton* suiRadioButton6 = nullptr;  // 标准
     QRadioButton* suiRadioButton7 = nullptr;  // 粗体
     QCheckBox* suiCheckBox1 = nullptr;        // 斜体
@@ -119,6 +124,7 @@ public slots:
     void suiCheckBox2Click();
     void suiComboBox1Change();
     void suiComboBox2Change();
+    void OutlineCheckBoxClick();
 
 signals:
     // A style value changed: the variable to set on the lyric preview.

@@ -15,13 +15,9 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-namespace {
-const QString kMusicFolder = QStringLiteral("MP3歌曲");
-}  // namespace
-
 void TForm1::RefreshAlbumLength() {
     if (!hasValidTemplate()) return;
-    Label2->setText(album::RefreshAlbumLength(state_, preview_->xiao_guo_Flash->TotalFrames()));
+    showAlbumLength(album::RefreshAlbumLength(state_, preview_->xiao_guo_Flash->TotalFrames()));
 }
 
 void TForm1::connectMusicHandlers() {
@@ -47,20 +43,23 @@ void TForm1::analyseMusic() {
     const QSignalBlocker quiet(WindowsMediaPlayer2);
     const album::MusicAnalysis analysis = windows_.Form4->AnalyseMusic(*WindowsMediaPlayer2);
     ShowAlbumTables();
-    Label1->setText(analysis.musicLength);
+    showMusicLength(analysis.musicLength);
     const QString told = album::MusicAnalysisMessage(analysis);
     if (!told.isEmpty()) pm::showMessage(this, told, album::MusicAnalysisCaption);
 }
 
 void TForm1::suiButton10Click() {
     OpenDialog2.FileName.clear();
-    OpenDialog2.FileName = programFolder() + u'/' + kMusicFolder;
     if (!OpenDialog2.Execute(this)) return;
-    album::AddSongs(state_, OpenDialog2.Files);
+    importSongFiles(OpenDialog2.Files);
+}
+
+void TForm1::importSongFiles(const QStringList& files) {
+    album::AddSongs(state_, files);
     analyseMusic();
     if (!state_.music.isEmpty()) suiListView2->topLevelItem(0)->setSelected(true);
     if (const auto length = album::AlbumLengthAfterMusicChange(state_, preview_->xiao_guo_Flash->TotalFrames()))
-        Label2->setText(*length);
+        showAlbumLength(*length);
 }
 
 void TForm1::suiButton5Click() {
@@ -101,7 +100,7 @@ void TForm1::suiButton27Click() {
     WindowsMediaPlayer2->stop();
     if (deletion.reanalyse) {
         analyseMusic();
-        if (const auto length = album::AlbumLengthAfterMusicChange(state_, totalFrames)) Label2->setText(*length);
+        if (const auto length = album::AlbumLengthAfterMusicChange(state_, totalFrames)) showAlbumLength(*length);
     } else {
         ShowAlbumTables();
     }
@@ -111,18 +110,22 @@ void TForm1::suiButton27Click() {
         WindowsMediaPlayer2->stop();
         suiListView2->topLevelItem(deletion.selectRow)->setSelected(true);
     }
-    if (deletion.musicLength) Label1->setText(*deletion.musicLength);
-    if (deletion.albumLength) Label2->setText(*deletion.albumLength);
+    if (deletion.musicLength) showMusicLength(*deletion.musicLength);
+    if (deletion.albumLength) showAlbumLength(*deletion.albumLength);
     if (!deletion.message.isEmpty()) pm::showMessage(this, deletion.message, album::SyncModeCaption);
 }
 
 void TForm1::suiButton28Click() {
+    if (!state_.music.isEmpty() &&
+        pm::askQuestion(this, QStringLiteral("要删除全部 %1 首音乐吗? 它们的歌词也一起删除.").arg(state_.music.size()),
+                        QStringLiteral("删除全部音乐"), {QStringLiteral("删除"), QStringLiteral("取消")}) != 0)
+        return;
     const album::MusicDeletion deletion = album::DeleteAllSongs(state_, preview_->xiao_guo_Flash->TotalFrames());
     Timer1->stop();
     WindowsMediaPlayer2->stop();
     ShowAlbumTables();
-    if (deletion.musicLength) Label1->setText(*deletion.musicLength);
-    if (deletion.albumLength) Label2->setText(*deletion.albumLength);
+    if (deletion.musicLength) showMusicLength(*deletion.musicLength);
+    if (deletion.albumLength) showAlbumLength(*deletion.albumLength);
     if (!deletion.message.isEmpty()) pm::showMessage(this, deletion.message, album::SyncModeCaption);
 }
 

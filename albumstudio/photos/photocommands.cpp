@@ -125,12 +125,16 @@ void TForm1::liu_lan_zhao_pianFSCommand(const QString& command, const QString&) 
 void TForm1::suiButton4Click() {
     OpenDialog1.FileName.clear();
     if (!OpenDialog1.Execute(this)) return;
+    importPhotoFiles(OpenDialog1.Files);
+}
+
+void TForm1::importPhotoFiles(const QStringList& files) {
     state_.pageIndex = 0;
     state_.photoWindowMode = QStringLiteral("dao_ru_zhao_pian");
     Z_P_J_J_Edit->setText(state_.photoWindowMode);
     TMainForm* importWindow = windows_.MainForm;
     importWindow->setWindowTitle(QStringLiteral("正在导入照片,请稍后..."));
-    importWindow->setFiles(OpenDialog1.Files);
+    importWindow->setFiles(files);
     importWindow->exec();
 
     RefreshPageStrip(true);
@@ -192,6 +196,11 @@ void TForm1::suiButton24Click() {
 }
 
 void TForm1::deleteAllPhotos(bool fromStrip) {
+    // Every photo and its crop go at once: the user says so first.
+    if (!state_.photos.isEmpty() &&
+        pm::askQuestion(this, QStringLiteral("要删除全部 %1 张照片吗? 照片的剪辑也一起删除.").arg(state_.photos.size()),
+                        QStringLiteral("删除全部照片"), {QStringLiteral("删除"), QStringLiteral("取消")}) != 0)
+        return;
     if (fromStrip) {
         preview_->WindowsMediaPlayer1->pause();
     } else {

@@ -1,12 +1,14 @@
 #include "production/launch.h"
 
 #include "pm/systemerror.h"
+#include "shell/clock.h"
 #include "templates/dealphotos.h"
 #include "templates/templateformat.h"
 
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 
@@ -69,6 +71,17 @@ long long ProgressMaximum(const AlbumState& state, int effectsFrames, int outroF
     else main = effectsFrames - 1LL;
     if (!state.outroMovie.isEmpty()) main += outroFrames - 1LL;
     return main;
+}
+
+long long WholeAlbumFrames(const AlbumState& state, bool withTemplate, int effectsFrames, int outroFrames) {
+    const long long intro = std::max(0, state.introFrames);
+    if (!withTemplate) return intro;
+    return intro + std::max(0LL, ProgressMaximum(state, effectsFrames, outroFrames));
+}
+
+QString AlbumLengthLine(long long albumFrames, double musicSeconds) {
+    return QStringLiteral("相册长度 %1  音乐长度 %2")
+        .arg(FramesToClock(albumFrames).joined(), SecondsToClock(musicSeconds).joined());
 }
 
 OutputReservation::OutputReservation(QString outputPath, QString unfinishedPath, int lockFd)

@@ -66,6 +66,16 @@ long long ProgressMaximum(const AlbumState& state, int effectsFrames, int outroF
 // Whole frames of 0.04 s in `musicSeconds`, truncated toward zero.
 long long MusicFrames(double musicSeconds);
 
+// The length of the album the production would make, in frames: the intro
+// (state.introFrames) and the frames it captures (ProgressMaximum). Without a
+// valid template (`withTemplate` false) there is no photo part: the intro
+// alone.
+long long WholeAlbumFrames(const AlbumState& state, bool withTemplate, int effectsFrames, int outroFrames);
+
+// The main window's line about the lengths: the whole album's and the
+// music's, "相册长度 HH:MM:SS  音乐长度 HH:MM:SS".
+QString AlbumLengthLine(long long albumFrames, double musicSeconds);
+
 // Holds the unfinished output file of a live run: an exclusive lock on it
 // tells other runs that the name is taken. Releasing without Commit deletes
 // the unfinished file.

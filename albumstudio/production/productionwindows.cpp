@@ -4,6 +4,7 @@
 #include "production/conversionlibrary.h"
 #include "production/production.h"
 #include "shell/albumhost.h"
+#include "shell/clock.h"
 #include "shell/panels.h"
 
 #include <QCheckBox>
@@ -65,6 +66,8 @@ TfrmMain::TfrmMain(album::AlbumHost& host)
     suiProgressBar1->setGeometry(132, 104, 269, 25);
     suiProgressBar1->setTextVisible(true);
     suiButton1 = makeButton(this, "suiButton1", QStringLiteral("停止制作"), {412, 104, 80, 25});
+    TimeLabel = album::makeNamed<QLabel>(this, "TimeLabel");
+    TimeLabel->setGeometry(132, 134, 360, 20);
     StatusLabel = album::makeNamed<QLabel>(this, "StatusLabel");
     StatusLabel->setGeometry(8, 8, 492, 90);
     StatusLabel->setWordWrap(true);
@@ -124,6 +127,8 @@ void TfrmMain::Setup(album::production::LaunchPlan plan, const QString& pictureC
     suiProgressBar2->setRange(0, 100);
     suiProgressBar2->setValue(0);
     StatusLabel->clear();
+    elapsed_.start();
+    showTimes(QString());
     ListBox1->clear();
     ListBox2->clear();
     suiButton1->setEnabled(true);
@@ -141,9 +146,10 @@ void TfrmMain::Setup(album::production::LaunchPlan plan, const QString& pictureC
         // The stop button works from the first frame on.
         suiButton1->setEnabled(true);
     };
-    hooks.progress = [this](long long captured, const QString&) {
+    hooks.progress = [this](long long captured, const QString& timeLeft) {
         suiProgressBar1->setValue(int(std::min<long long>(captured, suiProgressBar1->maximum())));
         showLyricClock();
+        showTimes(timeLeft);
     };
     hooks.closeWindow = [this] { requestClose(); };
     hooks.logLine = [this](const QString& line) { AppendLogLine(line); };
@@ -152,6 +158,12 @@ void TfrmMain::Setup(album::production::LaunchPlan plan, const QString& pictureC
         std::make_unique<Production>(host_.state(), *library_, std::move(plan), pictureClarity, std::move(hooks));
     Timer1->start();
     Timer2->start();
+}
+
+void TfrmMain::showTimes(const QString& timeLeft) {
+    TimeLabel->setText(QStringLiteral("已用时间 %1    剩余时间 %2")
+                           .arg(album::SecondsToClock(elapsed_.isValid() ? elapsed_.elapsed() / 1000.0 : 0).joined(),
+                                timeLeft.isEmpty() ? QStringLiteral("--:--:--") : timeLeft));
 }
 
 void TfrmMain::showLyricClock() {

@@ -13,6 +13,7 @@
 #include "production/production.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QImage>
 
 #include <memory>
@@ -64,8 +65,11 @@ public:
     QProgressBar* suiProgressBar1 = nullptr;  // captured frames
     QProgressBar* suiProgressBar2 = nullptr;  // activity indicator
     QLabel* StatusLabel = nullptr;            // the outcome in plain words, when the window stays open
-    QLineEdit* LRC_text = nullptr;            // hidden: the lyric key
-    QLineEdit* edit3 = nullptr;               // hidden: the lyric clock
+    // The time since the production started and the conversion's estimate of
+    // the time left (the estimate the command line's progress line shows).
+    QLabel* TimeLabel = nullptr;
+    QLineEdit* LRC_text = nullptr;  // hidden: the lyric key
+    QLineEdit* edit3 = nullptr;     // hidden: the lyric clock
 
     // The hidden panel: the conversion's parameters, inputs and log.
     QGroupBox* GroupBox1 = nullptr;
@@ -108,11 +112,13 @@ private:
     void requestClose();
     void showOutcome();
     void showLyricClock();
+    void showTimes(const QString& timeLeft);
 
     album::AlbumHost& host_;
     album::production::ConversionLibrary* library_ = nullptr;
     std::unique_ptr<album::production::Production> production_;
     QImage frameImage_;
+    QElapsedTimer elapsed_;
     bool converting_ = false;
     bool closeRequested_ = false;
     bool closing_ = false;

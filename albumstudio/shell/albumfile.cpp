@@ -241,6 +241,7 @@ QByteArray WriteAlbumDocument(const AlbumDocument& document, const QString& albu
                             {QStringLiteral("bold"), style.bold == QLatin1String("true")},
                             {QStringLiteral("italic"), style.italic == QLatin1String("true")},
                             {QStringLiteral("underline"), style.underline == QLatin1String("true")},
+                            {QStringLiteral("outline"), style.outline != QLatin1String("false")},
                             {QStringLiteral("size"), style.size.toInt()},
                             {QStringLiteral("x"), style.x.toInt()},
                             {QStringLiteral("y"), style.y.toInt()}});
@@ -332,8 +333,9 @@ pm::Result<AlbumDocument> ReadAlbumDocument(const QByteArray& bytes, const QStri
         LyricStyle& into = document.lyricStyle;
         into.align = reader.text(style, QStringLiteral("align"), QStringLiteral("lyricStyle.align"), into.align, 16);
         into.color = reader.text(style, QStringLiteral("color"), QStringLiteral("lyricStyle.color"), into.color, 16);
-        for (const auto& [key, field] : {std::pair{"bold", &LyricStyle::bold}, std::pair{"italic", &LyricStyle::italic},
-                                         std::pair{"underline", &LyricStyle::underline}}) {
+        for (const auto& [key, field] :
+             {std::pair{"bold", &LyricStyle::bold}, std::pair{"italic", &LyricStyle::italic},
+              std::pair{"underline", &LyricStyle::underline}, std::pair{"outline", &LyricStyle::outline}}) {
             const QJsonValue flag = style.value(QString::fromLatin1(key));
             if (flag.isUndefined()) continue;
             if (!flag.isBool())

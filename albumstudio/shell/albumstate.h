@@ -86,6 +86,8 @@ struct LyricStyle {
     QString size = QStringLiteral("12");
     QString x = QStringLiteral("5");
     QString y = QStringLiteral("250");
+    // An outline around the line's letters, so that it reads on any picture.
+    QString outline = QStringLiteral("true");
 };
 
 // The Flash variable each lyric style field is sent in, in field order.
@@ -102,6 +104,7 @@ inline const LyricStyleVariable kLyricStyleVariables[] = {
     {"LRC_gecidaxiao", &LyricStyle::size},
     {"LRC_x", &LyricStyle::x},
     {"LRC_y", &LyricStyle::y},
+    {"LRC_miaobian", &LyricStyle::outline},
 };
 
 struct AlbumState {

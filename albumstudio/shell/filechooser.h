@@ -4,9 +4,13 @@
 // is a FileChooserBackend, the desktop's file dialog unless a test installs one
 // of its own.
 
+#include "shell/userfolders.h"
+
+#include <QImage>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -20,6 +24,9 @@ struct FileRequest {
     // A save chooser: any name may be typed; choosing an existing file is
     // not confirmed as a replacement (the caller refuses a taken name).
     bool save = false;
+    // When set, the chooser shows what a file looks like (a null image: no
+    // picture): as its icon and, large, beside the list for the current file.
+    std::function<QImage(const QString& path, const QSize& size)> still;
 };
 
 class FileChooserBackend {
@@ -47,11 +54,20 @@ public:
     QStringList Files;  // every chosen file after Execute
 
     // Asks the user; false when cancelled (FileName and Files then unchanged).
+    // A chooser of a kind starts in that kind's folder (StartFolder) unless
+    // FileName names a folder or a full path; a bare FileName is the name
+    // offered there. The folder of the choice is remembered for the kind.
     bool Execute(QWidget* parent);
+
+    void setKind(FileKind kind) { kind_ = kind; }
+    // What each file looks like, shown in the chooser (FileRequest::still).
+    void setStill(std::function<QImage(const QString&, const QSize&)> still) { still_ = std::move(still); }
 
 private:
     bool multiple_;
     bool save_;
+    std::optional<FileKind> kind_;
+    std::function<QImage(const QString&, const QSize&)> still_;
 };
 
 }  // namespace album

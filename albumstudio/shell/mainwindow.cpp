@@ -1,25 +1,34 @@
 #include "shell/mainwindow.h"
 
 #include "introoutro/introoutro.h"
+#include "introoutro/introoutrowindows.h"
+#include "lyrics/lyricwindows.h"
 #include "media/mediaplayer.h"
 #include "music/musicwindows.h"
+#include "music/synclength.h"
 #include "photos/photoimport.h"
 #include "pm/instance.h"
 #include "pm/message.h"
+#include "preview/fullscreenpreview.h"
 #include "preview/previewarea.h"
+#include "production/launch.h"
 #include "production/productionwindows.h"
 #include "shell/clock.h"
 #include "shell/helpwindow.h"
 #include "shell/startup.h"
+#include "shell/userfolders.h"
 #include "shell/workfiles.h"
 #include "swf/flashcontrol.h"
 #include "templates/templateimport.h"
+#include "templates/templatestill.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDialog>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHeaderView>
@@ -27,6 +36,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -102,11 +112,20 @@ TForm1::TForm1(const FeatureWindowFactory& makeWindows)
       AlbumOpenDialog(album::kAlbumFileFilter),
       AlbumSaveDialog(album::kAlbumFileFilter, false, true) {
     setObjectName(QStringLiteral("Form1"));
+    OpenDialog1.setKind(album::FileKind::Photo);
+    OpenDialog2.setKind(album::FileKind::Song);
+    OpenDialog3.setKind(album::FileKind::Template);
+    OpenDialog3.setStill(album::TemplateStill);
+    SaveDialog1.setKind(album::FileKind::Output);
+    AlbumOpenDialog.setKind(album::FileKind::Album);
+    AlbumSaveDialog.setKind(album::FileKind::Album);
     setWindowTitle(kCaption);
     setFixedSize(kClientWidth, kClientHeight);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint);
     buildLayout();
+    showAlbumSummary();
+    setAcceptDrops(true);
     FormCreate();
     // The other windows follow the main window, in their fixed order; they are
     // its children (it owns them) but remain windows of their own.
@@ -190,6 +209,15 @@ void TForm1::buildLayout() {
     SaveAlbumAsButton = makeButton(form, "SaveAlbumAsButton", QStringLiteral("另存为..."), {566, 512, 75, 25});
     suiButton9 = makeButton(form, "suiButton9", QStringLiteral("动态效果预览"), {4, 541, 352, 22});
     suiButton9->setEnabled(false);
+    // The album's and the music's lengths, beside it.
+    AlbumLengthInfo = album::makeNamed<QLabel>(form, "AlbumLengthInfo");
+    AlbumLengthInfo->setGeometry(362, 541, 279, 22);
+    // The loaded template's name and the full-screen preview, in the band
+    // beside the program's name.
+    TemplateNameLabel = album::makeNamed<QLabel>(form, "TemplateNameLabel");
+    TemplateNameLabel->setGeometry(300, 8, 258, 24);
+    TemplateNameLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    FullScreenButton = makeButton(form, "FullScreenButton", QStringLiteral("全屏预览"), {566, 8, 75, 24});
 
     suiGroupBox7 = album::makeNamed<QGroupBox>(form, "suiGroupBox7");
     suiGroupBox7->setGeometry(2, 566, 653, 101);
@@ -308,8 +336,12 @@ void TForm1::connectHandlers() {
     connect(OpenAlbumButton, &QPushButton::clicked, this, &TForm1::OpenAlbumButtonClick);
     connect(SaveAlbumButton, &QPushButton::clicked, this, &TForm1::SaveAlbumButtonClick);
     connect(SaveAlbumAsButton, &QPushButton::clicked, this, &TForm1::SaveAlbumAsButtonClick);
+    connect(FullScreenButton, &QPushButton::clicked, this, &TForm1::FullScreenButtonClick);
     connectMusicHandlers();
     connectPreviewHandlers();
+    // A double-click on any of the preview's panels: the full-screen preview.
+    preview_->suiGroupBox2->installEventFilter(this);
+    for (QWidget* child : preview_->suiGroupBox2->findChildren<QWidget*>()) child->installEventFilter(this);
 }
 
 void TForm1::FormCreate() { setAttribute(Qt::WA_StaticContents); }
@@ -426,7 +458,32 @@ void TForm1::setCommandSet(album::CommandSet set, bool enabled) {
     for (QWidget* control : commandSet(set)) control->setEnabled(enabled);
 }
 
-void TForm1::showAlbumLength(const QString& clock) { Label2->setText(clock); }
+void TForm1::showAlbumLength(const QString& clock) {
+    Label2->setText(clock);
+    showAlbumSummary();
+}
+
+void TForm1::showMusicLength(const QString& clock) {
+    Label1->setText(clock);
+    showAlbumSummary();
+}
+
+void TForm1::showAlbumSummary() {
+    const bool withTemplate = hasValidTemplate();
+    TemplateNameLabel->setText(withTemplate
+                                   ? QStringLiteral("模板: %1").arg(QFileInfo(state_.templateFile).completeBaseName())
+                                   : QStringLiteral("模板: 未导入"));
+    TemplateNameLabel->setToolTip(withTemplate ? QDir::toNativeSeparators(state_.templateFile) : QString());
+    // The album as the production would count it now: the photo part's
+    // frames for the photos as they are (on a copy, which shares the album's
+    // tables), the outro as its movie's frames.
+    const int effectsFrames = preview_->xiao_guo_Flash->TotalFrames();
+    album::AlbumState counted = state_;
+    if (withTemplate) album::RefreshAlbumLength(counted, effectsFrames);
+    const int outroFrames = state_.outroMovie.isEmpty() ? 0 : state_.outroFrameCount;
+    const long long frames = album::production::WholeAlbumFrames(counted, withTemplate, effectsFrames, outroFrames);
+    AlbumLengthInfo->setText(album::production::AlbumLengthLine(frames, state_.musicSeconds));
+}
 
 // ---- tables -----------------------------------------------------------------
 
@@ -490,6 +547,72 @@ void TForm1::ShowAlbumTables() {
     Edit3->setText(state_.lyricClock);
     LRC_text->setText(state_.lyricKey);
     Z_P_J_J_Edit->setText(state_.photoWindowMode);
+    showAlbumSummary();
+}
+
+// ---- full-screen preview ---------------------------------------------------------
+
+void TForm1::FullScreenButtonClick() {
+    if (!fullScreen_) fullScreen_ = new FullScreenPreview(preview_->suiGroupBox2, this);
+    fullScreen_->showOver(screen());
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        FullScreenButtonClick();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---- dropped files ---------------------------------------------------------------
+
+namespace {
+
+QStringList localFiles(const QMimeData* data) {
+    QStringList files;
+    if (!data || !data->hasUrls()) return files;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile()) files << url.toLocalFile();
+    return files;
+}
+
+}  // namespace
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+    // Files are taken while the editing commands are; a playing preview or a
+    // production refuses them as it refuses the buttons.
+    if (started_ && suiButton4->isEnabled() && !localFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+    const QStringList files = localFiles(event->mimeData());
+    if (!started_ || !suiButton4->isEnabled() || files.isEmpty()) return;
+    event->acceptProposedAction();
+    // The drop's own event ends before the imports show their windows.
+    QTimer::singleShot(0, this, [this, files] { importDroppedFiles(files); });
+}
+
+void TForm1::importDroppedFiles(const QStringList& files) {
+    const album::DroppedFiles sorted = album::SortDroppedFiles(files);
+    // The template first: photos dropped with it are dealt into it.
+    if (!sorted.templates.isEmpty()) importTemplateFile(sorted.templates.first());
+    if (!sorted.photos.isEmpty()) importPhotoFiles(sorted.photos);
+    if (!sorted.songs.isEmpty()) importSongFiles(sorted.songs);
+    if (!sorted.lyrics.isEmpty()) windows_.Form15->importLyricFiles(sorted.lyrics);
+    if (!sorted.intros.isEmpty()) windows_.Form11->importIntroFile(sorted.intros.first());
+    showAlbumSummary();
+    QStringList refused;
+    for (const QString& path : sorted.unknown) refused << QFileInfo(path).fileName();
+    // One template and one intro at a time: the others are named.
+    for (const QStringList* list : {&sorted.templates, &sorted.intros})
+        for (qsizetype i = 1; i < list->size(); ++i) refused << QFileInfo(list->at(i)).fileName();
+    if (!refused.isEmpty())
+        pm::showMessage(this,
+                        QStringLiteral("这些文件没有导入 (只能拖入照片, MP3/WAV 音乐, LRC 歌词, 一个模板(avi) "
+                                       "和一个片头(mpg)):\n%1")
+                            .arg(refused.join(u'\n')),
+                        QStringLiteral("拖入文件"));
 }
 
 // ---- help ---------------------------------------------------------------------
@@ -621,7 +744,7 @@ void TForm1::openAlbumDocument(const album::AlbumDocument& document, const QStri
         if (withPhotos) preview_->xiao_guo_Flash->setFrameNum(preview_->xiao_guo_Flash->TotalFrames());
     } else {
         preview_->showWelcome(workDir + album::workfiles::WelcomeMovie);
-        Label2->setText(kZeroClock);
+        showAlbumLength(kZeroClock);
     }
     ShowPreviewPanel();
     if (!state_.outroMovie.isEmpty()) {
@@ -631,7 +754,7 @@ void TForm1::openAlbumDocument(const album::AlbumDocument& document, const QStri
         showOutroLength(kZeroClock);
     }
     showIntroLength(album::FramesToClock(state_.introFrames).joined());
-    Label1->setText(musicLength);
+    showMusicLength(musicLength);
     ShowAlbumTables();
     selectPhotoRow(withPhotos ? 0 : -1);
     RefreshPageStrip(true);

@@ -36,6 +36,7 @@ class TShockwaveFlash;
 class TWindowsMediaPlayer;
 
 class PreviewArea;
+class FullScreenPreview;
 namespace pm {
 class WorkFolderLock;
 }
@@ -108,6 +109,10 @@ public:
     void showAlbumLength(const QString& clock) override;
     void showIntroLength(const QString& clock) override;
     void showOutroLength(const QString& clock) override;
+    // Shows `clock` as the music's length.
+    void showMusicLength(const QString& clock);
+    // The template's name and the length line, from the album as it is now.
+    void showAlbumSummary();
     // Reloads the seven thumbnails of the page `PageIndex`; with reload every
     // photo slot is pointed at another file first, so it loads afresh.
     void RefreshPageStrip(bool reload) override;
@@ -171,6 +176,12 @@ public:
     QPushButton* OpenAlbumButton = nullptr;    // 打开相册
     QPushButton* SaveAlbumButton = nullptr;    // 保存相册
     QPushButton* SaveAlbumAsButton = nullptr;  // 另存为...
+
+    // What the album is: the loaded template's name, the lengths of the whole
+    // album and of the music; and the preview over the whole screen.
+    QLabel* TemplateNameLabel = nullptr;
+    QLabel* AlbumLengthInfo = nullptr;
+    QPushButton* FullScreenButton = nullptr;  // 全屏预览
 
     QWidget* suiForm1 = nullptr;
     QLabel* ProgramTitle = nullptr;     // the program's name in the band above the commands
@@ -259,6 +270,18 @@ public:
     // the empty album) holds.
     bool hasUnsavedChanges() const;
 
+    // The full-screen preview window (made on first use), or nullptr.
+    FullScreenPreview* fullScreenPreview() const { return fullScreen_; }
+
+    // Imports `files` as the commands of the same name do after their
+    // chooser: photos, songs, one template. Dropped files take these paths.
+    void importPhotoFiles(const QStringList& files);
+    void importSongFiles(const QStringList& files);
+    void importTemplateFile(const QString& path);
+    // Imports dropped files by kind, as the buttons do; a file of no known
+    // kind is named in a message.
+    void importDroppedFiles(const QStringList& files);
+
 public slots:
     // The window's life and the shell commands (shell/mainwindow.cpp).
     void FormCreate();
@@ -267,6 +290,7 @@ public slots:
     void FormClose();
     void Timer4Timer();
     void suiButton25Click();  // help
+    void FullScreenButtonClick();
 
     // Album files (shell/mainwindow.cpp).
     void OpenAlbumButtonClick();
@@ -343,6 +367,10 @@ public slots:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    // A double-click anywhere on the preview opens the full-screen preview.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildLayout();
@@ -400,4 +428,5 @@ private:
     // The recovery file's bytes as last written; empty: none written.
     QByteArray recoveryWritten_;
     bool rebuilding_ = false;
+    FullScreenPreview* fullScreen_ = nullptr;
 };

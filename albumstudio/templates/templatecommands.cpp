@@ -6,8 +6,11 @@
 
 void TForm1::suiButton7Click() {
     OpenDialog3.FileName.clear();
-    OpenDialog3.FileName = programFolder() + u'/' + album::installfiles::SampleTemplate;
     if (!OpenDialog3.Execute(this)) return;
-    windows_.Form14->setTemplatePath(OpenDialog3.FileName);
+    importTemplateFile(OpenDialog3.FileName);
+}
+
+void TForm1::importTemplateFile(const QString& path) {
+    windows_.Form14->setTemplatePath(path);
     windows_.Form14->exec();
 }

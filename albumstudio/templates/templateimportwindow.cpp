@@ -117,13 +117,14 @@ void TForm14::Timer1Timer() {
         refuse(outcome.message);
         return;
     }
-    host_.ShowAlbumTables();
-
     // The preview area: the background video, then the effects movie, stopped.
     const bool withPhotos = !state.photos.isEmpty();
     PreviewArea& preview = host_.previewArea();
     preview.showTemplate(templatePath_, withPhotos);
     preview.loadEffectsMovie(state.workDir + album::workfiles::effectsMovieCopy(state.effectsMovieCopy.toInt()));
+    // The tables once the effects movie is in: what the main window shows of
+    // the album (its length) counts the movie's frames.
+    host_.ShowAlbumTables();
 
     if (!withPhotos) {
         host_.setCommandSet(album::CommandSet::TemplateImport, true);

@@ -19,6 +19,8 @@ void AlbumWindowTest::SetUp() {
     env_.emplace("ALBUMSTUDIO_SYSTEM_DIR", system_.path());
     // Each test's own state folder: no recovery file of another test is offered.
     stateEnv_.emplace("XDG_STATE_HOME", system_.filePath("state"));
+    // And its own settings: no folder another test chose is remembered.
+    configEnv_.emplace("XDG_CONFIG_HOME", system_.filePath("config"));
     workDir_ = system_.filePath("qorvix_1") + u'/';
     for (const QString& sub : album::workfiles::subFolders()) ASSERT_TRUE(QDir().mkpath(workDir_ + sub));
     // The shipped movies the windows load; the crop movie reports "wan_cheng"

@@ -68,6 +68,7 @@ protected:
     QString workDir_;
     std::optional<testing_support::ScopedEnv> env_;
     std::optional<testing_support::ScopedEnv> stateEnv_;
+    std::optional<testing_support::ScopedEnv> configEnv_;
     ScriptedChooser chooser_;
     testing_support::MessageCatcher catcher_;
     std::unique_ptr<AlbumWindows> windows_;

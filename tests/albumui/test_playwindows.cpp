@@ -108,7 +108,8 @@ TEST_F(PlayWindowTest, MusicImportMeasuresEverySongAndNamesTheUnreadableOnce) {
     chooser_.answers << std::nullopt;
     main_->suiButton10->click();
     ASSERT_FALSE(chooser_.requests.isEmpty());
-    EXPECT_EQ(chooser_.requests.last().fileName, main_->programFolder() + "/MP3歌曲");
+    EXPECT_EQ(chooser_.requests.last().fileName,
+              album::StartFolder(album::FileKind::Song, main_->programFolder()) + u'/');
     EXPECT_EQ(chooser_.requests.last().filter, "选择音乐(mp3,wav)|*.mp3;*.wav");
     EXPECT_EQ(main_->suiListView2->topLevelItemCount(), 0) << "cancelled: nothing changes";
 
@@ -247,7 +248,8 @@ TEST_F(PlayWindowTest, DeletingSongsRefreshesLengthsAndFallsBackFromTheMusicMode
     for (const auto& c : cases) {
         importSongs(songs);
         chooseSyncMode(c.mode);
-        const qsizetype before = catcher_.messages().size();
+        // The question before the deletion is answered "删除" (its default).
+        const qsizetype before = catcher_.messages().size() + 1;
         main_->suiButton28->click();
         EXPECT_EQ(main_->suiListView2->topLevelItemCount(), 0);
         EXPECT_EQ(state().musicSeconds, 0);

@@ -116,11 +116,12 @@ TEST_F(LyricWindows, ImportAddsRowsInOrderAndDeleteEmptiesTheChoices) {
     openDialog();
     const QString first = lrc(QStringLiteral("甲.lrc"), "[00:01.00]first\n");
     const QString second = lrc(QStringLiteral("乙.lrc"), "[00:01.00]second\n");
+    const QString startFolder = album::StartFolder(album::FileKind::Lyric, main_->programFolder());
     importLyrics({first, second});
     ASSERT_EQ(chooser_.requests.size(), 1);
     EXPECT_EQ(chooser_.requests[0].filter, QStringLiteral("导入歌词(LRC)|*.lrc;"));
     EXPECT_TRUE(chooser_.requests[0].multiple);
-    EXPECT_TRUE(chooser_.requests[0].fileName.endsWith(QStringLiteral("LRC歌词")));
+    EXPECT_EQ(chooser_.requests[0].fileName, startFolder + u'/');
     ASSERT_EQ(state().lyrics.size(), 2);
     EXPECT_EQ(state().lyrics[0].path, first);
     EXPECT_EQ(state().lyrics[1].path, second);
@@ -283,7 +284,12 @@ TEST_F(LyricWindows, EachStyleControlSetsItsVariableOnTheAlbumAndThePreview) {
         {"underline", [&] { form16_->suiCheckBox2->click(); }, "LRC_xiahuaxian", "true", &LyricStyle::underline},
         {"colour", [&] { choose(form16_->suiComboBox2, 2); }, "LRC_geciyanse", "0xFF0000", &LyricStyle::color},
         {"size", [&] { choose(form16_->suiComboBox1, 0); }, "LRC_gecidaxiao", "3", &LyricStyle::size},
+        {"no outline", [&] { form16_->OutlineCheckBox->click(); }, "LRC_miaobian", "false", &LyricStyle::outline},
+        {"outline", [&] { form16_->OutlineCheckBox->click(); }, "LRC_miaobian", "true", &LyricStyle::outline},
     };
+    // The outline is on from the start, beside the colours.
+    EXPECT_TRUE(form16_->OutlineCheckBox->isChecked());
+    EXPECT_EQ(form16_->OutlineCheckBox->parentWidget(), form16_->suiComboBox2->parentWidget());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         c.act();

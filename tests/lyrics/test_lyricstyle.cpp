@@ -95,7 +95,7 @@ TEST(LyricStyle, AlignmentWeightAndCheckBoxes) {
     EXPECT_FALSE(album::ChoicesOfLyricStyle(style).alignment) << "no radio button for a value not offered";
 }
 
-TEST(ApplyLyricStyle, SendsTheEightVariablesInOrder) {
+TEST(ApplyLyricStyle, SendsTheStyleVariablesInOrder) {
     LyricStyle style;
     album::ChooseLyricAlignment(style, album::LyricAlignment::Right);
     album::ChooseLyricColor(style, 6);
@@ -109,7 +109,29 @@ TEST(ApplyLyricStyle, SendsTheEightVariablesInOrder) {
                                                                    {"LRC_xiahuaxian", "true"},
                                                                    {"LRC_gecidaxiao", "24"},
                                                                    {"LRC_x", "5"},
-                                                                   {"LRC_y", "250"}}));
+                                                                   {"LRC_y", "250"},
+                                                                   {"LRC_miaobian", "true"},
+                                                                   {"LRC_miaobianyanse", "0x000000"}}));
+}
+
+// The outline is on unless switched off, and its colour stands against the
+// letters': black around light ones, white around dark ones.
+TEST(ApplyLyricStyle, OutlineColourStandsAgainstTheLetters) {
+    LyricStyle style;
+    EXPECT_TRUE(album::ChoicesOfLyricStyle(style).outline);
+    EXPECT_EQ(album::ChooseLyricOutline(style, false), (FlashVariable{"LRC_miaobian", "false"}));
+    EXPECT_FALSE(album::ChoicesOfLyricStyle(style).outline);
+    const std::pair<int, const char*> cases[] = {
+        {0, "0xFFFFFF"},  // black letters
+        {1, "0x000000"},  // white
+        {4, "0xFFFFFF"},  // blue
+        {6, "0x000000"},  // yellow
+        {7, "0x000000"},  // cyan
+    };
+    for (const auto& [item, outline] : cases) {
+        ASSERT_TRUE(album::ChooseLyricColor(style, item));
+        EXPECT_EQ(album::ApplyLyricStyle(style).last(), (FlashVariable{"LRC_miaobianyanse", outline})) << item;
+    }
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include "pm/jpegcodec.h"
 #include "shell/workfiles.h"
 #include "swf/player.h"
+#include "templates/templateformat.h"
+#include "templates/templatestill.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,7 +17,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <map>
+#include <optional>
+#include <set>
 
 namespace mm = moviemaker;
 
@@ -328,4 +334,120 @@ TEST(ShippedMovies, PlayThroughAllTheirFramesWithoutWarnings) {
         EXPECT_TRUE(played.warnings.isEmpty()) << name << ": " << played.warnings.join('\n').toStdString();
         EXPECT_FALSE(played.picture().isNull()) << name;
     }
+}
+
+namespace {
+
+// Relative luminance (sRGB, 0 ... 1) of a pixel.
+double luminance(QRgb p) {
+    const auto channel = [](int c) {
+        const double v = c / 255.0;
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(p)) + 0.7152 * channel(qGreen(p)) + 0.0722 * channel(qBlue(p));
+}
+
+// The contrast ratio between the letters' pixels (`ink`) in `area` and the
+// pixels within two pixels around them, by their mean luminance; 0 when no
+// letter is found.
+double letterContrast(const QImage& image, const QRect& area, const std::function<bool(QRgb)>& ink) {
+    double inkSum = 0, aroundSum = 0;
+    int inkCount = 0, aroundCount = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (ink(p)) {
+                inkSum += luminance(p);
+                ++inkCount;
+                continue;
+            }
+            bool nearInk = false;
+            for (int dy = -2; dy <= 2 && !nearInk; ++dy)
+                for (int dx = -2; dx <= 2 && !nearInk; ++dx)
+                    nearInk = image.rect().contains(x + dx, y + dy) && ink(image.pixel(x + dx, y + dy));
+            if (nearInk) {
+                aroundSum += luminance(p);
+                ++aroundCount;
+            }
+        }
+    if (inkCount < 20 || aroundCount == 0) return 0;
+    const double a = inkSum / inkCount, b = aroundSum / aroundCount;
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+bool yellowInk(QRgb p) { return qRed(p) > 180 && qGreen(p) > 180 && qBlue(p) < 110; }
+
+}  // namespace
+
+// A yellow line over a white photo: with the outline (the default) its
+// letters stand out from what surrounds them; without it they hardly do.
+TEST(LyricMovies, OutlineKeepsALineLegibleOnWhite) {
+    const mm::EffectsMovie movie = mm::BuildEffectsMovie(mm::StandardDesigns().front());
+    const int shownAt = movie.shows.front().frame;
+    const auto drawn = [&](std::optional<bool> outline) {
+        QTemporaryDir dir;
+        for (int k = 1; k <= movie.groups.first().photoCount; ++k)
+            writeJpeg(dir.filePath(QStringLiteral("tupian%1.jpg").arg(k)), {mm::kPictureWidth, mm::kPictureHeight},
+                      qRgb(255, 255, 255));
+        Played played;
+        EXPECT_TRUE(played.load(dir.path(), movie.swf));
+        played.player.setVariable("LRC_geci", QStringLiteral("HELLO 歌词"));
+        played.player.setVariable("LRC_geciyanse", "0xFFFF00");
+        played.player.setVariable("LRC_gecidaxiao", "22");
+        played.player.setVariable("LRC_biaozhuen_cuti", "true");
+        played.player.setVariable("LRC_y", "130");
+        if (outline) played.player.setVariable("LRC_miaobian", *outline ? "true" : "false");
+        for (int f = 0; f <= shownAt; ++f) played.show(f);
+        EXPECT_TRUE(played.warnings.isEmpty()) << played.warnings.join('\n').toStdString();
+        return played.picture();
+    };
+    // The line's area, on the white photo.
+    const QRect area(110, 128, 132, 40);
+    const QImage without = drawn(false);
+    for (const QPoint corner : {area.topLeft(), area.bottomRight()})
+        ASSERT_GT(qGray(without.pixel(corner)), 235) << "the line's area lies on the white photo";
+    const double plain = letterContrast(without, area, yellowInk);
+    EXPECT_GT(plain, 0) << "the letters are drawn";
+    EXPECT_LT(plain, 1.5) << "yellow on white is hard to read";
+    for (const std::optional<bool> outline : {std::optional<bool>{}, std::optional<bool>{true}}) {
+        const double outlined = letterContrast(drawn(outline), area, yellowInk);
+        EXPECT_GE(outlined, 4.5) << (outline ? "outline on" : "outline by default");
+    }
+}
+
+// The template chooser's still of a design: a frame of its effects movie with
+// sample photos, kept in the cache; an image beside the template wins.
+TEST(TemplateStills, DrawnFromTheEffectsMovieOrTakenFromBeside) {
+    QTemporaryDir dir, cache;
+    const QByteArray oldCache = qgetenv("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", cache.path().toLocal8Bit());
+    const mm::EffectsMovie movie = mm::BuildEffectsMovie(mm::StandardDesigns().front());
+    const QByteArray video(4096, 'v');
+    const auto trailer = album::templateformat::BuildTemplateTrailer(video.size(), movie.swf.size(), movie.groups);
+    ASSERT_TRUE(trailer.ok());
+    const QString path = dir.filePath(QStringLiteral("设计.avi"));
+    ASSERT_TRUE(mm::WriteFileBytes(path, video + movie.swf + *trailer));
+
+    const QImage still = album::TemplateStill(path, {176, 144});
+    ASSERT_FALSE(still.isNull());
+    EXPECT_EQ(still.size(), QSize(176, 144));
+    // The sample photos are in: several strong hues.
+    std::set<int> hues;
+    for (int y = 0; y < still.height(); y += 4)
+        for (int x = 0; x < still.width(); x += 4) {
+            const QColor c = still.pixelColor(x, y);
+            if (c.hsvSaturation() > 80 && c.value() > 80) hues.insert(c.hsvHue() / 20);
+        }
+    EXPECT_GE(hues.size(), 3u);
+    EXPECT_EQ(QDir(cache.filePath("Pelmaro/stills")).entryList(QDir::Files).size(), 1) << "kept for next time";
+    EXPECT_TRUE(album::TemplateStill(dir.filePath("none.avi"), {176, 144}).isNull());
+
+    QImage red(100, 50, QImage::Format_RGB32);
+    red.fill(qRgb(220, 0, 0));
+    ASSERT_TRUE(red.save(dir.filePath(QStringLiteral("设计.png"))));
+    const QImage beside = album::TemplateStill(path, {176, 144});
+    EXPECT_EQ(beside.size(), QSize(176, 88));
+    EXPECT_TRUE(near(beside.pixel(88, 44), qRgb(220, 0, 0), 10));
+    if (oldCache.isEmpty()) qunsetenv("XDG_CACHE_HOME");
+    else qputenv("XDG_CACHE_HOME", oldCache);
 }

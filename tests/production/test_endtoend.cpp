@@ -948,6 +948,103 @@ TEST(LyricsInProduction, EachLineShowsInTheChosenStyleFromTheFirstFrameOfItsSeco
     }
 }
 
+// The relative luminance (sRGB, 0 ... 1) of a pixel.
+double luminance(QRgb p) {
+    const auto channel = [](int c) {
+        const double v = c / 255.0;
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(p)) + 0.7152 * channel(qGreen(p)) + 0.0722 * channel(qBlue(p));
+}
+
+bool yellowInk(QRgb p) { return qRed(p) > 170 && qGreen(p) > 170 && qBlue(p) < 120; }
+
+// The contrast ratio between the line's letters (yellow ink) in `area` and
+// the pixels within two pixels around them, by their mean luminance; 0 when
+// no letters are found.
+double letterContrast(const QImage& frame, const QRect& area) {
+    double inkSum = 0, aroundSum = 0;
+    int inkCount = 0, aroundCount = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb p = frame.pixel(x, y);
+            if (yellowInk(p)) {
+                inkSum += luminance(p);
+                ++inkCount;
+                continue;
+            }
+            bool nearInk = false;
+            for (int dy = -2; dy <= 2 && !nearInk; ++dy)
+                for (int dx = -2; dx <= 2 && !nearInk; ++dx)
+                    nearInk = frame.rect().contains(x + dx, y + dy) && yellowInk(frame.pixel(x + dx, y + dy));
+            if (nearInk) {
+                aroundSum += luminance(p);
+                ++aroundCount;
+            }
+        }
+    if (inkCount < 20 || aroundCount == 0) return 0;
+    const double a = inkSum / inkCount, b = aroundSum / aroundCount;
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+// A yellow line over a white photo in the album produced: with the lyric
+// outline (the default) its letters stand out of the white around them;
+// with the outline switched off they hardly do.
+TEST(LyricsInProduction, OutlineKeepsALineLegibleOnAWhitePhoto) {
+    using namespace album;
+    using namespace album::production;
+    const auto produce = [](bool outline) {
+        productiontest::AlbumFolder album;
+        moviemaker::EffectsDesign design;
+        design.name = QStringLiteral("outline");
+        design.totalFrames = 50;
+        design.groupPhotoCounts = {1};
+        design.groupEndFrames = {50};
+        const moviemaker::EffectsMovie movie = moviemaker::BuildEffectsMovie(design);
+        album.setEffectsMovieBytes(movie.swf);
+        album.state.groups = movie.groups;
+        albumtest::writePhoto(album.path(workfiles::photoFile(1)), QSize(400, 300), Qt::white, Qt::white);
+        album.state.photos.append(PhotoRow{QStringLiteral("p1"), QStringLiteral("/p1.jpg")});
+        QTemporaryDir inputs;
+        const QString song = inputs.filePath("song.wav");
+        mcltest::makeTone(song, 2.0);
+        album.state.music.append(MusicRow{QStringLiteral("song"), song, QStringLiteral("00:02")});
+        testing_support::writeFile(inputs.filePath("song.lrc"), "[00:00.00]HELLO\n");
+        album.state.lyrics = {{QStringLiteral("song"), inputs.filePath("song.lrc")}};
+        EXPECT_TRUE(ChooseLyricColor(album.state.lyricStyle, 6));  // yellow
+        EXPECT_TRUE(ChooseLyricSize(album.state.lyricStyle, 25));  // 28 points
+        ChooseLyricWeight(album.state.lyricStyle, LyricWeight::Bold);
+        album.state.lyricStyle.y = QStringLiteral("125");
+        if (!outline) ChooseLyricOutline(album.state.lyricStyle, false);
+        album.state.musicSeconds = 2.0;
+        album.state.syncMode = SyncMusicLength;
+        album.state.tvStandard = QStringLiteral("PAL");
+
+        QTemporaryDir out;
+        LaunchOutcome launch =
+            PrepareLaunch(album.state, *FormatCommandFor(QStringLiteral("VCD")), out.filePath("outline"), 50, 0);
+        EXPECT_FALSE(launch.refusal);
+        Production production(album.state, RealConversionLibrary(), std::move(launch.plan), ClarityStandard, {});
+        EXPECT_TRUE(production.PrepareProduction());
+        production.FillSourceListsAndConvert();
+        EXPECT_EQ(production.ending(), Production::Ending::Completed) << production.message().toStdString();
+        const std::vector<QImage> frames = decodeRgb(production.outputPath(), 352, 288);
+        return frames.size() > 30 ? frames[30] : QImage();
+    };
+    // The line's area, on the white photo in the middle of the picture.
+    const QRect area(96, 124, 160, 44);
+    const QImage plain = produce(false);
+    ASSERT_FALSE(plain.isNull());
+    for (const QPoint corner : {area.topLeft(), area.bottomRight()})
+        ASSERT_GT(qGray(plain.pixel(corner)), 225) << "the line's area lies on the white photo";
+    const double without = letterContrast(plain, area);
+    EXPECT_GT(without, 0) << "the letters are drawn";
+    EXPECT_LT(without, 1.6);
+    const QImage outlined = produce(true);
+    ASSERT_FALSE(outlined.isNull());
+    EXPECT_GE(letterContrast(outlined, area), 4.5);
+}
+
 // The command line hands lyric file k to song k: a line of the 4-second
 // sample song shows from its second in the default white.
 TEST(CommandLine, LyricsGoWithTheirSongs) {

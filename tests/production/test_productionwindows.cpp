@@ -40,6 +40,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
@@ -293,8 +294,17 @@ TEST_F(ProductionWindowTest, TheSaveChooserDoesNotOfferToReplaceWhatIsThenRefuse
 TEST_F(ProductionWindowTest, AVcdAlbumIsMadeFromTheWindow) {
     startAlbum();
     long long maximum = -1;
-    duringProduction = [&](TfrmMain& window) { maximum = window.suiProgressBar1->maximum(); };
+    QStringList times;
+    duringProduction = [&](TfrmMain& window) {
+        maximum = window.suiProgressBar1->maximum();
+        if (window.TimeLabel->isVisible()) times << window.TimeLabel->text();
+    };
     produce(main_->suiButton12, out("album"));
+    // The window shows the time taken and the conversion's estimate of the
+    // time left, as the command line's progress line does.
+    ASSERT_FALSE(times.isEmpty());
+    const QRegularExpression timeLine(QStringLiteral("^已用时间 \\d\\d:\\d\\d:\\d\\d    剩余时间 \\d+:\\d\\d:\\d\\d$"));
+    EXPECT_TRUE(timeLine.match(times.last()).hasMatch()) << times.last().toStdString();
 
     EXPECT_TRUE(productionShown_);
     EXPECT_EQ(finishedShown_, 1);

@@ -93,6 +93,8 @@ const std::pair<const char*, const char*> kLyricDefaults[] = {
     {"LRC_gecidaxiao", "12"},
     {"LRC_x", "5"},
     {"LRC_y", "250"},
+    {"LRC_miaobian", "true"},
+    {"LRC_miaobianyanse", "0x000000"},
 };
 
 // The lyric line's sprite: an HTML text field bound to the root's "lrc_txt1",
@@ -189,6 +191,46 @@ void emitLyricUpdate(Actions& a) {
     a.getVariable();
     a.toNumber();
     a.setProperty();
+
+    // The outline: while LRC_miaobian is "true", a tight strong glow of the
+    // colour LRC_miaobianyanse around the letters, so that the line reads on
+    // light and dark pictures alike; otherwise no filter.
+    const auto noOutline = a.newLabel();
+    const auto outlineSet = a.newLabel();
+    a.push("lrc");
+    a.getVariable();
+    a.push("filters");
+    a.push("LRC_miaobian");
+    a.getVariable();
+    a.push("true");
+    a.stringEquals();
+    a.logicalNot();
+    a.ifTrue(noOutline);
+    // new flash.filters.GlowFilter(colour, alpha 1, blur 3 x 3, strength 6,
+    // quality 2): the arguments go on the stack last first.
+    a.push(2);
+    a.push(6);
+    a.push(3);
+    a.push(3);
+    a.push(1);
+    a.push("LRC_miaobianyanse");
+    a.getVariable();
+    a.toNumber();
+    a.push(6);
+    a.push("flash");
+    a.getVariable();
+    a.push("filters");
+    a.getMember();
+    a.push("GlowFilter");
+    a.op(swf::code::kNewMethod);
+    a.push(1);
+    a.op(swf::code::kInitArray);
+    a.jump(outlineSet);
+    a.bind(noOutline);
+    a.push(0);
+    a.op(swf::code::kInitArray);
+    a.bind(outlineSet);
+    a.setMember();
 
     a.push(LyricFieldVariable);
     a.push("<p align=\"");
