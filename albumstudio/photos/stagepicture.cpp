@@ -52,7 +52,8 @@ void boxBlur(QImage& image, int radius) {
         auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
         blurLine([row](int i) { return row + i; }, w);
     }
-    for (int x = 0; x < w; ++x) blurLine([&image, x](int i) { return reinterpret_cast<QRgb*>(image.scanLine(i)) + x; }, h);
+    for (int x = 0; x < w; ++x)
+        blurLine([&image, x](int i) { return reinterpret_cast<QRgb*>(image.scanLine(i)) + x; }, h);
 }
 
 // The soft backdrop: `area` of the photo, enlarged to cover `size`, blurred
@@ -69,8 +70,7 @@ QImage softBackdrop(const QImage& photo, const QRectF& area, const QSize& size) 
     // The part of the source that covers the picture, centred.
     const double sx = source.width() / cover.width(), sy = source.height() / cover.height();
     const QRectF shown(source.left() + (cover.width() - size.width()) / 2 * sx,
-                       source.top() + (cover.height() - size.height()) / 2 * sy, size.width() * sx,
-                       size.height() * sy);
+                       source.top() + (cover.height() - size.height()) / 2 * sy, size.width() * sx, size.height() * sy);
     QImage blurred = photo.copy(shown.toAlignedRect())
                          .convertToFormat(QImage::Format_RGB32)
                          .scaled(tiny, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

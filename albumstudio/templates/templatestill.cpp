@@ -1,6 +1,7 @@
 #include "templates/templatestill.h"
 
 #include "photos/photosizes.h"
+#include "photos/stagepicture.h"
 #include "pm/jpegcodec.h"
 #include "swf/player.h"
 #include "templates/templateformat.h"
@@ -61,8 +62,14 @@ QImage drawStill(const QString& path) {
     int photos = 1;
     for (const GroupRow& group : info->groups) photos = std::max(photos, group.photoCount);
     photos = std::min(photos, kMaxSamplePhotos);
-    for (int n = 1; n <= photos; ++n)
-        if (!pm::writeJpegFile(samplePhoto(n), folder.filePath(QStringLiteral("tupian%1.jpg").arg(n)))) return {};
+    // Both kinds of picture file: a design shows one or the other.
+    for (int n = 1; n <= photos; ++n) {
+        const QImage photo = samplePhoto(n);
+        if (!pm::writeJpegFile(photo, folder.filePath(QStringLiteral("tupian%1.jpg").arg(n))) ||
+            !pm::writeJpegFile(ComposeStagePicture(photo, PhotoFraming{}, kStagePictureSize),
+                               folder.filePath(workfiles::stagePictureName(n))))
+            return {};
+    }
     swf::Player player;
     if (!player.loadBytes(*movie, folder.path()).ok()) return {};
     // Four moments of one pass, two by two: the design's motion in one

@@ -261,9 +261,9 @@ TEST(StagePictures, ACropShowsExactlyTheFramedArea) {
     const album::CropPlacement placement{{-200, -150}, {2816, 2112}, album::kStageFrameSpace};
     ASSERT_TRUE(album::SaveCrop(state, 0, source, placement, Qt::white));
     EXPECT_EQ(album::PlacementOf(state, 0), placement);
-    const QImage expected = source.copy(QRect(114, 85, 800, 655))
-                                .scaled(mm::kStageWidth, mm::kStageHeight, Qt::IgnoreAspectRatio,
-                                        Qt::SmoothTransformation);
+    const QImage expected =
+        source.copy(QRect(114, 85, 800, 655))
+            .scaled(mm::kStageWidth, mm::kStageHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 
     PlayedDesign played(designNamed(QStringLiteral("推拉画卷")), work, wf::PictureDetail::Standard);
     const int rest = played.movie.shows.front().frame;

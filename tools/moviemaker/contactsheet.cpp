@@ -27,9 +27,9 @@ pm::Result<QImage> RenderContactSheet(const EffectsDesign& design, const QString
     for (qsizetype i = 0; i < photos.size(); ++i) {
         const album::NormaliseOutcome outcome = album::NormalisePhoto(workDir, photos[i], int(i + 1), Qt::white);
         if (!outcome.decoded || !outcome.written)
-            return pm::makeError(QStringLiteral("cannot import %1: %2%3")
-                                     .arg(photos[i], outcome.decodeError, outcome.written.ok() ? QString()
-                                                                                              : outcome.written.error()));
+            return pm::makeError(
+                QStringLiteral("cannot import %1: %2%3")
+                    .arg(photos[i], outcome.decodeError, outcome.written.ok() ? QString() : outcome.written.error()));
     }
 
     const EffectsMovie movie = BuildEffectsMovie(design);
@@ -60,14 +60,14 @@ pm::Result<QImage> RenderContactSheet(const EffectsDesign& design, const QString
     for (qsizetype g = 1; g < movie.groups.size(); ++g) {
         const int change = movie.groups[g - 1].endFrame;
         for (const int f : {change - 4, change + 2, change + 8})
-            if (f >= 0 && f < design.totalFrames && !wanted.count(f))
-                wanted[f] = QStringLiteral("%1: 换组").arg(f);
+            if (f >= 0 && f < design.totalFrames && !wanted.count(f)) wanted[f] = QStringLiteral("%1: 换组").arg(f);
     }
     std::vector<std::pair<QString, QImage>> frames;
     for (int f = 0; f < design.totalFrames; ++f) {
         player.gotoFrame(f + 1);
         const auto it = wanted.find(f);
-        if (it != wanted.end()) frames.push_back({it->second, player.renderImage(options.frameSize, swf::Quality::High)});
+        if (it != wanted.end())
+            frames.push_back({it->second, player.renderImage(options.frameSize, swf::Quality::High)});
     }
 
     const int columns = std::max(1, options.columns);
