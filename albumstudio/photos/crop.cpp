@@ -6,6 +6,7 @@
 
 #include "pm/photorender.h"
 
+#include <QFile>
 #include <QPainter>
 
 #include <algorithm>
@@ -208,10 +209,36 @@ pm::Status SaveCrop(AlbumState& state, int row, const QImage& upright, const Cro
     const QImage picture = placement.space == kAlbumPicture
                                ? ComposeAlbumPicture(upright, placement.box(), background)
                                : AlbumPictureOfStageFraming(upright, stageFraming, background);
-    if (pm::Status saved = WritePhotoPictures(state.workDir, row + 1, picture, upright, stageFraming); !saved)
+    if (pm::Status saved =
+            WritePhotoPictures(state.workDir, row + 1, picture, upright, stageFraming, workfiles::PictureDetail::High);
+        !saved)
         return saved;
     StorePlacement(state, row, placement);
     return pm::Status::success();
+}
+
+pm::Status MakeHighDetailPicture(const AlbumState& state, int row) {
+    if (row < 0 || row >= state.photos.size()) return pm::makeError(QStringLiteral("没有第 %1 张照片").arg(row + 1));
+    const PhotoFraming framing = StageFramingOf(PlacementOf(state, row));
+    // The whole photo needs no more pixels than the large picture shows; a
+    // framed part is read as the crop editor reads it.
+    auto upright = framing.frame.isEmpty()
+                       ? pm::renderPhoto(state.photos[row].sourcePath, kStagePictureHdSize, pm::Fit::ShrinkOnly)
+                       : pm::renderPhoto(state.photos[row].sourcePath, kCropSourceBox);
+    if (!upright) return pm::makeError(upright.error());
+    return WriteHighDetailPicture(state.workDir, row + 1, upright->image, framing);
+}
+
+int EnsureHighDetailPictures(const AlbumState& state, const std::function<void()>& pump) {
+    int made = 0;
+    for (int row = 0; row < state.photos.size(); ++row) {
+        if (QFile::exists(state.workDir + workfiles::stagePhotoFile(row + 1, workfiles::PictureDetail::High))) continue;
+        // A photo that cannot be read keeps its standard picture, which the
+        // deal takes in its place.
+        if (MakeHighDetailPicture(state, row)) ++made;
+        if (pump) pump();
+    }
+    return made;
 }
 
 }  // namespace album

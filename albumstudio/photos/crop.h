@@ -35,6 +35,8 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
+
 namespace album {
 
 // The album picture's shape, which the crop frame keeps.
@@ -150,5 +152,15 @@ CropPlacement PlacementOnStage(const QRect& frame, const QSize& photo, const QRe
 // the work files and the row are as they were.
 pm::Status SaveCrop(AlbumState& state, int row, const QImage& upright, const CropPlacement& placement,
                     const QColor& background);
+
+// Makes the large stage picture of row `row` from its photo's source, by
+// its crop row: outputs larger than the standard one show it.
+pm::Status MakeHighDetailPicture(const AlbumState& state, int row);
+
+// Makes the large stage picture of every photo that has none yet (import
+// makes only the standard one), running `pump` after each. A photo whose
+// source cannot be read keeps only its standard picture. Returns how many
+// were made.
+int EnsureHighDetailPictures(const AlbumState& state, const std::function<void()>& pump = {});
 
 }  // namespace album

@@ -360,6 +360,9 @@ bool TForm3::eventFilter(QObject* watched, QEvent* event) {
         if (!dragging_) break;
         dragging_ = false;
         return true;
+    case QEvent::KeyPress:
+        if (handleKey(static_cast<QKeyEvent*>(event))) return true;
+        break;
     case QEvent::Wheel: {
         const int notches = static_cast<QWheelEvent*>(event)->angleDelta().y() / 120;
         if (notches == 0) break;
@@ -373,30 +376,34 @@ bool TForm3::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TForm3::keyPressEvent(QKeyEvent* event) {
+    if (!handleKey(event)) QDialog::keyPressEvent(event);
+}
+
+bool TForm3::handleKey(QKeyEvent* event) {
     // Arrows nudge the photo a pixel (ten with Shift); + and - zoom.
     const int step = event->modifiers() & Qt::ShiftModifier ? 10 : 1;
     switch (event->key()) {
     case Qt::Key_Left:
         nudge({-step, 0});
-        return;
+        return true;
     case Qt::Key_Right:
         nudge({step, 0});
-        return;
+        return true;
     case Qt::Key_Up:
         nudge({0, -step});
-        return;
+        return true;
     case Qt::Key_Down:
         nudge({0, step});
-        return;
+        return true;
     case Qt::Key_Plus:
     case Qt::Key_Equal:
         if (photoLoaded() && !busy_) zoomTo(qRound(ShockwaveFlash1->width() * 1.05));
-        return;
+        return true;
     case Qt::Key_Minus:
         if (photoLoaded() && !busy_) zoomTo(qRound(ShockwaveFlash1->width() / 1.05));
-        return;
+        return true;
     default:
-        QDialog::keyPressEvent(event);
+        return false;
     }
 }
 

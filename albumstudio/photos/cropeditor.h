@@ -12,6 +12,7 @@
 #include <QImage>
 
 class QFrame;
+class QKeyEvent;
 class QGroupBox;
 class QPushButton;
 class QSlider;
@@ -99,6 +100,8 @@ private:
     bool saveFraming(const album::CropPlacement& placement, const QString& caption);
     void resetSliders();
     void placeControl(const QPoint& stagePosition, const QSize& size);
+    // The editor's keys: arrows nudge, + and - zoom. False for other keys.
+    bool handleKey(QKeyEvent* event);
     // Moves the photo by `delta` stage pixels.
     void nudge(const QPoint& delta);
     // Gives the photo control `width` (keeping its shape), zoomed about the

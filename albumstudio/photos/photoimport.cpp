@@ -46,9 +46,10 @@ QImage ComposeAlbumPicture(const QImage& upright, const QRect& box, const QColor
 RenderedAlbumPicture RenderNormalisedPhoto(const QString& path, const QColor& background) {
     RenderedAlbumPicture result;
     const QRect imageBox(kPhotoBoxOffset, kPhotoBox);
-    // Decoded once, as large as the larger stage picture shows it; the album
-    // picture's image box is smaller both ways.
-    auto rendered = pm::renderPhoto(path, kStagePictureHdSize, pm::Fit::ShrinkOnly);
+    // Decoded once, as large as the album picture's image box needs; the
+    // standard stage picture is smaller. The large stage picture is made
+    // from the photo when an output first needs it (EnsureHighDetailPictures).
+    auto rendered = pm::renderPhoto(path, kPhotoBox);
     if (rendered) {
         result.decoded = true;
         result.incomplete = rendered->incomplete;
@@ -67,7 +68,8 @@ NormaliseOutcome NormalisePhoto(const QString& workDir, const QString& path, int
     outcome.decoded = rendered.decoded;
     outcome.incomplete = rendered.incomplete;
     outcome.decodeError = rendered.decodeError;
-    outcome.written = WritePhotoPictures(workDir, n, rendered.picture, rendered.upright, PhotoFraming{});
+    outcome.written = WritePhotoPictures(workDir, n, rendered.picture, rendered.upright, PhotoFraming{},
+                                         workfiles::PictureDetail::Standard);
     return outcome;
 }
 

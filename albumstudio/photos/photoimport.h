@@ -42,7 +42,7 @@ QImage ComposeAlbumPicture(const QImage& upright, const QRect& box, const QColor
 
 struct RenderedAlbumPicture {
     QImage picture;           // the canvas, always 468 x 531
-    QImage upright;           // the photo upright, no larger than the large stage picture shows it
+    QImage upright;           // the photo upright, fitted into the image box
     bool decoded = false;     // false: the canvas shows the generic picture icon
     bool incomplete = false;  // the file was cut short: the part read is shown
     QString decodeError;      // why it was not decoded
@@ -60,7 +60,7 @@ struct NormaliseOutcome {
 };
 
 // Renders the photo at `path` into "zpyjj/zpyjj" + n + ".jpg" of `workDir`,
-// and the whole photo into its two stage pictures.
+// and the whole photo into its standard stage picture.
 NormaliseOutcome NormalisePhoto(const QString& workDir, const QString& path, int n, const QColor& background);
 
 // What went wrong in one import run, gathered photo by photo, and the message

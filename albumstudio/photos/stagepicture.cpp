@@ -4,8 +4,8 @@
 #include "pm/jpegcodec.h"
 #include "pm/systemerror.h"
 
+#include <QFile>
 #include <QPainter>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -81,7 +81,10 @@ QImage softBackdrop(const QImage& photo, const QRectF& area, const QSize& size) 
         for (int x = 0; x < blurred.width(); ++x)
             row[x] = qRgb(qRed(row[x]) * 115 / 255, qGreen(row[x]) * 115 / 255, qBlue(row[x]) * 115 / 255);
     }
-    return blurred.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // Enlarged part of the way here; the painter draws it the rest of the way,
+    // smoothly, which a picture this soft cannot tell from one step.
+    const QSize partWay(std::min(size.width(), 400), std::min(size.height(), 400 * size.height() / size.width()));
+    return blurred.scaled(partWay, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 }  // namespace
@@ -129,7 +132,10 @@ QImage ComposeStagePicture(const QImage& upright, const PhotoFraming& framing, c
         const QRectF area((seen.left() - photo.left()) * sx, (seen.top() - photo.top()) * sy, seen.width() * sx,
                           seen.height() * sy);
         const QImage backdrop = softBackdrop(upright, area.isEmpty() ? QRectF(upright.rect()) : area, size);
-        if (!backdrop.isNull()) painter.drawImage(0, 0, backdrop);
+        if (!backdrop.isNull()) {
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(QRect(QPoint(0, 0), size), backdrop);
+        }
     }
     painter.setClipRect(frame);
     const QRect target = photo.toRect();
@@ -146,32 +152,86 @@ QImage ComposeStagePicture(const QImage& upright, const PhotoFraming& framing, c
     return picture;
 }
 
-pm::Status WritePhotoPictures(const QString& workDir, int n, const QImage& albumPicture, const QImage& upright,
-                              const PhotoFraming& framing) {
-    using workfiles::PictureDetail;
-    struct Target {
-        QString path;
-        QImage picture;
+namespace {
+
+struct PictureFile {
+    QString path;
+    QImage picture;
+};
+
+// Writes each picture beside its target and renames all of them into place
+// only once every one is written. Work pictures are made again from their
+// photos at will, so they are not forced to the disk.
+pm::Status writeAll(const std::vector<PictureFile>& targets) {
+    std::vector<QString> written;
+    const auto discard = [&written] {
+        for (const QString& path : written) QFile::remove(path);
     };
-    std::vector<Target> targets;
-    for (const PictureDetail detail : {PictureDetail::Standard, PictureDetail::High})
-        targets.push_back({workDir + workfiles::stagePhotoFile(n, detail),
-                           ComposeStagePicture(upright, framing, StagePictureSize(upright.size(), framing, detail))});
+    for (const PictureFile& target : targets) {
+        auto bytes = pm::encodeJpeg(target.picture);
+        if (!bytes) {
+            discard();
+            return pm::makeError(QStringLiteral("%1: %2").arg(target.path, bytes.error()));
+        }
+        QFile file(target.path + QStringLiteral(".part"));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(*bytes) != bytes->size() ||
+            !file.flush()) {
+            const QString error = pm::fileErrorText(file);
+            file.close();
+            file.remove();
+            discard();
+            return pm::makeError(QStringLiteral("无法写入 %1: %2").arg(target.path, error));
+        }
+        file.close();
+        written.push_back(file.fileName());
+    }
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        const QString& target = targets[i].path;
+        QFile::remove(target);
+        if (!QFile::rename(written[i], target)) {
+            discard();
+            return pm::makeError(QStringLiteral("无法写入 %1").arg(target));
+        }
+    }
+    return pm::Status::success();
+}
+
+QImage highDetailPicture(const QImage& upright, const PhotoFraming& framing) {
+    return ComposeStagePicture(upright, framing,
+                               StagePictureSize(upright.size(), framing, workfiles::PictureDetail::High));
+}
+
+}  // namespace
+
+pm::Status WritePhotoPictures(const QString& workDir, int n, const QImage& albumPicture, const QImage& upright,
+                              const PhotoFraming& framing, workfiles::PictureDetail detail) {
+    using workfiles::PictureDetail;
+    const QString highPath = workDir + workfiles::stagePhotoFile(n, PictureDetail::High);
+    std::vector<PictureFile> targets;
+    if (detail == PictureDetail::High) {
+        // The large picture is drawn once; the standard one is it made
+        // smaller (area-averaged), so both show exactly the same.
+        const QImage high = highDetailPicture(upright, framing);
+        targets.push_back({workDir + workfiles::stagePhotoFile(n, PictureDetail::Standard),
+                           high.size() == kStagePictureSize
+                               ? high
+                               : high.scaled(kStagePictureSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)});
+        targets.push_back({highPath, high});
+    } else {
+        targets.push_back({workDir + workfiles::stagePhotoFile(n, PictureDetail::Standard),
+                           ComposeStagePicture(upright, framing, kStagePictureSize)});
+    }
     // The album picture last: its file is what says photo n exists.
     targets.push_back({workDir + workfiles::photoFile(n), albumPicture});
-    std::vector<std::unique_ptr<QSaveFile>> files;
-    for (const Target& target : targets) {
-        auto bytes = pm::encodeJpeg(target.picture);
-        if (!bytes) return pm::makeError(QStringLiteral("%1: %2").arg(target.path, bytes.error()));
-        auto file = std::make_unique<QSaveFile>(target.path);
-        if (!file->open(QIODevice::WriteOnly) || file->write(*bytes) != bytes->size())
-            return pm::makeError(QStringLiteral("无法写入 %1: %2").arg(target.path, pm::fileErrorText(*file)));
-        files.push_back(std::move(file));
-    }
-    for (const auto& file : files)
-        if (!file->commit())
-            return pm::makeError(QStringLiteral("无法写入 %1: %2").arg(file->fileName(), pm::fileErrorText(*file)));
+    if (pm::Status written = writeAll(targets); !written) return written;
+    // A large picture of what photo n showed before would no longer match.
+    if (detail != PictureDetail::High) QFile::remove(highPath);
     return pm::Status::success();
+}
+
+pm::Status WriteHighDetailPicture(const QString& workDir, int n, const QImage& upright, const PhotoFraming& framing) {
+    return writeAll({{workDir + workfiles::stagePhotoFile(n, workfiles::PictureDetail::High),
+                      highDetailPicture(upright, framing)}});
 }
 
 QImage AlbumPictureOfStageFraming(const QImage& upright, const PhotoFraming& framing, const QColor& background) {

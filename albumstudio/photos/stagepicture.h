@@ -43,12 +43,17 @@ QSize StagePictureSize(const QSize& photo, const PhotoFraming& framing, workfile
 QImage ComposeStagePicture(const QImage& upright, const PhotoFraming& framing, const QSize& size);
 
 // Writes the pictures of album photo `n` into `workDir`: `albumPicture` as its
-// album picture ("zpyjj/zpyjj" + n + ".jpg") and both stage pictures of
-// `upright` for `framing`. Each is written beside its target and all replace
-// their targets only once every one was written: on an error the files
-// already there stay as they were.
+// album picture ("zpyjj/zpyjj" + n + ".jpg") and the stage pictures of
+// `upright` for `framing`: the standard one, and the large one when
+// `detail` is High (else an earlier large one is removed: it is made again
+// from the photo when an output needs it). Each is written beside its target
+// and all replace their targets only once every one was written: on an error
+// the files already there stay as they were.
 pm::Status WritePhotoPictures(const QString& workDir, int n, const QImage& albumPicture, const QImage& upright,
-                              const PhotoFraming& framing);
+                              const PhotoFraming& framing, workfiles::PictureDetail detail);
+
+// Writes only the large stage picture of album photo `n`.
+pm::Status WriteHighDetailPicture(const QString& workDir, int n, const QImage& upright, const PhotoFraming& framing);
 
 // The album picture (468 x 531 on `background`) of a framing on another
 // shape than the album picture's: the stage picture of that framing, fitted

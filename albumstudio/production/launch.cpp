@@ -1,5 +1,6 @@
 #include "production/launch.h"
 
+#include "photos/crop.h"
 #include "pm/systemerror.h"
 #include "shell/clock.h"
 #include "templates/dealphotos.h"
@@ -157,11 +158,15 @@ bool OutputNameTaken(const QString& outputPath) {
 }
 
 LaunchOutcome PrepareLaunch(AlbumState& state, const FormatCommand& command, const QString& chosenName,
-                            int effectsFrames, int outroFrames) {
+                            int effectsFrames, int outroFrames, const std::function<void()>& pump) {
     LaunchOutcome outcome;
     state.outputFormat = command.format;
     state.photoCursor = 0;
-    DealPhotos(state, PictureDetailFor(state.pictureClarity));
+    // Outputs above the standard size show the large stage pictures, made
+    // from the photos the first time one is needed.
+    const workfiles::PictureDetail detail = PictureDetailFor(state.pictureClarity);
+    if (detail == workfiles::PictureDetail::High) EnsureHighDetailPictures(state, pump);
+    DealPhotos(state, detail);
     const QString outputPath = OutputPathWithExtension(chosenName, command.extension);
     outcome.plan.outputPath = outputPath;
     auto reservation = OutputReservation::Reserve(outputPath);

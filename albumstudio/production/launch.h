@@ -15,6 +15,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -124,12 +125,14 @@ struct LaunchPlan {
 // OutputFormat := command.format; the first photo batch is dealt from photo 1
 // (PhotoCursor := 0, then DealPhotos); the output path gets its extension;
 // a taken name is refused with FileExistsMessage (the preview stays stopped
-// and the dealt pictures stay); the progress maximum is computed.
+// and the dealt pictures stay); the progress maximum is computed. For the
+// clarities above the standard one the photos' large stage pictures are made
+// first where missing, running `pump` after each.
 struct LaunchOutcome {
     std::optional<UserMessage> refusal;
     LaunchPlan plan;
 };
 LaunchOutcome PrepareLaunch(AlbumState& state, const FormatCommand& command, const QString& chosenName,
-                            int effectsFrames, int outroFrames);
+                            int effectsFrames, int outroFrames, const std::function<void()>& pump = {});
 
 }  // namespace album::production

@@ -8,6 +8,8 @@
 #include "shell/mainwindow.h"
 #include "swf/flashcontrol.h"
 
+#include <QCoreApplication>
+
 namespace production = album::production;
 
 namespace {
@@ -31,7 +33,7 @@ void TForm1::StartProduction(const QString& format) {
 
     production::LaunchOutcome launch =
         production::PrepareLaunch(state_, *command, SaveDialog1.FileName, preview_->xiao_guo_Flash->TotalFrames(),
-                                  preview_->Pian_Wei_FLASH->TotalFrames());
+                                  preview_->Pian_Wei_FLASH->TotalFrames(), [] { QCoreApplication::processEvents(); });
     if (launch.refusal) {
         showRefusal(this, *launch.refusal);
         return;

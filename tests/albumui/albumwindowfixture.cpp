@@ -50,8 +50,8 @@ QString AlbumWindowTest::writeTemplateWithTrailer(const QString& name, const QBy
 }
 
 QString AlbumWindowTest::writeTemplate(const QString& name, const QList<album::GroupRow>& groups, int frames,
-                                       const QByteArray& video) {
-    const QByteArray movie = minimalSwf(frames);
+                                       const QByteArray& video, const QByteArray& effectsMovie) {
+    const QByteArray movie = effectsMovie.isEmpty() ? minimalSwf(frames) : effectsMovie;
     auto trailer = album::templateformat::BuildTemplateTrailer(video.size(), movie.size(), groups);
     EXPECT_TRUE(trailer.ok()) << trailer.error().toStdString();
     const QString path = sources_.filePath(name);

@@ -43,7 +43,7 @@ protected:
     // A template file of `frames` effects frames with the given groups, after
     // `video` (by default bytes that only stand for a video).
     QString writeTemplate(const QString& name, const QList<album::GroupRow>& groups, int frames = 100,
-                          const QByteArray& video = QByteArray(4096, 'v'));
+                          const QByteArray& video = QByteArray(4096, 'v'), const QByteArray& movie = QByteArray());
     // A two-second AVI video made with the ffmpeg command.
     QByteArray playableVideo();
     // A file with the template layout whose trailer is `trailer` as given.

@@ -1,6 +1,7 @@
 #include "photofixtures.h"
 
 #include "pm/jpegcodec.h"
+#include "shell/workfiles.h"
 #include "swfwriter/actions.h"
 #include "swfwriter/swfwriter.h"
 #include "tempdirs.h"
@@ -61,6 +62,14 @@ QByteArray minimalSwf(int frames, const QString& fsCommand, const QSize& stage) 
     if (!fsCommand.isEmpty())
         movie.root().doAction(
             swfw::Actions(swfw::Actions::Strings::Inline).getUrl(QStringLiteral("FSCommand:") + fsCommand, QString()));
+    for (int i = 0; i < frames; ++i) movie.root().showFrame();
+    return movie.finish();
+}
+
+QByteArray stagePictureSwf(int frames) {
+    swfw::Movie movie(352, 288, 25, 6);
+    movie.root().doAction(swfw::Actions(swfw::Actions::Strings::Inline)
+                              .loadMovie(album::workfiles::stagePictureName(1), QStringLiteral("_root")));
     for (int i = 0; i < frames; ++i) movie.root().showFrame();
     return movie.finish();
 }

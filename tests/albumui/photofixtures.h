@@ -27,5 +27,8 @@ namespace albumtest {
 // stage of `stage` pixels; `fsCommand`, when given, is sent from frame 1 as
 // "FSCommand:" + fsCommand.
 QByteArray minimalSwf(int frames, const QString& fsCommand = QString(), const QSize& stage = QSize(252, 188));
+// A movie of our designs' stage (352 x 288) whose first frame loads the first
+// stage picture, as our designs do.
+QByteArray stagePictureSwf(int frames);
 
 }  // namespace albumtest

@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QProcess>
 #include <QPushButton>
@@ -31,6 +32,7 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QWheelEvent>
 
 using albumtest::AlbumWindowTest;
 using testing_support::readFile;
@@ -656,6 +658,8 @@ protected:
         TForm3* editor = window<TForm3>();
         editor->resize(1000, 700);
         editor->show();
+        // The photo is loaded once the shown window's events run.
+        QCoreApplication::processEvents();
         EXPECT_TRUE(waitUntil([&] { return !editor->ShockwaveFlash1->Movie().isEmpty() && idle(editor); }));
         return editor;
     }
@@ -761,7 +765,7 @@ bool near(QRgb pixel, const QColor& colour) {
 // What the editor's frame shows: the crop movie's picture (its stage) drawn as
 // the photo control shows it, whole, keeping its shape and centred, on the
 // stage; the frame's inside scaled to the album picture's size.
-QImage frameView(TForm3* editor, const QString& moviePicture) {
+QImage frameView(TForm3* editor, const QString& moviePicture, const QSize& size = album::kAlbumPicture) {
     QImage stage(editor->suiImagePanel1->size(), QImage::Format_RGB32);
     stage.fill(editor->suiImagePanel1->palette().color(QPalette::Window));
     QPainter painter(&stage);
@@ -771,8 +775,7 @@ QImage frameView(TForm3* editor, const QString& moviePicture) {
     painter.drawImage(QRectF(control.center() - QPointF(shown.width() / 2, shown.height() / 2), shown),
                       decoded(moviePicture));
     painter.end();
-    return stage.copy(editor->frameRect())
-        .scaled(album::kAlbumPicture, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return stage.copy(editor->frameRect()).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 // Two photos: 1 stored sideways (EXIF orientation 6; upright its top half is
@@ -884,6 +887,117 @@ TEST_F(CropEditorTest, TheAlbumGetsWhatTheFrameShows) {
         EXPECT_EQ(slot->Grab(), probe.Grab());
         editor->suiButton3->click();
     }
+}
+
+// With one of our designs loaded, which show stage pictures, the frame has
+// the stage's shape, and what it shows is what the stage picture (and so the
+// video) shows.
+TEST_F(CropEditorTest, WithOurDesignsTheFrameHasTheStagesShapeAndTheVideoShowsItsArea) {
+    ASSERT_TRUE(startUp());
+    const QString wide = sources_.filePath("wide.jpg");
+    writeFile(wide, albumtest::twoColourJpeg({400, 300}, Qt::green, Qt::magenta));
+    importPhotos({wide});
+    TForm3* editor = openEditor();
+    const QRect partsFrame = editor->frameRect();
+    EXPECT_NEAR(double(partsFrame.width()) / partsFrame.height(), 468.0 / 531, 0.01) << "the album picture's shape";
+    editor->suiButton3->click();
+
+    importTemplate(
+        writeTemplate("ours.avi", {{1, 50, 1}}, 100, QByteArray(4096, 'v'), albumtest::stagePictureSwf(100)));
+    ASSERT_EQ(state().templatePictureShape, QSize(352, 288));
+    editor = openEditor();
+    const QRect frame = editor->frameRect();
+    EXPECT_NEAR(double(frame.width()) / frame.height(), 352.0 / 288, 0.01) << "the stage's shape";
+    // Zoomed in and moved so the photo covers the frame, its two halves both in it.
+    editor->suiTrackBar3->setValue(900);
+    editor->suiTrackBar1->setValue(frame.left() - 80);
+    editor->suiTrackBar2->setValue(frame.top() - 201);
+    const QImage framed = frameView(editor, work("jjzp/zpjj.jpg"), album::kStagePictureSize);
+    editor->suiButton1->click();
+    ASSERT_FALSE(catcher_.messages().isEmpty());
+    ASSERT_EQ(catcher_.messages().last().text, "保存剪辑成功.");
+    EXPECT_EQ(state().crops[0].frame, "1408x1152");
+    const QImage stagePicture =
+        decoded(work(album::workfiles::stagePhotoFile(1, album::workfiles::PictureDetail::Standard)));
+    ASSERT_EQ(stagePicture.size(), album::kStagePictureSize);
+    EXPECT_LT(meanDifference(stagePicture, framed), 5) << "the stage picture is the framed area";
+    editor->suiButton3->click();
+}
+
+// The photo follows the hand: a drag moves it, the wheel zooms it about the
+// frame's centre, arrows nudge it; a framing not saved is asked about on
+// closing and before another photo is shown.
+TEST_F(CropEditorTest, ThePhotoFollowsTheHandAndAnUnsavedFramingIsAskedFor) {
+    ASSERT_TRUE(startUp());
+    importPhotos(makePhotos(2));
+    TForm3* editor = openEditor();
+    const auto control = [editor] { return QRect(editor->ScrollBox1->pos(), editor->ShockwaveFlash1->size()); };
+    const QRect start = control();
+    EXPECT_FALSE(editor->hasUnsavedFraming());
+
+    // The mouse goes where the hand takes it, whatever moves under it.
+    QWidget* photo = editor->ShockwaveFlash1;
+    const QPoint from = photo->rect().center();
+    const QPoint screenFrom = photo->mapToGlobal(from);
+    const auto mouse = [photo, screenFrom](QEvent::Type type, const QPoint& moved, Qt::MouseButtons buttons) {
+        const QPoint screen = screenFrom + moved;
+        QMouseEvent event(type, photo->mapFromGlobal(screen), screen,
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(photo, &event);
+    };
+    mouse(QEvent::MouseButtonPress, {}, Qt::LeftButton);
+    mouse(QEvent::MouseMove, {20, -10}, Qt::LeftButton);
+    mouse(QEvent::MouseMove, {40, -25}, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, {40, -25}, Qt::NoButton);
+    EXPECT_EQ(control(), start.translated(40, -25)) << "dragged";
+    EXPECT_EQ(editor->suiTrackBar1->value(), control().x()) << "the sliders follow";
+    EXPECT_EQ(editor->suiTrackBar2->value(), control().y());
+    EXPECT_TRUE(editor->hasUnsavedFraming());
+
+    const QPoint centre = editor->frameRect().center();
+    const QRect before = control();
+    const QPointF under((centre.x() - before.x()) / double(before.width()),
+                        (centre.y() - before.y()) / double(before.height()));
+    QWheelEvent wheel(QPointF(from), QPointF(photo->mapToGlobal(from)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(photo, &wheel);
+    const QRect zoomed = control();
+    EXPECT_NEAR(zoomed.width(), before.width() * 1.1, 1.5) << "one notch zooms in a tenth";
+    EXPECT_NEAR((centre.x() - zoomed.x()) / double(zoomed.width()), under.x(), 0.005) << "about the frame's centre";
+    EXPECT_NEAR((centre.y() - zoomed.y()) / double(zoomed.height()), under.y(), 0.005);
+    EXPECT_EQ(editor->suiTrackBar3->value(), zoomed.width());
+
+    QTest::keyClick(photo, Qt::Key_Left);
+    EXPECT_EQ(control(), zoomed.translated(-1, 0));
+    QTest::keyClick(photo, Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(control(), zoomed.translated(-1, 10));
+
+    // Closing asks; "取消" keeps the editor open, "不保存" closes it and
+    // keeps the stored framing.
+    const qsizetype shown = catcher_.messages().size();
+    catcher_.answers << "取消";
+    editor->suiButton3->click();
+    ASSERT_EQ(catcher_.messages().size(), shown + 1);
+    EXPECT_TRUE(catcher_.messages().last().text.contains("还没有保存"));
+    EXPECT_EQ(catcher_.messages().last().buttons, QStringList({"保存", "不保存", "取消"}));
+    EXPECT_TRUE(editor->isVisible());
+    catcher_.answers << "不保存";
+    editor->suiButton3->click();
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(album::PlacementOf(state(), 0), album::kImportPlacement);
+
+    // Moved again, then another photo clicked: "保存" stores the framing
+    // before photo 2 is shown.
+    editor = openEditor();
+    QTest::keyClick(editor->ShockwaveFlash1, Qt::Key_Right, Qt::ShiftModifier);
+    catcher_.answers << "保存";
+    editor->suiListView1->setCurrentItem(editor->suiListView1->topLevelItem(1));
+    editor->suiListView1Click();
+    EXPECT_EQ(editor->CropPhotoIndex, 1);
+    EXPECT_NE(album::PlacementOf(state(), 0), album::kImportPlacement) << "photo 1's framing was saved";
+    EXPECT_FALSE(editor->hasUnsavedFraming());
+    editor->suiButton3->click();
+    EXPECT_FALSE(editor->isVisible());
 }
 
 TEST_F(CropEditorTest, AnUnreadablePhotoIsNamedAndNothingIsWrittenForIt) {

@@ -42,18 +42,23 @@ QImage positionPhoto(QSize size) {
     return image;
 }
 
-// A work folder with `photos` imported as the album imports them.
+// A work folder with `photos` imported as the album imports them, and the
+// album's photo and crop rows.
 struct WorkFolder {
     QTemporaryDir dir;
     QString path;
+    album::AlbumState state;
     explicit WorkFolder(const std::vector<QImage>& photos) {
         path = dir.path() + u'/';
+        state.workDir = path;
         for (const QString& folder : wf::subFolders()) QDir().mkpath(path + folder);
         for (std::size_t i = 0; i < photos.size(); ++i) {
             const QString source = dir.filePath(QStringLiteral("source%1.jpg").arg(i));
             EXPECT_TRUE(pm::writeJpegFile(photos[i], source, 95));
             const album::NormaliseOutcome outcome = album::NormalisePhoto(path, source, int(i + 1), Qt::white);
             EXPECT_TRUE(outcome.decoded && outcome.written.ok()) << outcome.written.error().toStdString();
+            state.photos.append(album::PhotoRowFor(source));
+            state.crops.append(album::CropRowFor(source));
         }
     }
     QString file(const QString& name) const { return path + name; }
@@ -226,6 +231,11 @@ TEST(StagePictures, TheLargestOutputKeepsThePhotosDetail) {
         }
     }
     const WorkFolder work({source});
+    // Import makes the standard picture; the large one is made from the
+    // photo when a large output first needs it.
+    EXPECT_FALSE(QFile::exists(work.file(wf::stagePhotoFile(1, wf::PictureDetail::High))));
+    EXPECT_EQ(album::EnsureHighDetailPictures(work.state), 1);
+    EXPECT_EQ(QImage(work.file(wf::stagePhotoFile(1, wf::PictureDetail::High))).size(), album::kStagePictureHdSize);
     // The sliding design rests with the photo at the stage's size: a 4:3
     // photo spans the frame's width, centred.
     PlayedDesign played(designNamed(QStringLiteral("推拉画卷")), work, wf::PictureDetail::High);
@@ -250,11 +260,8 @@ TEST(StagePictures, TheLargestOutputKeepsThePhotosDetail) {
 // stage picture and so in the video.
 TEST(StagePictures, ACropShowsExactlyTheFramedArea) {
     const QImage source = positionPhoto({1600, 1200});
-    const WorkFolder work({source});
-    album::AlbumState state;
-    state.workDir = work.path;
-    state.photos.append(album::PhotoRowFor(work.dir.filePath("source0.jpg")));
-    state.crops.append(album::CropRowFor(work.dir.filePath("source0.jpg")));
+    WorkFolder work({source});
+    album::AlbumState& state = work.state;
     // The photo twice the frame's width, its top-left corner 200 x 150 frame
     // units beyond the frame's (1.76 frame units a photo pixel): the frame
     // shows photo pixels (113.6, 85.2) to (913.6, 739.8).
