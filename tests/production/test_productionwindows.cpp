@@ -702,6 +702,28 @@ TEST_F(ProductionWindowTest, TheTitleMarksUnsavedChangesAndClosingAsksFirst) {
 
 // A file that is no album file changes nothing; an album whose photo is gone
 // opens without it and names it in one message.
+// An album opened again shows its 16:9 choices in the output dialogs.
+TEST_F(ProductionWindowTest, AnOpenedAlbumShowsItsSixteenNineChoices) {
+    startAlbum();
+    state().pictureClarity = album::ClarityHd720;
+    state().discAspect = album::AspectWide;
+    const QString file = out(QStringLiteral("wide.pmalbum"));
+    chooser_.answers << QStringList{file};
+    main_->SaveAlbumButton->click();
+    ASSERT_TRUE(QFileInfo::exists(file));
+    // The dialogs show other choices until the album is opened.
+    window<TForm17>()->ShowClarity(album::ClarityStandard);
+    window<TForm9>()->AspectStandardRadio->setChecked(true);
+
+    chooser_.answers << QStringList{file};
+    main_->OpenAlbumButton->click();
+    EXPECT_EQ(state().pictureClarity, album::ClarityHd720);
+    EXPECT_EQ(state().discAspect, album::AspectWide);
+    EXPECT_TRUE(window<TForm17>()->findChild<QRadioButton*>(QStringLiteral("Hd720Radio"))->isChecked());
+    EXPECT_FALSE(window<TForm17>()->suiRadioButton1->isChecked());
+    EXPECT_TRUE(window<TForm9>()->findChild<QRadioButton*>(QStringLiteral("AspectWideRadio"))->isChecked());
+}
+
 TEST_F(ProductionWindowTest, ABadAlbumFileChangesNothingAndAMissingPhotoIsNamed) {
     startAlbum();
     const QString good = out(QStringLiteral("good.pmalbum"));
