@@ -22,8 +22,11 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
+#include <iterator>
+#include <utility>
 #include <variant>
 
 #include <unistd.h>
@@ -76,7 +79,12 @@ const OptionSpec kOptions[] = {
     {"--format", OptionSpec::One},      {"--tv", OptionSpec::One},         {"--clarity", OptionSpec::One},
     {"--intro", OptionSpec::One},       {"--outro", OptionSpec::One},      {"--outro-text1", OptionSpec::One},
     {"--outro-text2", OptionSpec::One}, {"--save-album", OptionSpec::One}, {"--album", OptionSpec::One},
+    {"--size", OptionSpec::One},        {"--aspect", OptionSpec::One},
 };
+
+// The 16:9 frames of --size and the clarity each stands for.
+const std::pair<const char*, const QString*> kFrameSizes[] = {{"1280x720", &ClarityHd720},
+                                                              {"1920x1080", &ClarityHd1080}};
 
 const OptionSpec* findOption(const QString& name) {
     for (const OptionSpec& option : kOptions)
@@ -90,7 +98,8 @@ QString usageLine() {
     return QStringLiteral(
                "用法: %1 --make OUT --template T --photos P... [--music M... [--lyrics L...]] "
                "[--sync template|photos|music] "
-               "[--format avi|vcd|svcd|dvd|mp4] [--tv pal|ntsc] [--clarity 1|2|3] [--intro MOVIE] "
+               "[--format avi|vcd|svcd|dvd|mp4] [--tv pal|ntsc] [--clarity 1|2|3 | --size 1280x720|1920x1080] "
+               "[--aspect 4:3|16:9] [--intro MOVIE] "
                "[--outro OUTRO.mpg [--outro-text1 TEXT] [--outro-text2 TEXT]]; "
                "%1 --save-album FILE (选项同 --make, 不要 --make); "
                "%1 --make OUT --album FILE [其他选项替换相册里的设置]")
@@ -239,6 +248,16 @@ pm::Result<MakeOptions> ParseMakeOptions(const QStringList& arguments) {
             if (!ok || clarity < 1 || clarity > 3)
                 return pm::makeError(QStringLiteral("--clarity 只能是 1, 2 或 3, 不能是 \"%1\"").arg(value));
             options.clarity = clarity;
+        } else if (name == QLatin1String("--size")) {
+            if (!std::any_of(std::begin(kFrameSizes), std::end(kFrameSizes),
+                             [&value](const auto& size) { return value == QLatin1String(size.first); }))
+                return pm::makeError(
+                    QStringLiteral("--size 只能是 \"1280x720\" 或 \"1920x1080\", 不能是 \"%1\"").arg(value));
+            options.size = value;
+        } else if (name == QLatin1String("--aspect")) {
+            if (value != QLatin1String("4:3") && value != QLatin1String("16:9"))
+                return pm::makeError(QStringLiteral("--aspect 只能是 \"4:3\" 或 \"16:9\", 不能是 \"%1\"").arg(value));
+            options.aspect = value;
         } else if (name == QLatin1String("--intro")) {
             options.intro = value;
         } else if (name == QLatin1String("--outro")) {
@@ -254,6 +273,8 @@ pm::Result<MakeOptions> ParseMakeOptions(const QStringList& arguments) {
         }
     }
     options.given = seen;
+    if (seen.contains(QStringLiteral("--size")) && seen.contains(QStringLiteral("--clarity")))
+        return pm::makeError(QStringLiteral("--size 和 --clarity 不能一起用: 两个都是画面的大小"));
     if (!options.saveAlbum.isEmpty() && !options.output.isEmpty())
         return pm::makeError(QStringLiteral("--save-album 只保存相册文件, 不制作视频, 不能和 --make 一起用"));
     if (!options.saveAlbum.isEmpty() && !options.album.isEmpty())
@@ -300,9 +321,32 @@ using Step = std::variant<T, Refusal>;
 
 Refusal refuse(const QString& reason, int status = kExitFailed) { return Refusal{reason, status}; }
 
-QString clarityFor(int clarity) {
+// The clarity of --size when given, else of --clarity.
+QString clarityFor(const MakeOptions& options) {
+    for (const auto& [size, clarity] : kFrameSizes)
+        if (options.size == QLatin1String(size)) return *clarity;
     static const QString clarities[] = {ClarityStandard, ClarityHigh, ClarityHighest};
-    return clarities[std::clamp(clarity, 1, 3) - 1];
+    return clarities[std::clamp(options.clarity, 1, 3) - 1];
+}
+
+QString aspectFor(const MakeOptions& options) {
+    return options.aspect == QLatin1String("16:9") ? AspectWide : AspectStandard;
+}
+
+// The frame options against the output format: the 16:9 sizes are frames of
+// MPEG-4 and AVI (a disc's frame is the standard's), 16:9 is a DVD's shape.
+std::optional<Refusal> checkFrameOptions(const MakeOptions& options, const QString& format) {
+    const bool disc =
+        format == QLatin1String("VCD") || format == QLatin1String("SVCD") || format == QLatin1String("DVD");
+    if (!options.size.isEmpty() && disc)
+        return refuse(QStringLiteral("--size 只用于 mp4 和 avi; %1 的画面大小是标准定的 (DVD 的宽屏用 --aspect 16:9)")
+                          .arg(format.toLower()),
+                      kExitUsage);
+    if (options.aspect == QLatin1String("16:9") && format != QLatin1String("DVD"))
+        return refuse(
+            QStringLiteral("--aspect 16:9 只用于 dvd; mp4 和 avi 的宽屏用 --size 1280x720 或 --size 1920x1080"),
+            kExitUsage);
+    return std::nullopt;
 }
 
 QString syncModeFor(const QString& option) {
@@ -328,6 +372,7 @@ std::optional<Refusal> checkOutput(CheckedInputs& checked, const MakeOptions& op
         if (QFileInfo::exists(checked.outputPath)) return refuse(FileExistsMessage().text + u' ' + checked.outputPath);
     } else {
         checked.command = FormatCommandFor(MakeOutputFormat(options, fallback));
+        if (auto refused = checkFrameOptions(options, checked.command->format)) return refused;
         checked.outputPath = OutputPathWithExtension(absolute(options.output), checked.command->extension);
         if (OutputNameTaken(checked.outputPath)) return refuse(FileExistsMessage().text + u' ' + checked.outputPath);
     }
@@ -429,7 +474,8 @@ std::optional<Refusal> buildAlbum(AlbumState& state, const MakeOptions& options,
         state.crops.append(CropRowFor(photo));
     }
     state.tvStandard = options.tv == QLatin1String("ntsc") ? QStringLiteral("NTSC") : QStringLiteral("PAL");
-    state.pictureClarity = clarityFor(options.clarity);
+    state.pictureClarity = clarityFor(options);
+    state.discAspect = aspectFor(options);
     if (!options.format.isEmpty()) state.outputFormat = options.format.toUpper();
     return std::nullopt;
 }
@@ -464,7 +510,8 @@ std::optional<Refusal> applyOptions(AlbumDocument& document, const MakeOptions& 
     if (given("--format")) document.outputFormat = options.format.toUpper();
     if (given("--tv"))
         document.tvStandard = options.tv == QLatin1String("ntsc") ? QStringLiteral("NTSC") : QStringLiteral("PAL");
-    if (given("--clarity")) document.pictureClarity = clarityFor(options.clarity);
+    if (given("--clarity") || given("--size")) document.pictureClarity = clarityFor(options);
+    if (given("--aspect")) document.discAspect = aspectFor(options);
     if (given("--intro")) document.intro = absolute(options.intro);
     if (given("--outro")) {
         document.outro = absolute(options.outro);

@@ -3,7 +3,8 @@
 //
 //   Pelmaro2012 --make OUT --template T --photos P... [--music M...]
 //       [--sync template|photos|music] [--format avi|vcd|svcd|dvd|mp4]
-//       [--tv pal|ntsc] [--clarity 1|2|3] [--intro MOVIE]
+//       [--tv pal|ntsc] [--clarity 1|2|3 | --size 1280x720|1920x1080]
+//       [--aspect 4:3|16:9] [--intro MOVIE]
 //       [--outro OUTRO.mpg [--outro-text1 TEXT] [--outro-text2 TEXT]]
 //   Pelmaro2012 --save-album FILE --template T --photos P... [the same options]
 //   Pelmaro2012 --make OUT --album FILE [any of the options above]
@@ -48,8 +49,10 @@ struct MakeOptions {
     QString format;                             // avi, vcd, svcd, dvd, mp4; empty: from the output's extension
     QString tv = QStringLiteral("pal");
     int clarity = 1;
-    QString intro;  // an intro movie, played before the photos
-    QString outro;  // an outro template
+    QString size;                            // "1280x720" or "1920x1080" (MPEG-4 and AVI): in place of the clarity
+    QString aspect = QStringLiteral("4:3");  // of a DVD: "4:3" or "16:9"
+    QString intro;                           // an intro movie, played before the photos
+    QString outro;                           // an outro template
     // The outro's two texts; unset: the default verse. A text may span lines.
     std::optional<QString> outroText1;
     std::optional<QString> outroText2;
@@ -69,6 +72,8 @@ bool IsMakeCommand(const QStringList& arguments);
 // Reads the arguments (without the program name). Errors name the option.
 // The outro's texts need an outro; more lyric files than songs are an error
 // (with --album these are checked against the album once it is read).
+// --size and --clarity are one choice; --size is for MPEG-4 and AVI and
+// --aspect 16:9 for DVD, checked once the format is known.
 pm::Result<MakeOptions> ParseMakeOptions(const QStringList& arguments);
 
 // The output format of `options`: --format, else by the output's extension

@@ -18,7 +18,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 
 namespace album::production {
@@ -98,7 +100,28 @@ std::optional<QSize> ClaritySize(const QString& clarity) {
     if (clarity == ClarityStandard) return QSize(352, 288);
     if (clarity == ClarityHigh) return QSize(704, 576);
     if (clarity == ClarityHighest) return QSize(1408, 1152);
+    if (clarity == ClarityHd720) return QSize(1280, 720);
+    if (clarity == ClarityHd1080) return QSize(1920, 1080);
     return std::nullopt;
+}
+
+std::optional<QSize> OutputFrameSize(const QString& clarity, const QString& outputFormat, const QString& discAspect) {
+    std::optional<QSize> frame = ClaritySize(clarity);
+    if (frame && outputFormat == QLatin1String("DVD") && discAspect == album::AspectWide &&
+        frame->width() * 9 < frame->height() * 16)
+        frame->setWidth((frame->height() * 16 / 9) & ~1);
+    return frame;
+}
+
+QSize CaptureSizeFor(const QSize& stage, const QSize& frame) {
+    if (stage.isEmpty() || frame.isEmpty()) return frame;
+    const double stageShape = double(stage.width()) / stage.height();
+    const double frameShape = double(frame.width()) / frame.height();
+    if (std::abs(stageShape / frameShape - 1.0) < 0.1) return frame;
+    QSize fitted = stage.scaled(frame, Qt::KeepAspectRatio);
+    fitted =
+        QSize(std::clamp(fitted.width() & ~1, 2, frame.width()), std::clamp(fitted.height() & ~1, 2, frame.height()));
+    return fitted;
 }
 
 int ProductionMovies::effectsFrames() const { return effects && effects->isLoaded() ? effects->totalFrames() : 0; }
@@ -176,14 +199,18 @@ pm::Result<PreparedProduction> FrameCompositor::PrepareProduction(ProductionMovi
     queuedCommands_.clear();
     halted_ = false;
 
-    if (const auto size = ClaritySize(pictureClarity_)) effectsSize_ = *size;
-
     if (!movies.effects) {
         auto loaded = LoadProductionMovies(state_);
         if (!loaded) return pm::makeError(loaded.error());
         movies = std::move(*loaded);
     }
     effects_ = std::move(movies.effects);
+    // The movie is captured at its own shape inside the album's frame.
+    if (const auto frame = OutputFrameSize(pictureClarity_, state_.outputFormat, state_.discAspect)) {
+        frameSize_ = *frame;
+        const QSize stage = (effects_->stage().frame.toQRectF().size() / 20.0).toSize();  // twips to pixels
+        effectsSize_ = CaptureSizeFor(stage, frameSize_);
+    }
     outro_ = movies.outro ? std::move(movies.outro) : std::make_unique<swf::Player>();
     // The movie's scripts may ask for photos at any frame; their commands
     // are queued and answered between frames.

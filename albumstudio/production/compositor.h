@@ -33,12 +33,26 @@
 
 namespace album::production {
 
-// The picture clarity values (album state) and the effects capture size each
-// gives.
+// The picture clarity values (album state) and the frame each gives: the
+// 11:9 sizes of the TV pictures, or the 16:9 frames of 720 and 1080 lines.
+using album::ClarityHd1080;
+using album::ClarityHd720;
 using album::ClarityHigh;
 using album::ClarityHighest;
 using album::ClarityStandard;
 std::optional<QSize> ClaritySize(const QString& clarity);
+
+// The album's frame: the clarity's, widened to 16:9 on its lines for a DVD
+// displayed 16:9. Nullopt for an unknown clarity.
+std::optional<QSize> OutputFrameSize(const QString& clarity, const QString& outputFormat, const QString& discAspect);
+
+// The size a movie of stage `stage` is captured at for frame `frame`: the
+// frame itself when the shapes are within a tenth of each other (a stage of
+// the frame's shape fills it, as the conversion library fills a frame with a
+// picture that close to its shape), else the stage fitted into the frame
+// keeping its shape, in even pixels; the library centres it between black
+// bands. An empty stage takes the frame.
+QSize CaptureSizeFor(const QSize& stage, const QSize& frame);
 
 // The size the effects movie is captured at before any clarity applies, and
 // the size of every outro capture.
@@ -142,6 +156,8 @@ public:
     int effectsFrames() const;  // Te
     int outroFrames() const;    // To
     QSize effectsCaptureSize() const { return effectsSize_; }
+    // The output's frame (for the formats that take the album's size).
+    QSize outputFrameSize() const { return frameSize_; }
     QString captureFile() const;
     swf::Player& effects() { return *effects_; }
     swf::Player& outro() { return *outro_; }
@@ -172,6 +188,7 @@ private:
     std::unique_ptr<swf::Player> effects_;
     std::unique_ptr<swf::Player> outro_;
     QSize effectsSize_ = kDefaultCaptureSize;
+    QSize frameSize_ = kDefaultCaptureSize;
 
     QString productionState_;
     QString outroState_;

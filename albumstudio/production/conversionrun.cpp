@@ -31,11 +31,13 @@ void ConversionLog::AppendLogLine(const QString& line) {
 
 void ConversionLog::ClearLog() { lines_.clear(); }
 
-std::optional<FormatPreset> PresetFor(const QString& outputFormat, const QString& tvStandard) {
+std::optional<FormatPreset> PresetFor(const QString& outputFormat, const QString& tvStandard,
+                                      const QString& discAspect) {
     int32_t preset;
     if (outputFormat == QLatin1String("VCD")) preset = MCL_PRESET_VCD;
     else if (outputFormat == QLatin1String("SVCD")) preset = MCL_PRESET_SVCD;
-    else if (outputFormat == QLatin1String("DVD")) preset = MCL_PRESET_DVD;
+    else if (outputFormat == QLatin1String("DVD"))
+        preset = discAspect == QLatin1String("16:9") ? MCL_PRESET_DVD_WIDE : MCL_PRESET_DVD;
     else if (outputFormat == QLatin1String("MP4")) preset = MCL_PRESET_MP4;
     else return std::nullopt;
     if (tvStandard == QLatin1String("PAL")) return FormatPreset{preset, MCL_TV_PAL};
@@ -91,7 +93,7 @@ void ConversionRun::RunConversion(const ConversionInputs& inputs) {
     log_.AppendLogLine(QStringLiteral("Total samples: %1").arg(sourceSampleTotal_));
     pump();
 
-    if (const auto preset = PresetFor(inputs.outputFormat, inputs.tvStandard))
+    if (const auto preset = PresetFor(inputs.outputFormat, inputs.tvStandard, inputs.discAspect))
         library_.SetFormatPreset(converter_, preset->preset, preset->tv);
     library_.VideoSetKeepDuration(converter_, keep);
     // Formats without a size of their own take the pictures' size, whatever

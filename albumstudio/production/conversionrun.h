@@ -35,15 +35,17 @@ private:
 };
 
 // The library's format preset for an output format ("VCD", "SVCD", "DVD",
-// "MP4") and TV standard ("PAL", "NTSC"). None for "AVI", for any other
-// format and for any other standard: the converter then keeps its own
-// settings (MPEG-4 Part 2 in AVI).
+// "MP4") and TV standard ("PAL", "NTSC"); a DVD of the wide display shape
+// ("16:9") has a preset of its own. None for "AVI", for any other format and
+// for any other standard: the converter then keeps its own settings (MPEG-4
+// Part 2 in AVI).
 struct FormatPreset {
     int32_t preset = 0;
     int32_t tv = 0;
     bool operator==(const FormatPreset&) const = default;
 };
-std::optional<FormatPreset> PresetFor(const QString& outputFormat, const QString& tvStandard);
+std::optional<FormatPreset> PresetFor(const QString& outputFormat, const QString& tvStandard,
+                                      const QString& discAspect = {});
 
 struct ConversionInputs {
     QStringList videoInputs;  // one entry per output frame, or a movie
@@ -53,6 +55,7 @@ struct ConversionInputs {
     bool keepDuration = true;  // every picture lasts 0.04 s whatever the output rate
     QString outputFormat;      // "AVI", "VCD", "SVCD", "DVD" or "MP4"
     QString tvStandard;        // "PAL" or "NTSC"
+    QString discAspect;        // of a DVD: "4:3" (also when empty) or "16:9"
     // The output's picture size where the format sets none (AVI, MPEG-4);
     // empty: the first input's size.
     QSize frameSize;

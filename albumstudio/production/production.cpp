@@ -158,8 +158,10 @@ void Production::FillSourceListsAndConvert() {
     inputs.keepDuration = true;
     inputs.outputFormat = state_.outputFormat;
     inputs.tvStandard = state_.tvStandard;
-    // The album is as large as the clarity's captures, an intro included.
-    inputs.frameSize = compositor_.effectsCaptureSize();
+    inputs.discAspect = state_.discAspect;
+    // The album's frame is the clarity's, an intro included; captures of
+    // another shape stand in it between bands.
+    inputs.frameSize = compositor_.outputFrameSize();
     converting_ = true;
     conversion_.RunConversion(inputs);
     converting_ = false;

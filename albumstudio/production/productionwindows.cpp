@@ -297,6 +297,13 @@ TForm9::TForm9(album::AlbumHost& host) : QDialog(host.messageParent()), host_(ho
     suiRadioButton1 = makeRadio(page, "suiRadioButton1", QStringLiteral("PAL 电视制式"), {40, 50, 200, 24});
     suiRadioButton2 = makeRadio(page, "suiRadioButton2", QStringLiteral("NTSC电视制式"), {40, 100, 200, 24});
     suiRadioButton1->setChecked(true);
+    auto* aspectPage = new QWidget;
+    aspectPage->setObjectName(QStringLiteral("TabSheet2"));
+    pages->addTab(aspectPage, QStringLiteral("DVD 画面比例"));
+    AspectStandardRadio = makeRadio(aspectPage, "AspectStandardRadio", QStringLiteral("4:3 标准"), {40, 50, 300, 24});
+    AspectWideRadio =
+        makeRadio(aspectPage, "AspectWideRadio", QStringLiteral("16:9 宽屏 (宽屏电视)"), {40, 100, 300, 24});
+    AspectStandardRadio->setChecked(true);
     suiButton1 = makeButton(this, "suiButton1", QStringLiteral("确定"), {280, 244, 80, 25});
     suiButton2 = makeButton(this, "suiButton2", QStringLiteral("取消"), {370, 244, 80, 25});
     connect(suiButton1, &QPushButton::clicked, this, &TForm9::suiButton1Click);
@@ -306,6 +313,7 @@ TForm9::TForm9(album::AlbumHost& host) : QDialog(host.messageParent()), host_(ho
 void TForm9::suiButton1Click() {
     if (suiRadioButton1->isChecked()) host_.state().tvStandard = QStringLiteral("PAL");
     if (suiRadioButton2->isChecked()) host_.state().tvStandard = QStringLiteral("NTSC");
+    host_.state().discAspect = AspectWideRadio->isChecked() ? album::AspectWide : album::AspectStandard;
     accept();
 }
 
@@ -351,18 +359,22 @@ TForm17::TForm17(album::AlbumHost& host) : QDialog(host.messageParent()), host_(
     setObjectName(QStringLiteral("Form17"));
     setWindowTitle(QStringLiteral("画面清晰度"));
     setModal(true);
-    resize(427, 177);
+    resize(427, 257);
     suiRadioButton1 = makeRadio(this, "suiRadioButton1", QStringLiteral("标准画面"), {40, 30, 200, 24});
     suiRadioButton2 = makeRadio(this, "suiRadioButton2", QStringLiteral("清晰画面"), {40, 70, 200, 24});
     suiRadioButton3 = makeRadio(this, "suiRadioButton3", QStringLiteral("高清晰画面"), {40, 110, 200, 24});
+    Hd720Radio = makeRadio(this, "Hd720Radio", QStringLiteral("高清 720p (16:9)"), {40, 150, 340, 24});
+    Hd1080Radio = makeRadio(this, "Hd1080Radio", QStringLiteral("全高清 1080p (16:9)"), {40, 190, 340, 24});
+    for (QRadioButton* wide : {Hd720Radio, Hd1080Radio})
+        wide->setToolTip(QStringLiteral("MPEG-4 和 AVI 的宽屏画面; 光盘格式的画面大小由标准决定"));
     suiRadioButton1->setChecked(true);
     Edit1 = album::makeNamed<QLineEdit>(this, "Edit1");
     Edit1->setText(album::production::ClarityStandard);
     Edit1->hide();
     const std::pair<QRadioButton*, QString> choices[] = {
-        {suiRadioButton1, album::production::ClarityStandard},
-        {suiRadioButton2, album::production::ClarityHigh},
-        {suiRadioButton3, album::production::ClarityHighest},
+        {suiRadioButton1, album::production::ClarityStandard}, {suiRadioButton2, album::production::ClarityHigh},
+        {suiRadioButton3, album::production::ClarityHighest},  {Hd720Radio, album::production::ClarityHd720},
+        {Hd1080Radio, album::production::ClarityHd1080},
     };
     for (const auto& choice : choices) {
         const QString clarity = choice.second;  // a copy: clang 14 cannot capture a structured binding
@@ -374,3 +386,12 @@ TForm17::TForm17(album::AlbumHost& host) : QDialog(host.messageParent()), host_(
 }
 
 QString TForm17::pictureClarity() const { return host_.state().pictureClarity; }
+
+void TForm17::ShowClarity(const QString& clarity) {
+    suiRadioButton1->setChecked(clarity == album::ClarityStandard);
+    suiRadioButton2->setChecked(clarity == album::ClarityHigh);
+    suiRadioButton3->setChecked(clarity == album::ClarityHighest);
+    Hd720Radio->setChecked(clarity == album::ClarityHd720);
+    Hd1080Radio->setChecked(clarity == album::ClarityHd1080);
+    Edit1->setText(clarity);
+}

@@ -131,8 +131,11 @@ public:
 
     QRadioButton* suiRadioButton1 = nullptr;  // PAL 电视制式
     QRadioButton* suiRadioButton2 = nullptr;  // NTSC电视制式
-    QPushButton* suiButton1 = nullptr;        // 确定
-    QPushButton* suiButton2 = nullptr;        // 取消
+    // The DVD's display shape, on a page of its own.
+    QRadioButton* AspectStandardRadio = nullptr;  // 4:3 标准
+    QRadioButton* AspectWideRadio = nullptr;      // 16:9 宽屏
+    QPushButton* suiButton1 = nullptr;            // 确定
+    QPushButton* suiButton2 = nullptr;            // 取消
 
 public slots:
     void suiButton1Click();
@@ -171,13 +174,17 @@ class TForm17 : public QDialog {
 public:
     explicit TForm17(album::AlbumHost& host);
 
-    // The album's picture clarity: "qing_xi", "gao_qing_xi" or
-    // "chao_gao_qing_xi"; the choices set it.
+    // The album's picture clarity: "qing_xi", "gao_qing_xi",
+    // "chao_gao_qing_xi", or a 16:9 frame; the choices set it.
     QString pictureClarity() const;
+    // Checks the choice of `clarity`.
+    void ShowClarity(const QString& clarity);
 
     QRadioButton* suiRadioButton1 = nullptr;  // 标准画面
     QRadioButton* suiRadioButton2 = nullptr;  // 清晰画面
     QRadioButton* suiRadioButton3 = nullptr;  // 高清晰画面
+    QRadioButton* Hd720Radio = nullptr;       // 高清 720p (16:9)
+    QRadioButton* Hd1080Radio = nullptr;      // 全高清 1080p (16:9)
     QLineEdit* Edit1 = nullptr;               // hidden: the clarity
 
 private:

@@ -34,7 +34,7 @@ bool AlbumDocument::operator==(const AlbumDocument& other) const {
     return templateFile == other.templateFile && photos == other.photos && songs == other.songs &&
            sameStyle(lyricStyle, other.lyricStyle) && syncMode == other.syncMode && intro == other.intro &&
            outro == other.outro && outroText1 == other.outroText1 && outroText2 == other.outroText2 &&
-           tvStandard == other.tvStandard && pictureClarity == other.pictureClarity &&
+           tvStandard == other.tvStandard && pictureClarity == other.pictureClarity && discAspect == other.discAspect &&
            outputFormat == other.outputFormat && albumFile == other.albumFile;
 }
 
@@ -46,7 +46,12 @@ struct Name {
     QString value;
 };
 const Name kSyncNames[] = {{"template", SyncTemplateLength}, {"photos", SyncPhotoLength}, {"music", SyncMusicLength}};
-const Name kClarityNames[] = {{"standard", ClarityStandard}, {"high", ClarityHigh}, {"highest", ClarityHighest}};
+const Name kClarityNames[] = {{"standard", ClarityStandard},
+                              {"high", ClarityHigh},
+                              {"highest", ClarityHighest},
+                              {"hd720", ClarityHd720},
+                              {"hd1080", ClarityHd1080}};
+const Name kAspectNames[] = {{"4:3", AspectStandard}, {"16:9", AspectWide}};
 const char* const kFormats[] = {"AVI", "VCD", "SVCD", "DVD", "MP4"};
 
 template <size_t N>
@@ -207,6 +212,7 @@ AlbumDocument DocumentOfAlbum(const AlbumState& state) {
     }
     document.tvStandard = state.tvStandard;
     document.pictureClarity = state.pictureClarity;
+    document.discAspect = state.discAspect;
     document.outputFormat = state.outputFormat;
     return document;
 }
@@ -257,6 +263,9 @@ QByteArray WriteAlbumDocument(const AlbumDocument& document, const QString& albu
     }
     QJsonObject output{{QStringLiteral("tv"), document.tvStandard == QLatin1String("NTSC") ? "ntsc" : "pal"},
                        {QStringLiteral("clarity"), fileNameOf(kClarityNames, document.pictureClarity)}};
+    // Written only when wide: files of the 4:3 discs stay as they were.
+    if (document.discAspect == AspectWide)
+        output.insert(QStringLiteral("aspect"), fileNameOf(kAspectNames, document.discAspect));
     if (!document.outputFormat.isEmpty()) output.insert(QStringLiteral("format"), document.outputFormat.toLower());
     root.insert(QStringLiteral("output"), output);
     if (forRecovery) root.insert(QStringLiteral("albumFile"), document.albumFile);
@@ -375,6 +384,8 @@ pm::Result<AlbumDocument> ReadAlbumDocument(const QByteArray& bytes, const QStri
     document.tvStandard = tv == QLatin1String("ntsc") ? QStringLiteral("NTSC") : QStringLiteral("PAL");
     document.pictureClarity =
         reader.choice(output, QStringLiteral("clarity"), QStringLiteral("output.clarity"), kClarityNames);
+    document.discAspect =
+        reader.choice(output, QStringLiteral("aspect"), QStringLiteral("output.aspect"), kAspectNames);
     const QString format =
         reader.text(output, QStringLiteral("format"), QStringLiteral("output.format"), QString(), 8).toUpper();
     if (!format.isEmpty() && !std::any_of(std::begin(kFormats), std::end(kFormats),
@@ -561,6 +572,7 @@ RebuildReport RebuildAlbum(AlbumState& state, const AlbumDocument& document, con
     state.Start();
     state.tvStandard = document.tvStandard;
     state.pictureClarity = document.pictureClarity;
+    state.discAspect = document.discAspect;
     state.outputFormat = document.outputFormat;
     state.lyricStyle = document.lyricStyle;
 

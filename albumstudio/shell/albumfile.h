@@ -75,6 +75,7 @@ struct AlbumDocument {
     QString outroText2;
     QString tvStandard = QStringLiteral("PAL");
     QString pictureClarity = ClarityStandard;
+    QString discAspect = AspectStandard;
     QString outputFormat;  // the last output made ("AVI", "VCD", "SVCD", "DVD", "MP4"); empty: none yet
     // In a recovery file only: the album file the album was last saved as or
     // opened from (empty: never saved).

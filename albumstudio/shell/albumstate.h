@@ -26,6 +26,13 @@ inline const QString SyncMusicLength = QStringLiteral("zhaopiansuiyinyue");
 inline const QString ClarityStandard = QStringLiteral("qing_xi");          // 352 x 288
 inline const QString ClarityHigh = QStringLiteral("gao_qing_xi");          // 704 x 576
 inline const QString ClarityHighest = QStringLiteral("chao_gao_qing_xi");  // 1408 x 1152
+// The 16:9 frames of square pixels (MPEG-4 and AVI; a disc frame has its own size).
+inline const QString ClarityHd720 = QStringLiteral("gao_qing_720p");         // 1280 x 720
+inline const QString ClarityHd1080 = QStringLiteral("quan_gao_qing_1080p");  // 1920 x 1080
+
+// The display shape of a DVD: 4:3, or 16:9 on the same pixel grid.
+inline const QString AspectStandard = QStringLiteral("4:3");
+inline const QString AspectWide = QStringLiteral("16:9");
 
 // One row of the photo list: display name and the path imported from.
 struct PhotoRow {
@@ -128,6 +135,7 @@ struct AlbumState {
     QString outputFormat;
     QString tvStandard = QStringLiteral("PAL");
     QString pictureClarity = ClarityStandard;
+    QString discAspect = AspectStandard;  // of a DVD
     int effectFrames = 0;
     QString introMovie;
     int introFrames = 0;

@@ -764,11 +764,9 @@ void TForm1::openAlbumDocument(const album::AlbumDocument& document, const QStri
     const bool pal = state_.tvStandard == QLatin1String("PAL");
     windows_.Form9->suiRadioButton1->setChecked(pal);
     windows_.Form9->suiRadioButton2->setChecked(!pal);
-    const QString& clarity = state_.pictureClarity;
-    windows_.Form17->suiRadioButton1->setChecked(clarity == album::ClarityStandard);
-    windows_.Form17->suiRadioButton2->setChecked(clarity == album::ClarityHigh);
-    windows_.Form17->suiRadioButton3->setChecked(clarity == album::ClarityHighest);
-    windows_.Form17->Edit1->setText(clarity);
+    windows_.Form9->AspectWideRadio->setChecked(state_.discAspect == album::AspectWide);
+    windows_.Form9->AspectStandardRadio->setChecked(state_.discAspect != album::AspectWide);
+    windows_.Form17->ShowClarity(state_.pictureClarity);
     setCommandSet(album::CommandSet::Edit, true);
     setCommandSet(album::CommandSet::Production, true);
     rebuilding_ = false;

@@ -43,8 +43,9 @@ void DealPhotos(const QString& workDir, int count, int& cursor, const std::funct
 }
 
 workfiles::PictureDetail PictureDetailFor(const QString& clarity) {
-    return clarity == ClarityHigh || clarity == ClarityHighest ? workfiles::PictureDetail::High
-                                                               : workfiles::PictureDetail::Standard;
+    const bool high =
+        clarity == ClarityHigh || clarity == ClarityHighest || clarity == ClarityHd720 || clarity == ClarityHd1080;
+    return high ? workfiles::PictureDetail::High : workfiles::PictureDetail::Standard;
 }
 
 int DeletePictureFiles(const QString& workDir, const std::function<void()>& afterEach) {

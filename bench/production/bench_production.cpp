@@ -1,6 +1,7 @@
 // Production speed: a 60-second album of 20 photos with one song, made as
-// VCD, DVD and MPEG-4 at 352x288 and as MPEG-4 at 1408x1152. For each, side
-// by side:
+// VCD, DVD and MPEG-4 at 352x288, as MPEG-4 at 1408x1152, and as MPEG-4 at
+// 1920x1080 (16:9, our 4:3 design between bands) from photos of 4000x3000.
+// For each, side by side:
 //   (a) our production (the --make command, in this process);
 //   (b) the conversion library alone encoding the same frames, read from
 //       picture files already in the page cache (the floor: encoding);
@@ -56,11 +57,13 @@ int runTool(const QString& program, const QStringList& arguments) {
 struct Case {
     const char* name;
     const char* format;       // --format
-    int clarity;              // --clarity
+    int clarity;              // --clarity; 0: --size WIDTHxHEIGHT
     int preset;               // for (b)
     QStringList ffmpegCodec;  // for (c)
     int width;
     int height;
+    QSize capture;     // the size the production captures at
+    bool largePhotos;  // the photos of 4000x3000
 };
 
 // The library alone: `frames` picture files in turn, `song` as sound.
@@ -76,12 +79,14 @@ void floorAudioSource(int32_t source, int32_t index) {
 }
 
 double floorCpu = 0;
-double encodeFloor(const QString& output, int preset) {
+double encodeFloor(const QString& output, int preset, const QSize& frame) {
     const int32_t converter = MclCreate();
     MclAssignVideoSource(converter, floorVideoSource);
     MclAssignAudioSource(converter, floorAudioSource);
     if (preset != MCL_PRESET_NONE) MclSetFormatPreset(converter, preset, MCL_TV_PAL);
     MclVideoSetKeepDuration(converter, 1);
+    if (preset == MCL_PRESET_MP4 || preset == MCL_PRESET_NONE)
+        MclVideoSetFrameSize(converter, frame.width(), frame.height());
     MclVideoSetFileName(converter, output.toUtf8().constData());
     QElapsedTimer clock;
     clock.start();
@@ -150,6 +155,14 @@ int main(int argc, char* argv[]) {
         moviemaker::DrawSamplePhoto(1600, 1200, unsigned(i + 1)).save(path, "JPEG", 90);
         photos << path;
     }
+    // The 16:9 case's photos: as large as a camera's.
+    QStringList largePhotos;
+    if (only.isEmpty() || QStringLiteral("MP4 1920x1080").contains(only, Qt::CaseInsensitive))
+        for (int i = 0; i < photoCount; ++i) {
+            const QString path = dir.filePath(QStringLiteral("in/large%1.jpg").arg(i + 1));
+            moviemaker::DrawSamplePhoto(4000, 3000, unsigned(i + 1)).save(path, "JPEG", 90);
+            largePhotos << path;
+        }
     const QString song = dir.filePath("in/song.wav");
     runTool("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
                        QStringLiteral("sine=frequency=330:duration=%1").arg(seconds), "-ac", "2", song});
@@ -166,11 +179,32 @@ int main(int argc, char* argv[]) {
     qputenv("XDG_RUNTIME_DIR", dir.filePath("runtime").toUtf8());
     FILE* quiet = std::fopen("/dev/null", "w");
 
+    const QSize standard(352, 288);
+    // The 16:9 case encodes as ours does: x264 "medium" at quality 21, AAC at 160 kbit/s.
+    const QStringList sameH264 = {"-c:v", "libx264", "-preset", "medium", "-crf", "21",  "-g",    "250", "-bf",
+                                  "3",    "-c:a",    "aac",     "-b:a",   "160k", "-ar", "48000", "-f",  "mp4"};
     const Case cases[] = {
-        {"VCD 352x288", "vcd", 1, MCL_PRESET_VCD, {"-target", "pal-vcd"}, 352, 288},
-        {"DVD 352x288", "dvd", 1, MCL_PRESET_DVD, {"-target", "pal-dvd"}, 720, 576},
-        {"MP4 352x288", "mp4", 1, MCL_PRESET_MP4, {"-c:v", "libx264", "-c:a", "aac", "-f", "mp4"}, 352, 288},
-        {"MP4 1408x1152", "mp4", 3, MCL_PRESET_MP4, {"-c:v", "libx264", "-c:a", "aac", "-f", "mp4"}, 1408, 1152},
+        {"VCD 352x288", "vcd", 1, MCL_PRESET_VCD, {"-target", "pal-vcd"}, 352, 288, standard, false},
+        {"DVD 352x288", "dvd", 1, MCL_PRESET_DVD, {"-target", "pal-dvd"}, 720, 576, standard, false},
+        {"MP4 352x288",
+         "mp4",
+         1,
+         MCL_PRESET_MP4,
+         {"-c:v", "libx264", "-c:a", "aac", "-f", "mp4"},
+         352,
+         288,
+         standard,
+         false},
+        {"MP4 1408x1152",
+         "mp4",
+         3,
+         MCL_PRESET_MP4,
+         {"-c:v", "libx264", "-c:a", "aac", "-f", "mp4"},
+         1408,
+         1152,
+         QSize(1408, 1152),
+         false},
+        {"MP4 1920x1080", "mp4", 0, MCL_PRESET_MP4, sameH264, 1920, 1080, QSize(1320, 1080), true},
     };
     std::printf("%d-second album, %d photos, one song\n", seconds, photoCount);
     // Wall seconds, then CPU seconds (all threads; for (c) the ffmpeg process):
@@ -180,10 +214,13 @@ int main(int argc, char* argv[]) {
     for (const Case& c : cases) {
         if (!only.isEmpty() && !QString::fromLatin1(c.name).contains(only, Qt::CaseInsensitive)) continue;
         const QString ours = dir.filePath(QStringLiteral("ours-%1-%2").arg(c.format).arg(c.clarity));
+        const QStringList& albumPhotos = c.largePhotos ? largePhotos : photos;
         QStringList arguments = {"--make", ours, "--template", templateFile, "--photos"};
-        arguments << photos << "--music" << song << "--sync"
+        arguments << albumPhotos << "--music" << song << "--sync"
                   << "music"
-                  << "--format" << c.format << "--clarity" << QString::number(c.clarity);
+                  << "--format" << c.format;
+        if (c.clarity > 0) arguments << "--clarity" << QString::number(c.clarity);
+        else arguments << "--size" << QStringLiteral("%1x%2").arg(c.width).arg(c.height);
         QElapsedTimer clock;
         clock.start();
         const double cpuBefore = processCpu();
@@ -195,22 +232,25 @@ int main(int argc, char* argv[]) {
 
         // The same frames as picture files at the capture size, decoded
         // from our output before the clock starts.
-        const QSize capture = c.clarity == 3 ? QSize(1408, 1152) : QSize(352, 288);
+        const QSize capture = c.capture;
         const QString framesDir = dir.filePath(QStringLiteral("frames-%1-%2").arg(c.format).arg(c.clarity));
         QDir().mkpath(framesDir);
+        // In the 16:9 frame the captures stand in the middle between bands:
+        // the frames are cut back to them, as the library gets them.
+        const QString fit = c.clarity == 0 ? QStringLiteral("crop") : QStringLiteral("scale");
         runTool("ffmpeg", {"-v", "error", "-i", made, "-vf",
-                           QStringLiteral("fps=25,scale=%1:%2").arg(capture.width()).arg(capture.height()),
+                           QStringLiteral("fps=25,%1=%2:%3").arg(fit).arg(capture.width()).arg(capture.height()),
                            framesDir + "/f%05d.bmp"});
         floorFrames.clear();
         for (const QString& name : QDir(framesDir).entryList({"*.bmp"}, QDir::Files, QDir::Name))
             floorFrames << framesDir + u'/' + name;
         floorSong = song;
         for (const QString& frame : floorFrames) QFile(frame).open(QIODevice::ReadOnly);  // warm the cache
-        const double b =
-            encodeFloor(dir.filePath(QStringLiteral("floor-%1-%2").arg(c.format).arg(c.clarity)), c.preset);
+        const double b = encodeFloor(dir.filePath(QStringLiteral("floor-%1-%2").arg(c.format).arg(c.clarity)), c.preset,
+                                     QSize(c.width, c.height));
         QDir(framesDir).removeRecursively();
 
-        const QStringList shown = photos.mid(0, std::max(1, seconds / 3));
+        const QStringList shown = albumPhotos.mid(0, std::max(1, seconds / 3));
         const double cTime = ffmpegSlideshow(shown, song, c,
                                              dir.filePath(QStringLiteral("ffmpeg-%1-%2.%3")
                                                               .arg(c.format)

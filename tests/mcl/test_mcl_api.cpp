@@ -60,7 +60,7 @@ TEST(MclInterface, HandlesOfOneKindAreRefusedAsAnother) {
     EXPECT_EQ(MclConvert(list), MCL_EINVAL);
     EXPECT_EQ(MclListAdd(converter, "x.bmp", MCL_KIND_VIDEO, 0, 0), MCL_EINVAL);
     EXPECT_EQ(MclSourceSetFile(converter, "x.bmp"), MCL_EINVAL);
-    EXPECT_EQ(MclSetFormatPreset(converter, 3, MCL_TV_PAL), MCL_EINVAL);
+    EXPECT_EQ(MclSetFormatPreset(converter, 4, MCL_TV_PAL), MCL_EINVAL);
     EXPECT_EQ(MclSetFormatPreset(converter, MCL_PRESET_DVD, 2), MCL_EINVAL);
     EXPECT_EQ(MclListAdd(list, "x.bmp", 4, 0, 0), MCL_EINVAL);
     EXPECT_EQ(MclGetError(), MCL_EINVAL);

@@ -77,10 +77,12 @@ TEST_P(MclFormats, OutputFollowsTheStandard) {
     EXPECT_EQ(video["height"].toInt(), c.height ? c.height : 240);
     EXPECT_EQ(video["r_frame_rate"].toString(), c.rate);
     if (c.authoring) {
-        // The disc standards display 4:3 whatever their pixel grid.
+        // The disc standards display 4:3 whatever their pixel grid; the
+        // wide DVD 16:9 on the same grid.
+        const double shape = c.preset == MCL_PRESET_DVD_WIDE ? 16.0 / 9.0 : 4.0 / 3.0;
         const QStringList dar = video["display_aspect_ratio"].toString().split(':');
         ASSERT_EQ(dar.size(), 2);
-        EXPECT_NEAR(dar[0].toDouble() / dar[1].toDouble(), 4.0 / 3.0, 0.01);
+        EXPECT_NEAR(dar[0].toDouble() / dar[1].toDouble(), shape, 0.01);
     }
     EXPECT_EQ(audio["codec_name"].toString(), c.audioCodec);
     EXPECT_EQ(audio["sample_rate"].toString().toInt(), c.sampleRate);
@@ -130,6 +132,10 @@ INSTANTIATE_TEST_SUITE_P(Presets, MclFormats,
                                                       576, "25/1", 48000, "dvd", 0, 448000},
                                            FormatCase{"DvdNtsc", MCL_PRESET_DVD, MCL_TV_NTSC, "mpeg2video", "ac3", 720,
                                                       480, "30000/1001", 48000, "dvd", 0, 448000},
+                                           FormatCase{"DvdWidePal", MCL_PRESET_DVD_WIDE, MCL_TV_PAL, "mpeg2video",
+                                                      "ac3", 720, 576, "25/1", 48000, "dvd", 0, 448000},
+                                           FormatCase{"DvdWideNtsc", MCL_PRESET_DVD_WIDE, MCL_TV_NTSC, "mpeg2video",
+                                                      "ac3", 720, 480, "30000/1001", 48000, "dvd", 0, 448000},
                                            FormatCase{"Mp4Pal", MCL_PRESET_MP4, MCL_TV_PAL, "h264", "aac", 0, 0, "25/1",
                                                       48000, nullptr, 0, 0},
                                            FormatCase{"Mp4Ntsc", MCL_PRESET_MP4, MCL_TV_NTSC, "h264", "aac", 0, 0,
@@ -627,7 +633,12 @@ INSTANTIATE_TEST_SUITE_P(
                       FillCase{"DvdPalCapture", MCL_PRESET_DVD, MCL_TV_PAL, 352, 288, 720, 576, true},
                       FillCase{"DvdNtscFourThree", MCL_PRESET_DVD, MCL_TV_NTSC, 640, 480, 720, 480, true},
                       FillCase{"VcdPalNarrow", MCL_PRESET_VCD, MCL_TV_PAL, 300, 288, 352, 288, false},
-                      FillCase{"DvdPalSquare", MCL_PRESET_DVD, MCL_TV_PAL, 300, 300, 720, 576, false}),
+                      FillCase{"DvdPalSquare", MCL_PRESET_DVD, MCL_TV_PAL, 300, 300, 720, 576, false},
+                      // The wide DVD: a 16:9 picture of square pixels fills
+                      // it, a capture of the 4:3 stage stands between bands.
+                      FillCase{"DvdWidePalWide", MCL_PRESET_DVD_WIDE, MCL_TV_PAL, 1024, 576, 720, 576, true},
+                      FillCase{"DvdWideNtscWide", MCL_PRESET_DVD_WIDE, MCL_TV_NTSC, 640, 360, 720, 480, true},
+                      FillCase{"DvdWidePalStage", MCL_PRESET_DVD_WIDE, MCL_TV_PAL, 352, 288, 720, 576, false}),
     [](const ::testing::TestParamInfo<FillCase>& info) { return std::string(info.param.name); });
 
 TEST(MclConvert, KeepDurationOffGivesOneOutputFramePerInputFrame) {

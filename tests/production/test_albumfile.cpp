@@ -104,6 +104,7 @@ protected:
         document.outroText2 = QString();
         document.tvStandard = QStringLiteral("NTSC");
         document.pictureClarity = album::ClarityHigh;
+        document.discAspect = album::AspectWide;
         document.outputFormat = QStringLiteral("DVD");
         return document;
     }
@@ -136,6 +137,18 @@ TEST_F(AlbumFileTest, EveryChoiceIsWrittenReadAndRebuiltAsItWas) {
     EXPECT_GT(state_.introFrames, 20);
     EXPECT_TRUE(album::HasValidOutro(state_));
     EXPECT_EQ(state_.music[0].duration, QStringLiteral("00:02"));
+    EXPECT_EQ(state_.discAspect, album::AspectWide);
+
+    // The 16:9 frames are kept under their own names.
+    for (const QString& clarity : {album::ClarityHd720, album::ClarityHd1080}) {
+        AlbumDocument wide = document;
+        wide.pictureClarity = clarity;
+        ASSERT_TRUE(album::SaveAlbumFile(file + QStringLiteral(".wide"), wide));
+        auto again = album::LoadAlbumFile(file + QStringLiteral(".wide"));
+        ASSERT_TRUE(again.ok()) << again.error().toStdString();
+        EXPECT_EQ(again->pictureClarity, clarity);
+        QFile::remove(file + QStringLiteral(".wide"));
+    }
 
     // The cropped photo's work file is drawn from its source by its crop row,
     // as the crop editor draws it.
@@ -309,6 +322,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"UnknownSync", good("\"sync\":\"forever\""), "\"sync\""},
         BadCase{"UnknownTv", good("\"output\":{\"tv\":\"secam\"}"), "\"output.tv\""},
         BadCase{"UnknownFormat", good("\"output\":{\"format\":\"mkv\"}"), "\"output.format\""},
+        BadCase{"UnknownAspect", good("\"output\":{\"aspect\":\"21:9\"}"), "\"output.aspect\""},
         BadCase{"ColourNotOffered", good("\"lyricStyle\":{\"color\":\"0x123456\"}"), "\"lyricStyle.color\""},
         // Text sent to the movies as a variable value: only the offered ones.
         BadCase{"ScriptInAlignment", good("\"lyricStyle\":{\"align\":\"left&LRC_x=9\"}"), "\"lyricStyle.align\""},

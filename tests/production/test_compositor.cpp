@@ -1,6 +1,7 @@
 // The frame compositor and the whole production, with the conversion
 // library's double recording every call.
 
+#include "photofixtures.h"
 #include "production/production.h"
 #include "productionfixture.h"
 #include "recordinglibrary.h"
@@ -373,6 +374,70 @@ TEST(Compositor, CapturesAtTheClaritySizeAndTheOutroAtTheStandardSize) {
         EXPECT_EQ(QFileInfo(capture).size(), 54 + 352 * 3 * 288);
     }
     EXPECT_EQ(ClaritySize(QStringLiteral("other")), std::nullopt);
+}
+
+// The album's frame and the capture in it: a stage of the frame's shape fills
+// it; another is fitted keeping its shape, for the library to centre between
+// bands.
+TEST(Compositor, TheStageIsCapturedAtItsOwnShapeInsideTheFrame) {
+    struct Case {
+        QSize stage, frame, capture;
+    };
+    for (const Case& c : {
+             Case{{352, 288}, {352, 288}, {352, 288}},      // our 4:3 designs in the TV frame
+             Case{{252, 188}, {704, 576}, {704, 576}},      // a 4:3 stage within a tenth of it
+             Case{{352, 288}, {1280, 720}, {880, 720}},     // 4:3 designs in 16:9: bands left and right
+             Case{{352, 288}, {1920, 1080}, {1320, 1080}},  //
+             Case{{640, 360}, {1920, 1080}, {1920, 1080}},  // a wide design fills a wide frame
+             Case{{512, 288}, {1280, 720}, {1280, 720}},    //
+             Case{{640, 360}, {352, 288}, {352, 198}},      // and stands between bands above and below in 4:3
+             Case{{640, 360}, {1024, 576}, {1024, 576}},    // the wide DVD's frame
+             Case{{}, {704, 576}, {704, 576}},              // a stage not known takes the frame
+         })
+        EXPECT_EQ(CaptureSizeFor(c.stage, c.frame), c.capture)
+            << c.stage.width() << "x" << c.stage.height() << " in " << c.frame.width() << "x" << c.frame.height();
+
+    struct FrameCase {
+        QString clarity;
+        const char* format;
+        QString aspect;
+        QSize frame;
+    };
+    for (const FrameCase& c : {
+             FrameCase{ClarityStandard, "MP4", AspectStandard, {352, 288}},
+             FrameCase{ClarityHd720, "MP4", AspectStandard, {1280, 720}},
+             FrameCase{ClarityHd1080, "AVI", AspectStandard, {1920, 1080}},
+             FrameCase{ClarityHd1080, "AVI", AspectWide, {1920, 1080}},  // the shape is a DVD's only
+             FrameCase{ClarityStandard, "MP4", AspectWide, {352, 288}},
+             FrameCase{ClarityStandard, "DVD", AspectWide, {512, 288}},  // the DVD's lines, 16:9 wide
+             FrameCase{ClarityHigh, "DVD", AspectWide, {1024, 576}},
+             FrameCase{ClarityHigh, "DVD", AspectStandard, {704, 576}},
+             FrameCase{ClarityHd720, "DVD", AspectWide, {1280, 720}},
+         })
+        EXPECT_EQ(OutputFrameSize(c.clarity, QString::fromLatin1(c.format), c.aspect), c.frame)
+            << c.clarity.toStdString() << " " << c.format << " " << c.aspect.toStdString();
+    EXPECT_EQ(OutputFrameSize(QStringLiteral("other"), QStringLiteral("DVD"), AspectWide), std::nullopt);
+}
+
+// In a 16:9 frame the 4:3 effects movie is captured unstretched: the capture
+// is the movie drawn at its own shape, 880 x 720 in 1280 x 720, and the
+// production asks the library for the whole frame.
+TEST(Compositor, AFourThreeMovieInASixteenNineFrameIsCapturedAtItsShape) {
+    AlbumFolder album;
+    album.setEffectsMovieBytes(albumtest::minimalSwf(10, QString(), QSize(352, 288)));
+    album.addPhotos(1);
+    album.state.outputFormat = QStringLiteral("MP4");
+    FrameCompositor compositor(album.state, ClarityHd720, {});
+    ASSERT_TRUE(compositor.PrepareProduction());
+    EXPECT_EQ(compositor.outputFrameSize(), QSize(1280, 720));
+    EXPECT_EQ(compositor.effectsCaptureSize(), QSize(880, 720));
+    QStringList video, audio;
+    ASSERT_TRUE(compositor.FillSourceLists(video, audio));
+    const QString capture = album.path(workfiles::CaptureBitmap);
+    EXPECT_EQ(QImage(capture).size(), QSize(880, 720));
+    const QImage drawn =
+        compositor.effects().renderImage(QSize(880, 720), swf::Quality::High).convertToFormat(QImage::Format_RGB888);
+    EXPECT_EQ(QImage(capture).convertToFormat(QImage::Format_RGB888), drawn);
 }
 
 TEST(Production, ACaptureThatCannotBeWrittenStopsWithAMessageNamingIt) {

@@ -433,6 +433,98 @@ INSTANTIATE_TEST_SUITE_P(Formats, FramedAlbums,
                                            FramedCase{"Mp4", "mp4", ".mp4", nullptr}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct WideCase {
+    const char* name;
+    QStringList options;  // the frame options
+    const char* extension;
+    int width, height;      // of the file's pictures
+    const char* authoring;  // "dvd" or nullptr
+    const char* tv;
+};
+
+void PrintTo(const WideCase& c, std::ostream* os) { *os << c.name; }
+
+class WideAlbums : public ::testing::TestWithParam<WideCase> {};
+
+// The 16:9 outputs: 1280 x 720 and 1920 x 1080 of square pixels, and the DVD
+// shown 16:9. Each decodes to its end and displays 16:9; our 4:3 design
+// stands in the middle unstretched, between even black bands, with the
+// photos where the movie shows them.
+TEST_P(WideAlbums, AFourThreeDesignStandsBetweenEvenBands) {
+    const WideCase& c = GetParam();
+    QTemporaryDir out;
+    const QString chosen = out.filePath(QStringLiteral("wide"));
+    const ToolResult r =
+        make(QStringList{"--make", chosen, "--template", sample().templateFile, "--photos", sample().redPhoto,
+                         sample().bluePhoto, "--music", sample().song, "--tv", c.tv} +
+             c.options);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QString file = chosen + QString::fromLatin1(c.extension);
+    EXPECT_EQ(mcltest::decodeErrors(file), QByteArray());
+    const QJsonObject probed = mcltest::probe(file);
+    const QJsonObject video = mcltest::firstStream(probed, "video");
+    EXPECT_EQ(video["width"].toInt(), c.width);
+    EXPECT_EQ(video["height"].toInt(), c.height);
+    const QStringList dar = video["display_aspect_ratio"].toString().split(u':');
+    ASSERT_EQ(dar.size(), 2) << video["display_aspect_ratio"].toString().toStdString();
+    EXPECT_NEAR(dar[0].toDouble() / dar[1].toDouble(), 16.0 / 9.0, 0.01);
+    EXPECT_NEAR(probed["format"].toObject()["duration"].toString().toDouble(), 75 * 0.04 - 0.04, 0.2);
+    expectDiscAccepted(file, c.authoring, c.tv, out);
+
+    // Seen at the display's shape, 320 x 180: the 11:9 stage is 220 wide
+    // from column 50, whatever the file's pixel grid.
+    const std::vector<QImage> frames = decodeRgb(file, 320, 180);
+    ASSERT_GT(frames.size(), 60u);
+    int left = 320, right = -1;
+    for (const QImage& frame : frames)
+        for (int y = 0; y < 180; y += 3)
+            for (int x = 0; x < 320; ++x)
+                if (!near(frame.pixelColor(x, y), Qt::black, 24)) left = std::min(left, x), right = std::max(right, x);
+    EXPECT_NEAR(left, 50, 2);
+    EXPECT_NEAR(right, 269, 2);
+    EXPECT_NEAR(left, 319 - right, 2) << "uneven bands";
+    const double rate = QByteArray(c.tv) == "ntsc" ? 29.97 : 25.0;
+    for (const moviemaker::PhotoShow& show : sample().shows) {
+        const size_t index = size_t((show.frame + 1.5) * 0.04 * rate);
+        ASSERT_LT(index, frames.size());
+        const QColor colour = show.picture == 1 ? kRed : kBlue;
+        const double gain = album::EndingFrameGain(sample().effectsFrames - 2 - (show.frame + 1));
+        const QColor expected(int(colour.red() * gain), int(colour.green() * gain), int(colour.blue() * gain));
+        const QColor seen = middleColour(frames[index]);
+        EXPECT_TRUE(near(seen, expected, 60))
+            << "picture " << show.picture << " at movie frame " << show.frame << ": saw " << seen.name().toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, WideAlbums,
+    ::testing::Values(
+        WideCase{"Mp4At720", {"--format", "mp4", "--size", "1280x720"}, ".mp4", 1280, 720, nullptr, "pal"},
+        WideCase{"AviAt1080", {"--format", "avi", "--size", "1920x1080"}, ".avi", 1920, 1080, nullptr, "pal"},
+        WideCase{"DvdWidePal", {"--format", "dvd", "--aspect", "16:9"}, ".mpg", 720, 576, "dvd", "pal"},
+        WideCase{
+            "DvdWideNtsc", {"--format", "dvd", "--aspect", "16:9", "--clarity", "2"}, ".mpg", 720, 480, "dvd", "ntsc"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The frame options are refused where they mean nothing, before anything is
+// made: a 16:9 size on a disc, the 16:9 shape outside a DVD, --size beside
+// --clarity, sizes not offered.
+TEST(CommandLine, FrameOptionsOutsideTheirFormatsAreRefused) {
+    QTemporaryDir out;
+    const QString chosen = out.filePath(QStringLiteral("refused"));
+    const QStringList base = {"--make", chosen, "--template", sample().templateFile, "--photos", sample().redPhoto};
+    for (const QStringList& options :
+         {QStringList{"--format", "dvd", "--size", "1280x720"}, QStringList{"--format", "vcd", "--size", "1920x1080"},
+          QStringList{"--format", "mp4", "--aspect", "16:9"},
+          QStringList{"--format", "mp4", "--size", "1280x720", "--clarity", "2"},
+          QStringList{"--format", "mp4", "--size", "1024x768"}, QStringList{"--format", "dvd", "--aspect", "21:9"}}) {
+        const ToolResult r = make(base + options);
+        EXPECT_EQ(r.exitCode, 2) << options.join(u' ').toStdString();
+        EXPECT_EQ(r.err.trimmed().count('\n'), 0) << r.err.toStdString();
+        EXPECT_TRUE(QDir(out.path()).entryList(QDir::Files).isEmpty()) << options.join(u' ').toStdString();
+    }
+}
+
 // The clarity chosen sets the album's size even when an intro of the small
 // size comes first: the intro is scaled up into the frame and the photo part
 // keeps its large captures.

@@ -268,6 +268,7 @@ struct PresetCase {
     const char* format;
     const char* tv;
     const char* expectedCall;  // nullptr: no preset call
+    const char* aspect = "";   // of a DVD
 };
 
 void PrintTo(const PresetCase& c, std::ostream* os) { *os << c.name; }
@@ -282,6 +283,7 @@ TEST_P(PresetTable, PicksThePresetFromFormatAndTvStandard) {
     inputs.videoInputs = {QStringLiteral("/w/a.bmp")};
     inputs.outputFormat = QString::fromLatin1(c.format);
     inputs.tvStandard = QString::fromLatin1(c.tv);
+    inputs.discAspect = QString::fromLatin1(c.aspect);
     run.RunConversion(inputs);
     const QStringList presets = library.callsNamed(QStringLiteral("SetFormatPreset"));
     if (c.expectedCall) EXPECT_EQ(presets, QStringList{QString::fromLatin1(c.expectedCall)});
@@ -294,6 +296,11 @@ INSTANTIATE_TEST_SUITE_P(Formats, PresetTable,
                                            PresetCase{"SvcdPal", "SVCD", "PAL", "SetFormatPreset(1, 0)"},
                                            PresetCase{"DvdNtsc", "DVD", "NTSC", "SetFormatPreset(2, 1)"},
                                            PresetCase{"Mp4Pal", "MP4", "PAL", "SetFormatPreset(6, 0)"},
+                                           PresetCase{"DvdWidePal", "DVD", "PAL", "SetFormatPreset(3, 0)", "16:9"},
+                                           PresetCase{"DvdWideNtsc", "DVD", "NTSC", "SetFormatPreset(3, 1)", "16:9"},
+                                           PresetCase{"DvdFourThree", "DVD", "PAL", "SetFormatPreset(2, 0)", "4:3"},
+                                           // The shape is a DVD's: MPEG-4 takes its shape from its frame.
+                                           PresetCase{"Mp4WideShape", "MP4", "PAL", "SetFormatPreset(6, 0)", "16:9"},
                                            PresetCase{"UnknownTv", "DVD", "SECAM", nullptr},
                                            PresetCase{"UnknownFormat", "MOV", "PAL", nullptr}),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -556,6 +556,59 @@ TEST_F(ProductionWindowTest, TvStandardDialogSetsTheStandardOnlyWithOk) {
     EXPECT_EQ(state().tvStandard, QStringLiteral("PAL"));
 }
 
+// The 16:9 choices of the output dialogs reach the library: the 1080p clarity
+// sizes the MPEG-4 frame (the 4:3 design captured at its shape inside it),
+// the DVD's 16:9 shape, taken with OK, picks the wide DVD preset.
+TEST_F(ProductionWindowTest, SixteenNineChoicesSizeTheFrameAndShapeTheDvd) {
+    startAlbum();
+    auto* clarity = window<TForm17>();
+    auto* hd1080 = clarity->findChild<QRadioButton*>(QStringLiteral("Hd1080Radio"));
+    ASSERT_TRUE(hd1080);
+    EXPECT_EQ(hd1080->text(), QStringLiteral("全高清 1080p (16:9)"));
+    auto* hd720 = clarity->findChild<QRadioButton*>(QStringLiteral("Hd720Radio"));
+    ASSERT_TRUE(hd720);
+    EXPECT_EQ(hd720->text(), QStringLiteral("高清 720p (16:9)"));
+    main_->suiButton26->setEnabled(true);
+    QTimer::singleShot(0, [&] {
+        hd1080->click();
+        clarity->close();
+    });
+    main_->suiButton26->click();
+    EXPECT_EQ(state().pictureClarity, album::ClarityHd1080);
+
+    productiontest::RecordingLibrary library;
+    productionWindow()->setConversionLibrary(library);
+    QSize captureSize;
+    duringProduction = [&](TfrmMain& window) {
+        if (window.production()) captureSize = window.production()->compositor().effectsCaptureSize();
+    };
+    produce(main_->suiButton20, out("wide"));  // MPEG-4
+    EXPECT_EQ(library.callsNamed(QStringLiteral("VideoSetFrameSize")), QStringList{"VideoSetFrameSize(1920, 1080)"});
+    EXPECT_EQ(captureSize.height(), 1080);
+    EXPECT_LT(captureSize.width(), 1920);
+
+    auto* tv = window<TForm9>();
+    auto* wide = tv->findChild<QRadioButton*>(QStringLiteral("AspectWideRadio"));
+    ASSERT_TRUE(wide);
+    main_->suiButton16->setEnabled(true);
+    auto answer = [&](QRadioButton* choice, bool ok) {
+        QTimer::singleShot(0, [=] {
+            choice->click();
+            (ok ? tv->suiButton1 : tv->suiButton2)->click();
+        });
+        main_->suiButton16->click();
+    };
+    answer(wide, false);
+    EXPECT_EQ(state().discAspect, album::AspectStandard);
+    answer(wide, true);
+    EXPECT_EQ(state().discAspect, album::AspectWide);
+
+    productiontest::RecordingLibrary dvdLibrary;
+    productionWindow()->setConversionLibrary(dvdLibrary);
+    produce(main_->suiButton14, out("disc"));  // DVD
+    EXPECT_EQ(dvdLibrary.callsNamed(QStringLiteral("SetFormatPreset")), QStringList{"SetFormatPreset(3, 0)"});
+}
+
 // ---- album files ----------------------------------------------------------------
 
 const QString kTitle = QStringLiteral(" - 《Pelmaro》2012 －V8.0");
@@ -649,6 +702,28 @@ TEST_F(ProductionWindowTest, TheTitleMarksUnsavedChangesAndClosingAsksFirst) {
 
 // A file that is no album file changes nothing; an album whose photo is gone
 // opens without it and names it in one message.
+// An album opened again shows its 16:9 choices in the output dialogs.
+TEST_F(ProductionWindowTest, AnOpenedAlbumShowsItsSixteenNineChoices) {
+    startAlbum();
+    state().pictureClarity = album::ClarityHd720;
+    state().discAspect = album::AspectWide;
+    const QString file = out(QStringLiteral("wide.pmalbum"));
+    chooser_.answers << QStringList{file};
+    main_->SaveAlbumButton->click();
+    ASSERT_TRUE(QFileInfo::exists(file));
+    // The dialogs show other choices until the album is opened.
+    window<TForm17>()->ShowClarity(album::ClarityStandard);
+    window<TForm9>()->AspectStandardRadio->setChecked(true);
+
+    chooser_.answers << QStringList{file};
+    main_->OpenAlbumButton->click();
+    EXPECT_EQ(state().pictureClarity, album::ClarityHd720);
+    EXPECT_EQ(state().discAspect, album::AspectWide);
+    EXPECT_TRUE(window<TForm17>()->findChild<QRadioButton*>(QStringLiteral("Hd720Radio"))->isChecked());
+    EXPECT_FALSE(window<TForm17>()->suiRadioButton1->isChecked());
+    EXPECT_TRUE(window<TForm9>()->findChild<QRadioButton*>(QStringLiteral("AspectWideRadio"))->isChecked());
+}
+
 TEST_F(ProductionWindowTest, ABadAlbumFileChangesNothingAndAMissingPhotoIsNamed) {
     startAlbum();
     const QString good = out(QStringLiteral("good.pmalbum"));

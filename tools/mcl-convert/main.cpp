@@ -62,7 +62,7 @@ void onError(int32_t, int32_t, int32_t* answer) {
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: mcl-convert --preset vcd|svcd|dvd|mp4|avi --tv pal|ntsc\n"
+                 "usage: mcl-convert --preset vcd|svcd|dvd|dvd-wide|mp4|avi --tv pal|ntsc\n"
                  "                   [--video FILE]... [--video-repeat FILE:N]... [--audio FILE]...\n"
                  "                   -o OUT\n");
     return 2;
@@ -89,6 +89,7 @@ int main(int argc, char** argv) {
             if (value == "vcd") preset = MCL_PRESET_VCD;
             else if (value == "svcd") preset = MCL_PRESET_SVCD;
             else if (value == "dvd") preset = MCL_PRESET_DVD;
+            else if (value == "dvd-wide") preset = MCL_PRESET_DVD_WIDE;
             else if (value == "mp4") preset = MCL_PRESET_MP4;
             else if (value == "avi") preset = MCL_PRESET_NONE;
             else return usage();

@@ -9,6 +9,7 @@ namespace {
 constexpr AVRational kPalRate{25, 1};
 constexpr AVRational kNtscRate{30000, 1001};
 constexpr AVRational kFourThree{4, 3};
+constexpr AVRational kSixteenNine{16, 9};
 
 // Video buffer verifier sizes of the disc standards, in bits.
 constexpr int kVcdBuffer = 40 * 1024 * 8;
@@ -127,6 +128,13 @@ const PresetRow kPresets[] = {
 
 std::optional<OutputFormat> formatFor(int32_t preset, int32_t tv) {
     if (tv != MCL_TV_PAL && tv != MCL_TV_NTSC) return std::nullopt;
+    // The wide DVD is the DVD stream on the same pixel grid with wider
+    // pixels: the display shape is all that differs.
+    if (preset == MCL_PRESET_DVD_WIDE) {
+        std::optional<OutputFormat> f = formatFor(MCL_PRESET_DVD, tv);
+        if (f) f->displayAspect = kSixteenNine;
+        return f;
+    }
     for (const PresetRow& row : kPresets) {
         if (row.preset != preset) continue;
         OutputFormat f = row.pal;

@@ -59,11 +59,12 @@ extern "C" {
 #define MCL_KIND_AUDIO 16 /* a sound file, or a video whose sound is used */
 
 /* Format presets for MclSetFormatPreset. */
-#define MCL_PRESET_NONE (-1) /* MPEG-4 Part 2 + MP3 in AVI at the first picture's size, 25 frames/s */
-#define MCL_PRESET_VCD 0     /* MPEG-1 + MP2, VCD program stream */
-#define MCL_PRESET_SVCD 1    /* MPEG-2 + MP2, SVCD program stream */
-#define MCL_PRESET_DVD 2     /* MPEG-2 + AC-3, DVD program stream */
-#define MCL_PRESET_MP4 6     /* H.264 + AAC in MP4 at the first picture's size */
+#define MCL_PRESET_NONE (-1)  /* MPEG-4 Part 2 + MP3 in AVI at the first picture's size, 25 frames/s */
+#define MCL_PRESET_VCD 0      /* MPEG-1 + MP2, VCD program stream */
+#define MCL_PRESET_SVCD 1     /* MPEG-2 + MP2, SVCD program stream */
+#define MCL_PRESET_DVD 2      /* MPEG-2 + AC-3, DVD program stream */
+#define MCL_PRESET_DVD_WIDE 3 /* as MCL_PRESET_DVD, displayed 16:9 (anamorphic) */
+#define MCL_PRESET_MP4 6      /* H.264 + AAC in MP4 at the first picture's size */
 
 /* TV systems for MclSetFormatPreset. */
 #define MCL_TV_PAL 0  /* 25 frames/s, 576 (VCD 288) lines */
