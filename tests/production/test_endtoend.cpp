@@ -1099,8 +1099,9 @@ TEST(LyricsInProduction, OutlineKeepsALineLegibleOnAWhitePhoto) {
         album.state.photos.append(PhotoRow{QStringLiteral("p1"), QStringLiteral("/p1.jpg")});
         QTemporaryDir inputs;
         const QString song = inputs.filePath("song.wav");
-        mcltest::makeTone(song, 2.0);
-        album.state.music.append(MusicRow{QStringLiteral("song"), song, QStringLiteral("00:02")});
+        // Four seconds, so that frame 30 comes before the fading last two.
+        mcltest::makeTone(song, 4.0);
+        album.state.music.append(MusicRow{QStringLiteral("song"), song, QStringLiteral("00:04")});
         testing_support::writeFile(inputs.filePath("song.lrc"), "[00:00.00]HELLO\n");
         album.state.lyrics = {{QStringLiteral("song"), inputs.filePath("song.lrc")}};
         EXPECT_TRUE(ChooseLyricColor(album.state.lyricStyle, 6));  // yellow
@@ -1108,7 +1109,7 @@ TEST(LyricsInProduction, OutlineKeepsALineLegibleOnAWhitePhoto) {
         ChooseLyricWeight(album.state.lyricStyle, LyricWeight::Bold);
         album.state.lyricStyle.y = QStringLiteral("125");
         if (!outline) ChooseLyricOutline(album.state.lyricStyle, false);
-        album.state.musicSeconds = 2.0;
+        album.state.musicSeconds = 4.0;
         album.state.syncMode = SyncMusicLength;
         album.state.tvStandard = QStringLiteral("PAL");
 
