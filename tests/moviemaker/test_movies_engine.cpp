@@ -388,7 +388,7 @@ TEST(LyricMovies, OutlineKeepsALineLegibleOnWhite) {
     const auto drawn = [&](std::optional<bool> outline) {
         QTemporaryDir dir;
         for (int k = 1; k <= movie.groups.first().photoCount; ++k)
-            writeJpeg(dir.filePath(QStringLiteral("tupian%1.jpg").arg(k)), {mm::kPictureWidth, mm::kPictureHeight},
+            writeJpeg(dir.filePath(album::workfiles::stagePictureName(k)), {mm::kStageWidth, mm::kStageHeight},
                       qRgb(255, 255, 255));
         Played played;
         EXPECT_TRUE(played.load(dir.path(), movie.swf));
