@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -79,6 +80,24 @@ TForm11::TForm11(album::AlbumHost& host)
     outroPage->setObjectName(QStringLiteral("outroPage"));
     suiPageControl1->addTab(introPage, QStringLiteral("     片头设置     "));
     suiPageControl1->addTab(outroPage, QStringLiteral("     片尾设置     "));
+    titlePage = new QWidget;
+    titlePage->setObjectName(QStringLiteral("titlePage"));
+    suiPageControl1->addTab(titlePage, QStringLiteral("     相册标题     "));
+    makeLabel(titlePage, nullptr, QStringLiteral("相册标题 (可以分行):"), {14, 10, 352, 18});
+    TitleMemo = makeNamed<QPlainTextEdit>(titlePage, "TitleMemo");
+    TitleMemo->setGeometry(14, 30, 352, 90);
+    makeLabel(titlePage, nullptr, QStringLiteral("第二行文字 (可以分行):"), {14, 130, 352, 18});
+    SubtitleMemo = makeNamed<QPlainTextEdit>(titlePage, "SubtitleMemo");
+    SubtitleMemo->setGeometry(14, 150, 352, 90);
+    makeLabel(titlePage, nullptr,
+              QStringLiteral(
+                  "标题在相册开头的几张照片上显示; 没有片尾时, 相册最后几秒显示标题卡片。两项都空着就不显示标题。"),
+              {14, 250, 352, 54})
+        ->setWordWrap(true);
+    connect(TitleMemo, &QPlainTextEdit::textChanged, this,
+            [this] { host_.state().albumTitle = TitleMemo->toPlainText(); });
+    connect(SubtitleMemo, &QPlainTextEdit::textChanged, this,
+            [this] { host_.state().albumSubtitle = SubtitleMemo->toPlainText(); });
 
     WindowsMediaPlayer1 = makeNamed<TWindowsMediaPlayer>(introPage, "WindowsMediaPlayer1");
     WindowsMediaPlayer1->setGeometry(14, 6, 352, 288);
@@ -183,6 +202,11 @@ void TForm11::showEvent(QShowEvent* event) {
 
 void TForm11::FormShow() {
     album::AlbumState& state = host_.state();
+    for (const auto& [memo, text] :
+         {std::pair{TitleMemo, &state.albumTitle}, std::pair{SubtitleMemo, &state.albumSubtitle}}) {
+        const QSignalBlocker quiet(memo);
+        if (memo->toPlainText() != *text) memo->setPlainText(*text);
+    }
     state.dialogOutroToggle = 1;
     ShockwaveFlash2->setMovie(state.workDir + album::workfiles::NoOutroMovie);
     if (!album::HasValidOutro(state)) {

@@ -36,6 +36,7 @@ public:
     QTabWidget* suiPageControl1 = nullptr;
     QWidget* introPage = nullptr;
     QWidget* outroPage = nullptr;
+    QWidget* titlePage = nullptr;
 
     // Intro page.
     TWindowsMediaPlayer* WindowsMediaPlayer1 = nullptr;
@@ -60,6 +61,11 @@ public:
     QPushButton* suiButton10 = nullptr;  // 暂停
     QPushButton* suiButton11 = nullptr;  // 停止
     QPushButton* suiButton12 = nullptr;  // 退出
+
+    // Title page: the album's title and its second line, kept in the album
+    // as they are typed.
+    QPlainTextEdit* TitleMemo = nullptr;
+    QPlainTextEdit* SubtitleMemo = nullptr;
 
     album::OpenDialog OpenDialog1;  // intro movies
     album::OpenDialog OpenDialog2;  // outro templates

@@ -177,6 +177,7 @@ void TForm1::showFrameStep(const album::PreviewStep& step) {
     }
     preview_->Label5->setText(step.elapsed);
     preview_->setEndingFade(step.pictureGain);
+    for (const album::FlashVariable& variable : step.titles) effects->SetVariable(variable.name, variable.value);
     if (step.end == album::PhotoPartEnd::Running) return;
 
     Timer3->stop();

@@ -138,7 +138,12 @@ std::optional<PreviewStep> PreviewPlayback::PreviewFrameStep(const EffectsFrame&
     // (never passing it: steps count up by one from 1) ends the photo part; a
     // length of 0 or less ends it at the first step instead of never.
     const bool ended = count >= lastFrameCount(frame.totalFrames);
-    if (state_.outroMovie.isEmpty()) step.pictureGain = EndingFrameGain(lastFrameCount(frame.totalFrames) - count);
+    std::optional<long long> beforeLast;
+    if (state_.outroMovie.isEmpty()) {
+        beforeLast = lastFrameCount(frame.totalFrames) - count;
+        step.pictureGain = EndingFrameGain(*beforeLast);
+    }
+    step.titles = TitleVariables(state_.albumTitle, state_.albumSubtitle, count, beforeLast);
     if (ended) endPhotoPart(step);
     return step;
 }

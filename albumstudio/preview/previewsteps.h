@@ -13,8 +13,10 @@
 // sound (FollowSound), held when it runs ahead and stepped on when it falls
 // behind, and every frame it is stepped through counts as a step too.
 
+#include "introoutro/titles.h"
 #include "shell/albumstate.h"
 
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -68,6 +70,9 @@ struct PreviewStep {
     // The picture's gain at this frame: below 1 toward black over the last
     // two seconds of an album without an outro (0 on its last frame).
     double pictureGain = 1;
+    // The title layer's variables at this frame: the album's texts and how
+    // strongly the opening title and the closing card show.
+    QList<FlashVariable> titles;
     PhotoPartEnd end = PhotoPartEnd::Running;
 };
 

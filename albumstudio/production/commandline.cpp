@@ -79,7 +79,8 @@ const OptionSpec kOptions[] = {
     {"--format", OptionSpec::One},      {"--tv", OptionSpec::One},         {"--clarity", OptionSpec::One},
     {"--intro", OptionSpec::One},       {"--outro", OptionSpec::One},      {"--outro-text1", OptionSpec::One},
     {"--outro-text2", OptionSpec::One}, {"--save-album", OptionSpec::One}, {"--album", OptionSpec::One},
-    {"--size", OptionSpec::One},        {"--aspect", OptionSpec::One},
+    {"--size", OptionSpec::One},        {"--aspect", OptionSpec::One},     {"--title", OptionSpec::One},
+    {"--subtitle", OptionSpec::One},
 };
 
 // The 16:9 frames of --size and the clarity each stands for.
@@ -100,7 +101,7 @@ QString usageLine() {
                "[--sync template|photos|music] "
                "[--format avi|vcd|svcd|dvd|mp4] [--tv pal|ntsc] [--clarity 1|2|3 | --size 1280x720|1920x1080] "
                "[--aspect 4:3|16:9] [--intro MOVIE] "
-               "[--outro OUTRO.mpg [--outro-text1 TEXT] [--outro-text2 TEXT]]; "
+               "[--outro OUTRO.mpg [--outro-text1 TEXT] [--outro-text2 TEXT]] [--title TEXT] [--subtitle TEXT]; "
                "%1 --save-album FILE (选项同 --make, 不要 --make); "
                "%1 --make OUT --album FILE [其他选项替换相册里的设置]")
         .arg(ProgramName);
@@ -266,6 +267,10 @@ pm::Result<MakeOptions> ParseMakeOptions(const QStringList& arguments) {
             options.outroText1 = value;
         } else if (name == QLatin1String("--outro-text2")) {
             options.outroText2 = value;
+        } else if (name == QLatin1String("--title")) {
+            options.title = value;
+        } else if (name == QLatin1String("--subtitle")) {
+            options.subtitle = value;
         } else if (name == QLatin1String("--save-album")) {
             options.saveAlbum = value;
         } else if (name == QLatin1String("--album")) {
@@ -476,6 +481,8 @@ std::optional<Refusal> buildAlbum(AlbumState& state, const MakeOptions& options,
     state.tvStandard = options.tv == QLatin1String("ntsc") ? QStringLiteral("NTSC") : QStringLiteral("PAL");
     state.pictureClarity = clarityFor(options);
     state.discAspect = aspectFor(options);
+    state.albumTitle = options.title.value_or(QString());
+    state.albumSubtitle = options.subtitle.value_or(QString());
     if (!options.format.isEmpty()) state.outputFormat = options.format.toUpper();
     return std::nullopt;
 }
@@ -521,6 +528,8 @@ std::optional<Refusal> applyOptions(AlbumDocument& document, const MakeOptions& 
         return refuse(QStringLiteral("--outro-text1 和 --outro-text2 要和 --outro (片尾模板) 一起用"), kExitUsage);
     if (options.outroText1) document.outroText1 = *options.outroText1;
     if (options.outroText2) document.outroText2 = *options.outroText2;
+    if (options.title) document.title = *options.title;
+    if (options.subtitle) document.subtitle = *options.subtitle;
     return std::nullopt;
 }
 

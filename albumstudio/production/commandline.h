@@ -56,6 +56,10 @@ struct MakeOptions {
     // The outro's two texts; unset: the default verse. A text may span lines.
     std::optional<QString> outroText1;
     std::optional<QString> outroText2;
+    // The album's title and second line, shown over the first photos and on
+    // the closing card; unset: none (or what the album file holds).
+    std::optional<QString> title;
+    std::optional<QString> subtitle;
     QString saveAlbum;  // --save-album: the album file to write
     QString album;      // --album: the album file to make
     QStringList given;  // the options given, in order

@@ -2,6 +2,7 @@
 
 #include "introoutro/ending.h"
 #include "introoutro/introoutro.h"
+#include "introoutro/titles.h"
 #include "lyrics/lyricstyle.h"
 #include "lyrics/lyrictimeline.h"
 #include "music/musiclist.h"
@@ -219,6 +220,9 @@ pm::Result<PreparedProduction> FrameCompositor::PrepareProduction(ProductionMovi
     for (const FlashVariable& variable : ApplyLyricStyle(state_.lyricStyle))
         effects_->setVariable(variable.name, variable.value);
     effects_->setVariable(LyricLineVariable, QString());
+    for (const FlashVariable& variable :
+         TitleVariables(state_.albumTitle, state_.albumSubtitle, 0, framesBeforeLast(0)))
+        effects_->setVariable(variable.name, variable.value);
 
     PreparedProduction prepared;
     state_.lyricIndex = 0;
@@ -329,6 +333,9 @@ ComposedFrame FrameCompositor::ComposeFrame() {
                 setFrameNum(*effects_, flashFrame_);
                 const std::optional<long long> before = framesBeforeLast(captureCount_ + 1);
                 captureGain_ = before ? EndingFrameGain(*before) : 1.0;
+                for (const FlashVariable& variable :
+                     TitleVariables(state_.albumTitle, state_.albumSubtitle, captureCount_, before))
+                    effects_->setVariable(variable.name, variable.value);
                 const bool captured = capture(*effects_, effectsSize_);
                 captureGain_ = 1;
                 if (!captured) {

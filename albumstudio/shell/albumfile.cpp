@@ -34,7 +34,8 @@ bool AlbumDocument::operator==(const AlbumDocument& other) const {
     return templateFile == other.templateFile && photos == other.photos && songs == other.songs &&
            sameStyle(lyricStyle, other.lyricStyle) && syncMode == other.syncMode && intro == other.intro &&
            outro == other.outro && outroText1 == other.outroText1 && outroText2 == other.outroText2 &&
-           tvStandard == other.tvStandard && pictureClarity == other.pictureClarity && discAspect == other.discAspect &&
+           title == other.title && subtitle == other.subtitle && tvStandard == other.tvStandard &&
+           pictureClarity == other.pictureClarity && discAspect == other.discAspect &&
            outputFormat == other.outputFormat && albumFile == other.albumFile;
 }
 
@@ -210,6 +211,8 @@ AlbumDocument DocumentOfAlbum(const AlbumState& state) {
         document.outroText1 = textOf(1);
         document.outroText2 = textOf(2);
     }
+    document.title = state.albumTitle;
+    document.subtitle = state.albumSubtitle;
     document.tvStandard = state.tvStandard;
     document.pictureClarity = state.pictureClarity;
     document.discAspect = state.discAspect;
@@ -261,6 +264,8 @@ QByteArray WriteAlbumDocument(const AlbumDocument& document, const QString& albu
         outro.insert(QStringLiteral("text2"), document.outroText2);
         root.insert(QStringLiteral("outro"), outro);
     }
+    root.insert(QStringLiteral("titles"), QJsonObject{{QStringLiteral("title"), document.title},
+                                                      {QStringLiteral("subtitle"), document.subtitle}});
     QJsonObject output{{QStringLiteral("tv"), document.tvStandard == QLatin1String("NTSC") ? "ntsc" : "pal"},
                        {QStringLiteral("clarity"), fileNameOf(kClarityNames, document.pictureClarity)}};
     // Written only when wide: files of the 4:3 discs stay as they were.
@@ -375,6 +380,14 @@ pm::Result<AlbumDocument> ReadAlbumDocument(const QByteArray& bytes, const QStri
             reader.text(outro, QStringLiteral("text1"), QStringLiteral("outro.text1"), DefaultOutroVerse());
         document.outroText2 =
             reader.text(outro, QStringLiteral("text2"), QStringLiteral("outro.text2"), DefaultOutroVerse());
+    }
+
+    // Files of before the titles have none.
+    if (const QJsonValue titles = root.value(QStringLiteral("titles")); !titles.isUndefined() && !titles.isNull()) {
+        const QJsonObject object = reader.object(titles, QStringLiteral("titles"));
+        document.title = reader.text(object, QStringLiteral("title"), QStringLiteral("titles.title"), QString());
+        document.subtitle =
+            reader.text(object, QStringLiteral("subtitle"), QStringLiteral("titles.subtitle"), QString());
     }
 
     const QJsonObject output = reader.object(root.value(QStringLiteral("output")), QStringLiteral("output"));
@@ -575,6 +588,8 @@ RebuildReport RebuildAlbum(AlbumState& state, const AlbumDocument& document, con
     state.discAspect = document.discAspect;
     state.outputFormat = document.outputFormat;
     state.lyricStyle = document.lyricStyle;
+    state.albumTitle = document.title;
+    state.albumSubtitle = document.subtitle;
 
     Rebuild rebuild(state, steps);
     rebuild.photos(document.photos);

@@ -73,6 +73,8 @@ struct AlbumDocument {
     QString outro;  // empty: none
     QString outroText1;
     QString outroText2;
+    QString title;     // the album's title; empty: none
+    QString subtitle;  // its second line; empty: none
     QString tvStandard = QStringLiteral("PAL");
     QString pictureClarity = ClarityStandard;
     QString discAspect = AspectStandard;

@@ -152,6 +152,10 @@ struct AlbumState {
     int outroMovieToggle = 1;
     int lyricIndex = 0;
     LyricStyle lyricStyle;
+    // The album's title and its second line (line breaks kept), shown by our
+    // effects movies over the first photos and on the closing card.
+    QString albumTitle;
+    QString albumSubtitle;
 
     // Tables.
     QList<PhotoRow> photos;  // PhotoList

@@ -6,6 +6,7 @@
 
 #include "introoutro/ending.h"
 #include "introoutro/introoutro.h"
+#include "introoutro/titles.h"
 #include "pm/jpegcodec.h"
 #include "shell/workfiles.h"
 #include "swf/hostfiles.h"
@@ -74,6 +75,49 @@ TEST(EndingFade, PicturesDarkenTowardBlack) {
         FadeToBlack(picture, 0);
         EXPECT_EQ(picture.pixelColor(0, 0), QColor(0, 0, 0)) << format;
     }
+}
+
+// ---- titles --------------------------------------------------------------------
+
+// The opening title comes in over the first half second and goes by the fifth;
+// the closing card, without an outro only, comes in five seconds before the
+// last frame and stays; where they meet the card wins; nothing shows without
+// a text.
+TEST(Titles, OpeningTitleAndClosingCardByFrame) {
+    const std::optional<long long> withOutro;
+    const struct {
+        bool hasText;
+        long long frame;
+        std::optional<long long> beforeLast;
+        TitleShades shades;
+    } cases[] = {
+        {true, 0, withOutro, {1.0 / 12, 0}}, {true, 5, withOutro, {0.5, 0}},   {true, 11, withOutro, {1, 0}},
+        {true, 100, withOutro, {1, 0}},      {true, 119, withOutro, {0.5, 0}}, {true, 125, withOutro, {0, 0}},
+        {true, 4000, withOutro, {0, 0}},     {true, 4000, 500, {0, 0}},        {true, 4000, 125, {0, 0}},
+        {true, 4000, 119, {0, 0.5}},         {true, 4000, 113, {0, 1}},        {true, 4000, 0, {0, 1}},
+        {true, 60, 119, {0.5, 0.5}},         {true, 60, 50, {0, 1}},           {false, 60, withOutro, {0, 0}},
+        {false, 4000, 10, {0, 0}},           {true, -1, withOutro, {0, 0}},
+    };
+    for (const auto& c : cases) {
+        const TitleShades got = TitleShadesAt(c.hasText, c.frame, c.beforeLast);
+        EXPECT_NEAR(got.opening, c.shades.opening, 1e-9) << c.frame << " " << c.beforeLast.value_or(-1);
+        EXPECT_NEAR(got.closing, c.shades.closing, 1e-9) << c.frame << " " << c.beforeLast.value_or(-1);
+    }
+}
+
+// The movie gets both texts with their line breaks as "\n" (whatever the
+// breaks typed) and the strengths in whole percent; blanks alone are no text.
+TEST(Titles, VariablesForTheMovie) {
+    const QList<FlashVariable> shown =
+        TitleVariables(QStringLiteral(" 我们的夏天\r\n2012 "), QStringLiteral("青岛\r一家"), 5, std::nullopt);
+    const QList<FlashVariable> expected = {{TitleVariable, QStringLiteral("我们的夏天\n2012")},
+                                           {SubtitleVariable, QStringLiteral("青岛\n一家")},
+                                           {OpeningTitleVariable, QStringLiteral("50")},
+                                           {ClosingCardVariable, QStringLiteral("0")}};
+    EXPECT_EQ(shown, expected);
+    const QList<FlashVariable> blank = TitleVariables(QStringLiteral("  \n "), QString(), 60, 0);
+    EXPECT_EQ(blank[2].value, QStringLiteral("0"));
+    EXPECT_EQ(blank[3].value, QStringLiteral("0"));
 }
 
 // ---- intro -------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTimer>
 
 using namespace album;
@@ -205,6 +206,29 @@ TEST_F(IntroOutroWindows, EditedTextsAreWrittenAndReadBack) {
     });
     EXPECT_EQ(again1, QStringLiteral("第一行\n第二行"));
     EXPECT_EQ(again2, QStringLiteral("谢谢观看"));
+    EXPECT_TRUE(catcher_.messages().isEmpty());
+}
+
+// The title page: what is typed is the album's title and second line at
+// once, line breaks and Chinese kept; showing the dialog again shows the
+// album's texts (an album opened meanwhile brings its own).
+TEST_F(IntroOutroWindows, TitlePageKeepsTheTitlesInTheAlbum) {
+    openDialog();
+    form11_->suiPageControl1->setCurrentWidget(form11_->titlePage);
+    EXPECT_EQ(form11_->suiPageControl1->tabText(2).trimmed(), QStringLiteral("相册标题"));
+    EXPECT_TRUE(form11_->TitleMemo->toPlainText().isEmpty());
+    form11_->TitleMemo->setPlainText(QStringLiteral("我们的夏天\n2012"));
+    form11_->SubtitleMemo->setPlainText(QStringLiteral("青岛 · 一家四口"));
+    EXPECT_EQ(state().albumTitle, QStringLiteral("我们的夏天\n2012"));
+    EXPECT_EQ(state().albumSubtitle, QStringLiteral("青岛 · 一家四口"));
+    form11_->suiButton12->click();
+
+    state().albumTitle = QStringLiteral("另一本相册");
+    state().albumSubtitle.clear();
+    openDialog();
+    EXPECT_EQ(form11_->TitleMemo->toPlainText(), QStringLiteral("另一本相册"));
+    EXPECT_TRUE(form11_->SubtitleMemo->toPlainText().isEmpty());
+    EXPECT_EQ(state().albumTitle, QStringLiteral("另一本相册")) << "showing changes nothing";
     EXPECT_TRUE(catcher_.messages().isEmpty());
 }
 

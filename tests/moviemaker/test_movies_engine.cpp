@@ -3,6 +3,7 @@
 // the next photos, variables set from outside, frames stepped one by one.
 
 #include "content.h"
+#include "introoutro/titles.h"
 #include "movies.h"
 #include "pm/jpegcodec.h"
 #include "shell/workfiles.h"
@@ -387,7 +388,7 @@ TEST(LyricMovies, OutlineKeepsALineLegibleOnWhite) {
     const auto drawn = [&](std::optional<bool> outline) {
         QTemporaryDir dir;
         for (int k = 1; k <= movie.groups.first().photoCount; ++k)
-            writeJpeg(dir.filePath(QStringLiteral("tupian%1.jpg").arg(k)), {mm::kPictureWidth, mm::kPictureHeight},
+            writeJpeg(dir.filePath(album::workfiles::stagePictureName(k)), {mm::kStageWidth, mm::kStageHeight},
                       qRgb(255, 255, 255));
         Played played;
         EXPECT_TRUE(played.load(dir.path(), movie.swf));
@@ -450,4 +451,69 @@ TEST(TemplateStills, DrawnFromTheEffectsMovieOrTakenFromBeside) {
     EXPECT_TRUE(near(beside.pixel(88, 44), qRgb(220, 0, 0), 10));
     if (oldCache.isEmpty()) qunsetenv("XDG_CACHE_HOME");
     else qputenv("XDG_CACHE_HOME", oldCache);
+}
+
+// The title layer of every design: hidden until the host gives it a strength,
+// the opening title's lines over the lower part of the photo (a line break
+// makes two lines), and the closing card darkening the whole stage under the
+// texts.
+TEST(TitleLayer, OpeningTitleAndClosingCardShowTheAlbumsTexts) {
+    const auto written = [](const QImage& titled, const QImage& base) {
+        QRect box;
+        for (int y = 0; y < titled.height(); ++y)
+            for (int x = 0; x < titled.width(); ++x) {
+                const auto white = [](QRgb p) { return std::min({qRed(p), qGreen(p), qBlue(p)}) > 225; };
+                if (white(titled.pixel(x, y)) && !white(base.pixel(x, y))) box |= QRect(x, y, 1, 1);
+            }
+        return box;
+    };
+    const auto meanGrey = [](const QImage& image, const QRect& area) {
+        double sum = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) sum += qGray(image.pixel(x, y));
+        return sum / (area.width() * area.height());
+    };
+    for (const mm::EffectsDesign& design : mm::StandardDesigns()) {
+        SCOPED_TRACE(design.name.toStdString());
+        const mm::EffectsMovie movie = mm::BuildEffectsMovie(design);
+        QTemporaryDir dir;
+        for (int k = 1; k <= movie.groups.first().photoCount; ++k)
+            writeJpeg(dir.filePath(album::workfiles::stagePictureName(k)), {mm::kStageWidth, mm::kStageHeight},
+                      qRgb(110, 120, 130));
+        const int shownAt = movie.shows.front().frame;
+        // Each picture from a fresh player stepped to the photo's rest, so
+        // that everything else on the stage is as in the others.
+        QStringList warnings;
+        const auto drawn = [&](std::optional<QString> title, const QString& opening, const QString& closing) {
+            Played played;
+            EXPECT_TRUE(played.load(dir.path(), movie.swf));
+            if (title) {
+                played.player.setVariable(album::TitleVariable, *title);
+                played.player.setVariable(album::SubtitleVariable, QStringLiteral("二〇一二年夏"));
+                played.player.setVariable(album::OpeningTitleVariable, opening);
+                played.player.setVariable(album::ClosingCardVariable, closing);
+            }
+            for (int f = 0; f <= shownAt; ++f) played.show(f);
+            warnings += played.warnings;
+            return played.picture();
+        };
+        const QImage base = drawn(std::nullopt, QString(), QString());
+        EXPECT_EQ(drawn(QStringLiteral("我们的夏天"), "0", "0"), base) << "hidden at 0";
+
+        const QImage oneLine = drawn(QStringLiteral("我们的夏天我们的夏天"), "100", "0");
+        const QRect single = written(oneLine, base);
+        ASSERT_FALSE(single.isEmpty()) << "the title is written";
+        EXPECT_GT(single.top(), mm::kStageHeight / 2) << "over the lower part of the photo";
+        const QRect twoLines = written(drawn(QStringLiteral("我们的夏天\n我们的夏天"), "100", "0"), base);
+        EXPECT_GT(twoLines.height(), single.height() + 15) << "a line break starts a second line";
+        EXPECT_LT(twoLines.width(), single.width() - 40) << "each line half as long";
+
+        const QImage card = drawn(QStringLiteral("我们的夏天"), "0", "100");
+        const QRect onCard = written(card, base);
+        ASSERT_FALSE(onCard.isEmpty()) << "the card shows the title";
+        EXPECT_LT(onCard.top(), mm::kStageHeight / 2) << "in the middle of the stage";
+        const QRect corner(0, 0, 40, 30);
+        EXPECT_LT(meanGrey(card, corner), meanGrey(base, corner) * 0.6) << "the card darkens the stage";
+        EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+    }
 }

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <tuple>
 #include <vector>
 
 namespace mm = moviemaker;
@@ -293,4 +294,53 @@ TEST(StagePictures, ACropShowsExactlyTheFramedArea) {
     int cursor = 0;
     album::DealPhotos(work.path, 1, cursor);
     EXPECT_NEAR(seenPart(QImage(work.file(wf::stagePictureFile(1)))).fraction, 1.0, 0.02);
+}
+
+// The pan and zoom: while a photo stands alone it moves (a pan or a zoom of
+// many pixels between the start and the end of its stay), whole at both ends,
+// landscape and portrait alike; no photo moves as the one before it did.
+TEST(StagePictures, ThePanAndZoomDriftsEachPhotoItsOwnWayAndKeepsItWhole) {
+    const std::vector<QSize> shapes = {{1200, 800}, {800, 1200}, {1280, 720}, {900, 1200}, {1200, 900}};
+    std::vector<QImage> photos;
+    for (const QSize& s : shapes) photos.push_back(positionPhoto(s));
+    const WorkFolder work(photos);
+    std::map<int, double> whole;
+    for (std::size_t n = 1; n <= photos.size(); ++n)
+        whole[int(n)] = seenPart(QImage(work.file(wf::stagePhotoFile(int(n), wf::PictureDetail::Standard)))).fraction;
+    const std::vector<mm::EffectsDesign> designs = mm::StandardDesigns();
+    const mm::EffectsDesign* design = nullptr;
+    for (const mm::EffectsDesign& d : designs)
+        if (d.style == mm::EffectStyle::DriftPanZoom) design = &d;
+    ASSERT_TRUE(design) << "a design of ours pans and zooms";
+    PlayedDesign played(*design, work, wf::PictureDetail::Standard);
+    // Frames a little after the photo stands alone and a little before the
+    // next comes: 18 frames either side of its rest.
+    constexpr int kAside = 18;
+    std::map<int, std::pair<const mm::PhotoShow*, int>> looks;  // frame: show, -1 before its rest or +1 after
+    for (const mm::PhotoShow& s : played.movie.shows)
+        for (const int side : {-1, 1}) looks[s.frame + side * kAside] = {&s, side};
+    std::map<const mm::PhotoShow*, std::map<int, QRect>> boxes;
+    for (int f = 0; f < design->totalFrames; ++f) {
+        played.player.gotoFrame(f + 1);
+        if (!looks.count(f)) continue;
+        const auto& [show, side] = looks[f];
+        const int photo = played.dealt[std::size_t(show->group - 1)][std::size_t(show->picture - 1)];
+        const SeenPart seen =
+            seenPart(played.player.renderImage({mm::kStageWidth, mm::kStageHeight}, swf::Quality::High));
+        EXPECT_GE(seen.fraction / whole[photo], 0.95) << "frame " << f << ", photo " << photo;
+        boxes[show][side] = seen.box;
+    }
+    // How a photo moves: its centre right or left, down or up, and its size
+    // growing or shrinking, each by more than 6 pixels or not at all.
+    std::vector<std::tuple<int, int, int>> moves;
+    for (const mm::PhotoShow& s : played.movie.shows) {
+        const QRect from = boxes[&s][-1], to = boxes[&s][1];
+        const QPoint shift = to.center() - from.center();
+        const int growth = to.width() - from.width();
+        EXPECT_GT(std::max({std::abs(shift.x()), std::abs(shift.y()), std::abs(growth)}), 12)
+            << "photo at frame " << s.frame << " moves";
+        const auto sign = [](int v) { return v > 6 ? 1 : v < -6 ? -1 : 0; };
+        moves.emplace_back(sign(shift.x()), sign(shift.y()), sign(growth));
+    }
+    for (std::size_t i = 1; i < moves.size(); ++i) EXPECT_NE(moves[i], moves[i - 1]) << "photo " << i;
 }

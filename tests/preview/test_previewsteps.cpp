@@ -297,6 +297,41 @@ TEST_F(PreviewTest, WithoutAnOutroTheLastTwoSecondsFadeOut) {
     state_.outroMovie.clear();
 }
 
+// The titles ride on the frame steps: the texts and the opening title's
+// strength from the first frame, the closing card over the last seconds of
+// an album without an outro only.
+TEST_F(PreviewTest, TitlesOverTheFirstPhotosAndACardAtTheEndWithoutAnOutro) {
+    addPhotos(3);
+    state_.albumTitle = QStringLiteral("我们的夏天");
+    state_.albumSubtitle = QStringLiteral("青岛\n一家四口");
+    state_.syncMode = SyncPhotoLength;
+    state_.effectFrames = 400;  // the photo part ends at step 401
+    for (const bool outro : {false, true}) {
+        SCOPED_TRACE(outro ? "with an outro" : "without an outro");
+        state_.outroMovie = outro ? QStringLiteral("/outro.mpg") : QString();
+        PreviewPlayback preview(state_);
+        preview.Start(100, 20);
+        std::map<int, std::map<QString, QString>> at;  // step: variable, value
+        for (int n = 1; n <= 401; ++n) {
+            const std::optional<PreviewStep> step = preview.PollFrame({frameAtStep(n, 100), 100});
+            ASSERT_TRUE(step);
+            for (const FlashVariable& v : step->titles) at[n][v.name] = v.value;
+        }
+        EXPECT_EQ(at[1][TitleVariable], QStringLiteral("我们的夏天"));
+        EXPECT_EQ(at[1][SubtitleVariable], QStringLiteral("青岛\n一家四口"));
+        const struct {
+            int step;
+            const char* opening;
+            const char* closing;
+        } expected[] = {{1, "8", "0"}, {60, "100", "0"}, {200, "0", "0"}, {280, "0", "33"}, {401, "0", "100"}};
+        for (const auto& e : expected) {
+            EXPECT_EQ(at[e.step][OpeningTitleVariable], QString::fromLatin1(e.opening)) << e.step;
+            EXPECT_EQ(at[e.step][ClosingCardVariable], QString::fromLatin1(outro ? "0" : e.closing)) << e.step;
+        }
+    }
+    state_.outroMovie.clear();
+}
+
 TEST_F(PreviewTest, StopLeavesThePictureFilesAndEndsCounting) {
     PreviewPlayback preview(state_);
     struct Case {

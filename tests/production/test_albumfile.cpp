@@ -102,6 +102,8 @@ protected:
         document.outro = at("outro.mpg");
         document.outroText1 = QStringLiteral("谢谢观看\n再见 100% & +");
         document.outroText2 = QString();
+        document.title = QStringLiteral("我们的夏天\n2012");
+        document.subtitle = QStringLiteral("青岛 & 一家四口");
         document.tvStandard = QStringLiteral("NTSC");
         document.pictureClarity = album::ClarityHigh;
         document.discAspect = album::AspectWide;
@@ -329,7 +331,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"SizeOutOfRange", good("\"lyricStyle\":{\"size\":5000}"), "\"lyricStyle.size\""},
         BadCase{"TooLongOutroText",
                 good("\"outro\":{\"absolute\":\"/o.mpg\",\"text1\":\"" + QByteArray(5000, 'x') + "\"}"),
-                "\"outro.text1\""}),
+                "\"outro.text1\""},
+        BadCase{"TitleNotText", good("\"titles\":{\"title\":12}"), "\"titles.title\""},
+        BadCase{"TooLongSubtitle", good("\"titles\":{\"subtitle\":\"" + QByteArray(5000, 'x') + "\"}"),
+                "\"titles.subtitle\""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AlbumFileReading, AFileThatIsNotThereOrTooLargeIsRefused) {

@@ -966,6 +966,54 @@ QImage unfaded(const std::vector<QImage>& frames, size_t n) {
 bool magentaInk(QRgb p) { return qRed(p) > 170 && qGreen(p) < 110 && qBlue(p) > 170; }
 bool whiteInk(QRgb p) { return qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) > 200; }
 
+// The album's titles in the made file: the title with its second line over
+// the first seconds, nothing in the middle, and without an outro the closing
+// card over the seconds before the fade. Each frame is compared with the same
+// album made without titles.
+TEST(AlbumTitles, TheOpeningTitleAndTheClosingCardAreInTheMadeFile) {
+    QTemporaryDir out;
+    const QString song = out.filePath(QStringLiteral("long.wav"));
+    mcltest::makeTone(song, 12.0);
+    const QStringList album = {"--template",
+                               sample().templateFile,
+                               "--photos",
+                               sample().redPhoto,
+                               sample().bluePhoto,
+                               "--music",
+                               song,
+                               "--sync",
+                               "music"};
+    const QString titled = out.filePath(QStringLiteral("titled.avi"));
+    const QString plain = out.filePath(QStringLiteral("plain.avi"));
+    for (const QStringList& arguments : {QStringList{"--make", titled, "--title", QStringLiteral("我们的夏天\n2012"),
+                                                     "--subtitle", QStringLiteral("青岛 · 一家四口")} +
+                                             album,
+                                         QStringList{"--make", plain} + album}) {
+        const ToolResult r = make(arguments);
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    }
+    const std::vector<QImage> withTitles = decodeRgb(titled, 352, 288);
+    const std::vector<QImage> without = decodeRgb(plain, 352, 288);
+    ASSERT_EQ(withTitles.size(), without.size());
+    ASSERT_GT(withTitles.size(), size_t(290));
+    // White letters where the plain album has none, in rows [top, bottom).
+    const auto letters = [](const QImage& titledFrame, const QImage& plainFrame, int top, int bottom) {
+        int count = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 0; x < titledFrame.width(); ++x)
+                count += whiteInk(titledFrame.pixel(x, y)) && !whiteInk(plainFrame.pixel(x, y)) ? 1 : 0;
+        return count;
+    };
+    const size_t last = withTitles.size() - 1;
+    EXPECT_GT(letters(withTitles[50], without[50], 144, 288), 300) << "the title over the first photos";
+    EXPECT_LT(letters(withTitles[50], without[50], 0, 144), 20) << "in the lower part";
+    EXPECT_EQ(letters(withTitles[150], without[150], 0, 288), 0) << "gone in the middle";
+    EXPECT_LT(std::abs(brightness(withTitles[150]) / brightness(without[150]) - 1), 0.01);
+    const size_t card = last - 60;  // before the fade of the last two seconds
+    EXPECT_GT(letters(withTitles[card], without[card], 60, 230), 300) << "the closing card's texts";
+    EXPECT_LT(brightness(withTitles[card]), brightness(without[card]) * 0.7) << "the card's veil";
+}
+
 // Two 3-second songs with their lyrics, produced as a 6-second PAL VCD by the
 // album's production and the real library. Output frame n shows the lyric
 // clock of n frames: a line tagged second s of song 1 from frame 25 s, of

@@ -1,5 +1,6 @@
 #include "movies.h"
 
+#include "introoutro/titles.h"
 #include "shell/workfiles.h"
 
 #include "swfwriter/actions.h"
@@ -576,6 +577,150 @@ constexpr double kFramedHeight = kStageHeight * kFrameScale;
 // times the stage and shows all but reach / 2 of the photo's width.
 double restfulZoom(double life, double reach) { return 1 + reach * std::clamp(life, 0.0, 1.0); }
 
+// ---- the pan and zoom ------------------------------------------------------
+
+// One framing of a drifting photo: its scale (at most 1, the stage's size) and
+// where it sits in the room that scale leaves, -1 (left, top) to 1 (right,
+// bottom). The photo's stage picture holds the whole photo, so at any such
+// framing the whole photo is on the stage.
+struct Framing {
+    double scale;
+    double x, y;
+};
+
+// The moves of the pan and zoom, taken in turn by a photo's place in the pass:
+// a zoom in from a corner, a pan across, a zoom out to another corner, a pan
+// the other way, and so on, so that no photo moves as the one before it did.
+constexpr double kDriftWide = 0.80, kDriftClose = 0.98, kDriftPan = 0.84;
+constexpr std::pair<Framing, Framing> kDriftMoves[] = {
+    {{kDriftWide, -1, -1}, {kDriftClose, 0, 0}},   // in from the top left
+    {{kDriftPan, 1, 0.3}, {kDriftPan, -1, -0.3}},  // right to left
+    {{kDriftClose, 0, 0}, {kDriftWide, 1, 1}},     // out to the bottom right
+    {{kDriftPan, -0.3, 1}, {kDriftPan, 0.3, -1}},  // bottom to top
+    {{kDriftWide, 1, -1}, {kDriftClose, 0, 0}},    // in from the top right
+    {{kDriftPan, -1, -0.3}, {kDriftPan, 1, 0.3}},  // left to right
+    {{kDriftClose, 0, 0}, {kDriftWide, -1, 1}},    // out to the bottom left
+    {{kDriftPan, 0.3, -1}, {kDriftPan, -0.3, 1}},  // top to bottom
+};
+
+Matrix framingMatrix(const Framing& f) {
+    return Matrix::transform(kStageWidth / 2.0 + f.x * (1 - f.scale) * kStageWidth / 2,
+                             kStageHeight / 2.0 + f.y * (1 - f.scale) * kStageHeight / 2, f.scale);
+}
+
+// A photo of the pan and zoom `life` into its life (0: its entry begins, 1:
+// its exit ends): it drifts at an even pace from the first framing of its
+// move to the second, fading in over the photo before and out under the
+// next.
+SlotState driftState(int sequence, double life, double in, double out) {
+    const auto& [from, to] = kDriftMoves[static_cast<std::size_t>(sequence) % std::size(kDriftMoves)];
+    const double p = std::clamp(life, 0.0, 1.0);
+    SlotState s;
+    s.matrix = framingMatrix(
+        {from.scale + (to.scale - from.scale) * p, from.x + (to.x - from.x) * p, from.y + (to.y - from.y) * p});
+    s.alpha = in * (1 - out);
+    return s;
+}
+
+// ---- the title layer -------------------------------------------------------
+
+// The opening title ("bt_kaitou", over a soft dark band across the lower part
+// of the stage) and the closing card ("bt_jiewei", over a dark veil on the
+// whole stage): each shows the root's title and second line in text fields
+// bound to them, and is as strong as the host says in its variable.
+struct TitleLayer {
+    uint16_t opening = 0;
+    uint16_t closing = 0;
+};
+
+uint16_t defineTitleSprite(Movie& movie, uint16_t font, bool card) {
+    Timeline t;
+    ShapeBuilder veil;
+    if (card) {
+        veil.rect(-kStageWidth / 2.0, -kStageHeight / 2.0, kStageWidth, kStageHeight,
+                  veil.addFill(FillStyle::solid(rgb(0x000000, 170))));
+    } else {
+        veil.rect(-kStageWidth / 2.0, -62, kStageWidth, 124,
+                  veil.addFill(FillStyle::linear(0, -62, 0, 62,
+                                                 {{0, rgb(0x000000, 0)},
+                                                  {80, rgb(0x000000, 140)},
+                                                  {175, rgb(0x000000, 140)},
+                                                  {255, rgb(0x000000, 0)}})));
+    }
+    t.place(1, movie.defineShape(veil));
+    const auto field = [&](const QString& variable, double y, double height, double size, unsigned colour) {
+        EditTextOptions o;
+        o.x = -kStageWidth / 2.0 + 16;
+        o.y = y;
+        o.width = kStageWidth - 32;
+        o.height = height;
+        o.variable = QStringLiteral("_root.") + variable;
+        o.fontId = font;
+        o.fontSize = size;
+        o.color = rgb(colour);
+        o.align = EditTextOptions::Align::Center;
+        o.multiline = true;
+        o.wordWrap = true;
+        return movie.defineEditText(o);
+    };
+    PlaceOptions glow;
+    glow.filters = std::vector<swfw::Filter>{swfw::Filter::glow(rgb(0x000000, 200), 3, 4, 2)};
+    t.place(2, field(album::TitleVariable, -58, 64, card ? 24 : 22, 0xFFFFFF), glow);
+    t.place(3, field(album::SubtitleVariable, 8, 52, 14, card ? 0xFFE9A8 : 0xFFF2D8), glow);
+    t.showFrame();
+    return movie.defineSprite(t);
+}
+
+TitleLayer defineTitleLayer(Movie& movie, uint16_t boldFont) {
+    return {defineTitleSprite(movie, boldFont, false), defineTitleSprite(movie, boldFont, true)};
+}
+
+// Places the title layer at the root's first frame, above the photos and
+// below the lyric line, both hidden until the host says otherwise.
+void placeTitleLayer(Timeline& root, const TitleLayer& layer) {
+    PlaceOptions o;
+    o.matrix = Matrix::translate(kStageWidth / 2.0, kStageHeight - 80);
+    o.name = QStringLiteral("bt_kaitou");
+    o.colorTransform = ColorTransform::alpha(0);
+    root.place(980, layer.opening, o);
+    o.matrix = Matrix::translate(kStageWidth / 2.0, kStageHeight / 2.0);
+    o.name = QStringLiteral("bt_jiewei");
+    root.place(981, layer.closing, o);
+}
+
+// The title rule of every frame: each part of the layer takes the strength of
+// its variable (0 while unset), and is hidden at 0 so that it costs nothing.
+QByteArray titleUpdateActions() {
+    Actions a;
+    for (const auto& [clip, variable] :
+         {std::pair{"bt_kaitou", &album::OpeningTitleVariable}, std::pair{"bt_jiewei", &album::ClosingCardVariable}}) {
+        const auto set = a.newLabel();
+        a.push(*variable);
+        a.getVariable();
+        a.pushNull();
+        a.equals2();
+        a.logicalNot();
+        a.ifTrue(set);
+        a.setVar(*variable, QStringLiteral("0"));
+        a.bind(set);
+        a.push(clip);
+        a.push(static_cast<int>(Property::Alpha));
+        a.push(*variable);
+        a.getVariable();
+        a.toNumber();
+        a.setProperty();
+        a.push(clip);
+        a.push(static_cast<int>(Property::Visible));
+        a.push(*variable);
+        a.getVariable();
+        a.toNumber();
+        a.push(0);
+        a.greater();
+        a.setProperty();
+    }
+    return a.finish();
+}
+
 SlotState slotState(EffectStyle style, const PhotoSlot& slot, double frame) {
     if (frame < slot.entryStart) return kHidden;
     const double in = smooth((frame - slot.entryStart) / (slot.entryEnd - slot.entryStart));
@@ -634,6 +779,8 @@ SlotState slotState(EffectStyle style, const PhotoSlot& slot, double frame) {
         s.blur = 24 * std::max(1 - in, out);
         break;
     }
+    case EffectStyle::DriftPanZoom:
+        return driftState(slot.sequence, life, in, out);
     case EffectStyle::MaskWipe: {
         s.matrix = Matrix::transform(kCentreX, kCentreY, 1.0);
         const double p = std::max(in, 0.001);
@@ -791,6 +938,8 @@ EffectsMovie BuildEffectsMovie(const EffectsDesign& design) {
     };
     const uint16_t lyric = defineLyricSprite(movie, font);
     const QByteArray lyricActions = lyricUpdateActions();
+    const TitleLayer titles = defineTitleLayer(movie, movie.defineDeviceFont(kDeviceFont, true));
+    const QByteArray titleActions = titleUpdateActions();
 
     Timeline& root = movie.root();
     std::map<uint16_t, QByteArray> lastPlacement;  // depth -> encoded state last written
@@ -854,6 +1003,7 @@ EffectsMovie BuildEffectsMovie(const EffectsDesign& design) {
             o.matrix = Matrix::translate(5, 250);
             o.name = QStringLiteral("lrc");
             root.place(1000, lyric, o);
+            placeTitleLayer(root, titles);
         }
         for (const PhotoSlot& s : schedule) {
             if (f < s.placeFrame || (s.removeFrame >= 0 && f > s.removeFrame)) continue;
@@ -899,6 +1049,7 @@ EffectsMovie BuildEffectsMovie(const EffectsDesign& design) {
         const QByteArray special = a.finish();
         if (special.size() > 1) root.doAction(special);
         root.doAction(lyricActions);
+        root.doAction(titleActions);
         root.showFrame();
     }
     result.swf = movie.finish(true);
@@ -949,6 +1100,14 @@ std::vector<EffectsDesign> StandardDesigns() {
          0x2A2030,
          0x0A0608,
          0xFFC6A0},
+        {QStringLiteral("漫游时光"),
+         EffectStyle::DriftPanZoom,
+         750,
+         {5, 5, 5},
+         {250, 500, 750},
+         0x34404A,
+         0x0E1216,
+         0xF4D9A0},
     };
 }
 

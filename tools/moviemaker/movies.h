@@ -59,6 +59,11 @@ enum class EffectStyle {
     // Full-frame photos that blur out into the next one, sharpening as they
     // come, with warm light leaks (screen blend) sweeping over each change.
     BlurThrough,
+    // A pan and zoom: each photo, framed smaller than the stage on the
+    // design's background, drifts from one framing to another (a zoom in
+    // from a corner, a pan across, a zoom out to a corner), each photo taking
+    // a different direction from the last; the photo stays whole all the way.
+    DriftPanZoom,
 };
 
 struct EffectsDesign {
