@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -77,20 +78,24 @@ struct SampleAlbum {
         design.totalFrames = effectsFrames;
         design.groupPhotoCounts = {2};
         design.groupEndFrames = {effectsFrames};
-        shows = moviemaker::BuildEffectsMovie(design).shows;
+        const moviemaker::EffectsMovie movie = moviemaker::BuildEffectsMovie(design);
+        shows = movie.shows;
+        // The files are made again whenever the movie maker makes another
+        // movie: the stamp holds the movie's hash.
+        const QByteArray stamp = QCryptographicHash::hash(movie.swf, QCryptographicHash::Sha1).toHex();
         {
             // Test programs run side by side: one makes the files, the
             // others wait for it.
             QLockFile lock(inputs + QStringLiteral("/.lock"));
             EXPECT_TRUE(lock.lock());
-            if (!QFile::exists(inputs + QStringLiteral("/.made"))) {
+            if (testing_support::readFile(inputs + QStringLiteral("/.made")) != stamp) {
                 albumtest::writePhoto(redPhoto, QSize(400, 300), kRed, kRed);
                 albumtest::writePhoto(bluePhoto, QSize(400, 300), kBlue, kBlue);
                 mcltest::makeTone(song, 4.0);
                 const pm::Status packed =
                     moviemaker::PackTemplate(design, {redPhoto, bluePhoto}, QString(), templateFile);
                 EXPECT_TRUE(packed) << packed.error().toStdString();
-                if (packed) testing_support::writeFile(inputs + QStringLiteral("/.made"), "made");
+                if (packed) testing_support::writeFile(inputs + QStringLiteral("/.made"), stamp);
             }
         }
         systemDir = dir.filePath("system");
