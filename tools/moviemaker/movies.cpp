@@ -195,7 +195,8 @@ void emitLyricUpdate(Actions& a) {
 
     // The outline: while LRC_miaobian is "true", a tight strong glow of the
     // colour LRC_miaobianyanse around the letters, so that the line reads on
-    // light and dark pictures alike; otherwise no filter.
+    // light and dark pictures alike; otherwise, and while there is no line to
+    // outline, no filter (a glow of nothing would still be drawn each frame).
     const auto noOutline = a.newLabel();
     const auto outlineSet = a.newLabel();
     a.push("lrc");
@@ -206,6 +207,11 @@ void emitLyricUpdate(Actions& a) {
     a.push("true");
     a.stringEquals();
     a.logicalNot();
+    a.ifTrue(noOutline);
+    a.push("LRC_geci");
+    a.getVariable();
+    a.push("");
+    a.stringEquals();
     a.ifTrue(noOutline);
     // new flash.filters.GlowFilter(colour, alpha 1, blur 3 x 3, strength 6,
     // quality 2): the arguments go on the stack last first.
