@@ -6,6 +6,7 @@
 #include "chinesetext.h"
 #include "introoutro/ending.h"
 #include "introoutro/introoutro.h"
+#include "lettercontrast.h"
 #include "lyrics/lyricstyle.h"
 #include "mclsession.h"
 #include "messagecatcher.h"
@@ -1093,43 +1094,12 @@ TEST(LyricsInProduction, EachLineShowsInTheChosenStyleFromTheFirstFrameOfItsSeco
     }
 }
 
-// The relative luminance (sRGB, 0 ... 1) of a pixel.
-double luminance(QRgb p) {
-    const auto channel = [](int c) {
-        const double v = c / 255.0;
-        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(qRed(p)) + 0.7152 * channel(qGreen(p)) + 0.0722 * channel(qBlue(p));
-}
-
 bool yellowInk(QRgb p) { return qRed(p) > 170 && qGreen(p) > 170 && qBlue(p) < 120; }
 
 // The contrast ratio between the line's letters (yellow ink) in `area` and
-// the pixels within two pixels around them, by their mean luminance; 0 when
-// no letters are found.
+// the pixels around them; 0 when no letters are found.
 double letterContrast(const QImage& frame, const QRect& area) {
-    double inkSum = 0, aroundSum = 0;
-    int inkCount = 0, aroundCount = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QRgb p = frame.pixel(x, y);
-            if (yellowInk(p)) {
-                inkSum += luminance(p);
-                ++inkCount;
-                continue;
-            }
-            bool nearInk = false;
-            for (int dy = -2; dy <= 2 && !nearInk; ++dy)
-                for (int dx = -2; dx <= 2 && !nearInk; ++dx)
-                    nearInk = frame.rect().contains(x + dx, y + dy) && yellowInk(frame.pixel(x + dx, y + dy));
-            if (nearInk) {
-                aroundSum += luminance(p);
-                ++aroundCount;
-            }
-        }
-    if (inkCount < 20 || aroundCount == 0) return 0;
-    const double a = inkSum / inkCount, b = aroundSum / aroundCount;
-    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+    return testing_support::letterContrast(frame, area, yellowInk);
 }
 
 // A yellow line over a white photo in the album produced: with the lyric
