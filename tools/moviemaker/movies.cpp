@@ -98,14 +98,22 @@ const std::pair<const char*, const char*> kLyricDefaults[] = {
     {"LRC_miaobianyanse", "0x000000"},
 };
 
+// The stage an effects movie is laid out on: the standard 352x288, or a
+// design's own (the wide designs' 16:9 stage).
+struct Stage {
+    double w = kStageWidth, h = kStageHeight;
+    double cx() const { return w / 2; }
+    double cy() const { return h / 2; }
+};
+
 // The lyric line's sprite: an HTML text field bound to the root's "lrc_txt1",
-// 342 pixels wide (the stage less the default margin on both sides).
-constexpr double kLyricFieldWidth = kStageWidth - 10;
-uint16_t defineLyricSprite(Movie& movie, uint16_t font) {
+// as wide as the stage less the default margin on both sides (342 pixels on
+// the standard stage).
+uint16_t defineLyricSprite(Movie& movie, uint16_t font, double stageWidth = kStageWidth) {
     EditTextOptions o;
     o.x = 0;
     o.y = 0;
-    o.width = kLyricFieldWidth;
+    o.width = stageWidth - 10;
     o.height = 110;
     o.variable = QStringLiteral("_root.") + LyricFieldVariable;
     o.fontId = font;
@@ -474,13 +482,11 @@ uint16_t defineLightLeak(Movie& movie, unsigned accent) {
 
 // ---- effects movies --------------------------------------------------------
 
-// Scales the picture in `target` to cover the stage (kStageWidth x
-// kStageHeight) keeping its aspect, and centres it on its parent's origin; the
-// clip is marked to smooth its picture. A stage picture has the stage's shape,
-// so it covers the stage exactly, whatever its pixel size: the layout is the
-// same for the small and the large pictures. Does nothing more while the clip
-// is empty; repeating it changes nothing.
-void emitFitPicture(Actions& a, const QString& target) {
+// Scales the picture in `target` to cover the stage (`stage`) keeping its aspect, and centres it on its parent's
+// origin; the clip is marked to smooth its picture. A stage picture has the stage's shape, so it covers the stage
+// exactly, whatever its pixel size: the layout is the same for the small and the large pictures. Does nothing more
+// while the clip is empty; repeating it changes nothing.
+void emitFitPicture(Actions& a, const QString& target, const Stage& stage) {
     const auto done = a.newLabel();
     emitForceSmoothing(a, target);
     for (const auto& [var, prop] : {std::pair{"w", Property::Width}, std::pair{"h", Property::Height}}) {
@@ -499,12 +505,12 @@ void emitFitPicture(Actions& a, const QString& target) {
     // r = max(stage width / w, stage height / h)
     const auto keep = a.newLabel();
     a.push("r");
-    a.push(static_cast<double>(kStageWidth));
+    a.push(stage.w);
     a.push("w");
     a.getVariable();
     a.divide();
     a.setVariable();
-    a.push(static_cast<double>(kStageHeight));
+    a.push(stage.h);
     a.push("h");
     a.getVariable();
     a.divide();
@@ -513,7 +519,7 @@ void emitFitPicture(Actions& a, const QString& target) {
     a.less2();
     a.ifTrue(keep);
     a.push("r");
-    a.push(static_cast<double>(kStageHeight));
+    a.push(stage.h);
     a.push("h");
     a.getVariable();
     a.divide();
@@ -567,7 +573,6 @@ struct SlotState {
 
 // A photo's clip shows its stage picture at the stage's size: the whole photo,
 // fitted, on its own soft backdrop. At scale 1 it covers the stage exactly.
-constexpr double kCentreX = kStageWidth / 2.0, kCentreY = kStageHeight / 2.0;
 // Where a photo waits before its entry: off the stage, transparent.
 const SlotState kHidden{Matrix::transform(-2000, -2000, 0.05), 0, std::nullopt};
 
@@ -575,8 +580,6 @@ const SlotState kHidden{Matrix::transform(-2000, -2000, 0.05), 0, std::nullopt};
 constexpr double kFrameScale = 0.8;
 // Prints of the ShadowPrints style: this part of the fitted height.
 constexpr double kPrintScale = 0.78;
-constexpr double kFramedWidth = kStageWidth * kFrameScale;
-constexpr double kFramedHeight = kStageHeight * kFrameScale;
 
 // The zoom of a full-stage photo over its life (0 to 1): from the stage's
 // size to `reach` larger, so that at rest, halfway, it is (1 + reach / 2)
@@ -609,21 +612,21 @@ constexpr std::pair<Framing, Framing> kDriftMoves[] = {
     {{kDriftPan, 0.3, -1}, {kDriftPan, -0.3, 1}},  // top to bottom
 };
 
-Matrix framingMatrix(const Framing& f) {
-    return Matrix::transform(kStageWidth / 2.0 + f.x * (1 - f.scale) * kStageWidth / 2,
-                             kStageHeight / 2.0 + f.y * (1 - f.scale) * kStageHeight / 2, f.scale);
+Matrix framingMatrix(const Framing& f, const Stage& stage) {
+    return Matrix::transform(stage.cx() + f.x * (1 - f.scale) * stage.w / 2,
+                             stage.cy() + f.y * (1 - f.scale) * stage.h / 2, f.scale);
 }
 
 // A photo of the pan and zoom `life` into its life (0: its entry begins, 1:
 // its exit ends): it drifts at an even pace from the first framing of its
 // move to the second, fading in over the photo before and out under the
 // next.
-SlotState driftState(int sequence, double life, double in, double out) {
+SlotState driftState(int sequence, double life, double in, double out, const Stage& stage) {
     const auto& [from, to] = kDriftMoves[static_cast<std::size_t>(sequence) % std::size(kDriftMoves)];
     const double p = std::clamp(life, 0.0, 1.0);
     SlotState s;
     s.matrix = framingMatrix(
-        {from.scale + (to.scale - from.scale) * p, from.x + (to.x - from.x) * p, from.y + (to.y - from.y) * p});
+        {from.scale + (to.scale - from.scale) * p, from.x + (to.x - from.x) * p, from.y + (to.y - from.y) * p}, stage);
     s.alpha = in * (1 - out);
     return s;
 }
@@ -639,14 +642,13 @@ struct TitleLayer {
     uint16_t closing = 0;
 };
 
-uint16_t defineTitleSprite(Movie& movie, uint16_t font, bool card) {
+uint16_t defineTitleSprite(Movie& movie, uint16_t font, bool card, const Stage& stage) {
     Timeline t;
     ShapeBuilder veil;
     if (card) {
-        veil.rect(-kStageWidth / 2.0, -kStageHeight / 2.0, kStageWidth, kStageHeight,
-                  veil.addFill(FillStyle::solid(rgb(0x000000, 170))));
+        veil.rect(-stage.w / 2, -stage.h / 2, stage.w, stage.h, veil.addFill(FillStyle::solid(rgb(0x000000, 170))));
     } else {
-        veil.rect(-kStageWidth / 2.0, -62, kStageWidth, 124,
+        veil.rect(-stage.w / 2, -62, stage.w, 124,
                   veil.addFill(FillStyle::linear(0, -62, 0, 62,
                                                  {{0, rgb(0x000000, 0)},
                                                   {80, rgb(0x000000, 140)},
@@ -656,9 +658,9 @@ uint16_t defineTitleSprite(Movie& movie, uint16_t font, bool card) {
     t.place(1, movie.defineShape(veil));
     const auto field = [&](const QString& variable, double y, double height, double size, unsigned colour) {
         EditTextOptions o;
-        o.x = -kStageWidth / 2.0 + 16;
+        o.x = -stage.w / 2 + 16;
         o.y = y;
-        o.width = kStageWidth - 32;
+        o.width = stage.w - 32;
         o.height = height;
         o.variable = QStringLiteral("_root.") + variable;
         o.fontId = font;
@@ -677,19 +679,19 @@ uint16_t defineTitleSprite(Movie& movie, uint16_t font, bool card) {
     return movie.defineSprite(t);
 }
 
-TitleLayer defineTitleLayer(Movie& movie, uint16_t boldFont) {
-    return {defineTitleSprite(movie, boldFont, false), defineTitleSprite(movie, boldFont, true)};
+TitleLayer defineTitleLayer(Movie& movie, uint16_t boldFont, const Stage& stage) {
+    return {defineTitleSprite(movie, boldFont, false, stage), defineTitleSprite(movie, boldFont, true, stage)};
 }
 
 // Places the title layer at the root's first frame, above the photos and
 // below the lyric line, both hidden until the host says otherwise.
-void placeTitleLayer(Timeline& root, const TitleLayer& layer) {
+void placeTitleLayer(Timeline& root, const TitleLayer& layer, const Stage& stage) {
     PlaceOptions o;
-    o.matrix = Matrix::translate(kStageWidth / 2.0, kStageHeight - 80);
+    o.matrix = Matrix::translate(stage.cx(), stage.h - 80);
     o.name = QStringLiteral("bt_kaitou");
     o.colorTransform = ColorTransform::alpha(0);
     root.place(980, layer.opening, o);
-    o.matrix = Matrix::translate(kStageWidth / 2.0, kStageHeight / 2.0);
+    o.matrix = Matrix::translate(stage.cx(), stage.cy());
     o.name = QStringLiteral("bt_jiewei");
     root.place(981, layer.closing, o);
 }
@@ -727,7 +729,8 @@ QByteArray titleUpdateActions() {
     return a.finish();
 }
 
-SlotState slotState(EffectStyle style, const PhotoSlot& slot, double frame) {
+SlotState slotState(EffectStyle style, const PhotoSlot& slot, double frame, const Stage& stage) {
+    const double centreX = stage.cx(), centreY = stage.cy();
     if (frame < slot.entryStart) return kHidden;
     const double in = smooth((frame - slot.entryStart) / (slot.entryEnd - slot.entryStart));
     const double out =
@@ -743,17 +746,17 @@ SlotState slotState(EffectStyle style, const PhotoSlot& slot, double frame) {
         // stays within what the zoom adds on each side.
         const double zoom = restfulZoom(life, 0.07);
         const double direction = (variant % 2) ? 1 : -1;
-        const double reachX = (zoom - 1) * kStageWidth / 2, reachY = (zoom - 1) * kStageHeight / 2;
+        const double reachX = (zoom - 1) * stage.w / 2, reachY = (zoom - 1) * stage.h / 2;
         const double drift = direction * (2 * std::clamp(life, 0.0, 1.0) - 1);
-        s.matrix = Matrix::transform(kCentreX + drift * reachX * 0.9, kCentreY + drift * reachY * 0.3, zoom);
+        s.matrix = Matrix::transform(centreX + drift * reachX * 0.9, centreY + drift * reachY * 0.3, zoom);
         s.alpha = in;
         break;
     }
     case EffectStyle::SlidePush: {
         // Enter from the right (or the left on odd photos), leave the other way.
         const double side = (variant % 2) ? -1 : 1;
-        const double x = kCentreX + side * kStageWidth * (1 - in) - side * kStageWidth * out;
-        s.matrix = Matrix::transform(x, kCentreY, 1.0);
+        const double x = centreX + side * stage.w * (1 - in) - side * stage.w * out;
+        s.matrix = Matrix::transform(x, centreY, 1.0);
         break;
     }
     case EffectStyle::RotateInFrame: {
@@ -762,7 +765,7 @@ SlotState slotState(EffectStyle style, const PhotoSlot& slot, double frame) {
         const double wobble = 2.0 * std::sin(frame * 2 * kPi / 50);
         const double angle = -270 * (1 - in) + 90 * out + wobble * in * (1 - out);
         const double scale = kFrameScale * grow * std::max(shrink, 0.02);
-        s.matrix = Matrix::transform(kCentreX, kCentreY, scale, scale, angle);
+        s.matrix = Matrix::transform(centreX, centreY, scale, scale, angle);
         s.alpha = in * (1 - out);
         break;
     }
@@ -771,24 +774,24 @@ SlotState slotState(EffectStyle style, const PhotoSlot& slot, double frame) {
         // lifted away to the side as the next one lands.
         const double tilt = (variant % 2 ? 1 : -1) * (2.5 + variant);
         const double side = (variant % 2) ? 1 : -1;
-        const double x = kCentreX + side * 18 + side * kStageWidth * 0.9 * out;
-        const double y = kCentreY - kStageHeight * 0.55 * (1 - in) + 6;
+        const double x = centreX + side * 18 + side * stage.w * 0.9 * out;
+        const double y = centreY - stage.h * 0.55 * (1 - in) + 6;
         const double scale = kPrintScale * (1.12 - 0.12 * in);
         s.matrix = Matrix::transform(x, y, scale, scale, tilt + (1 - in) * 14 * side + out * 10 * side);
         s.alpha = std::min(1.0, in * 3) * (1 - out);
         break;
     }
     case EffectStyle::BlurThrough: {
-        s.matrix = Matrix::transform(kCentreX, kCentreY, restfulZoom(life, 0.06));
+        s.matrix = Matrix::transform(centreX, centreY, restfulZoom(life, 0.06));
         s.alpha = in;
         // Blurred as it comes and as it goes, sharp while it stays.
         s.blur = 24 * std::max(1 - in, out);
         break;
     }
     case EffectStyle::DriftPanZoom:
-        return driftState(slot.sequence, life, in, out);
+        return driftState(slot.sequence, life, in, out, stage);
     case EffectStyle::MaskWipe: {
-        s.matrix = Matrix::transform(kCentreX, kCentreY, 1.0);
+        s.matrix = Matrix::transform(centreX, centreY, 1.0);
         const double p = std::max(in, 0.001);
         // The mask shape is a stage-sized rectangle (variants 0, 1, 3) or a
         // unit circle (variant 2).
@@ -800,10 +803,10 @@ SlotState slotState(EffectStyle style, const PhotoSlot& slot, double frame) {
             s.mask = Matrix{1, 0, 0, p, 0, 0};
             break;  // top to bottom
         case 2:
-            s.mask = Matrix::transform(kCentreX, kCentreY, p * 240);
+            s.mask = Matrix::transform(centreX, centreY, p * std::max(240.0, std::hypot(stage.w, stage.h) / 2 + 10));
             break;  // iris
         default:
-            s.mask = Matrix{p, 0, 0, 1, kStageWidth * (1 - p), 0};
+            s.mask = Matrix{p, 0, 0, 1, stage.w * (1 - p), 0};
             break;  // right to left
         }
         break;
@@ -824,7 +827,9 @@ EffectsMovie BuildEffectsMovie(const EffectsDesign& design) {
                      : design.style == EffectStyle::BlurThrough  ? 16
                                                                  : 10;  // entry length
 
-    Movie movie(kStageWidth, kStageHeight, kFrameRate);
+    const Stage stage{static_cast<double>(design.stageWidth), static_cast<double>(design.stageHeight)};
+    const double framedWidth = stage.w * kFrameScale, framedHeight = stage.h * kFrameScale;
+    Movie movie(design.stageWidth, design.stageHeight, kFrameRate);
     movie.setBackground(rgb(design.backgroundBottom));
     const uint16_t font = movie.defineDeviceFont(kDeviceFont);
     placeBackground(movie, design.backgroundTop, design.backgroundBottom);
@@ -840,13 +845,13 @@ EffectsMovie BuildEffectsMovie(const EffectsDesign& design) {
         Timeline t;
         PlaceOptions o;
         o.name = QStringLiteral("img");
-        o.matrix = Matrix::translate(-kStageWidth / 2.0, -kStageHeight / 2.0);
+        o.matrix = Matrix::translate(-stage.w / 2, -stage.h / 2);
         if (design.style == EffectStyle::ShadowPrints) {
             // The cream border of a print, behind the picture.
             ShapeBuilder b;
             constexpr double kBorder = 12;
-            b.rect(-kStageWidth / 2.0 - kBorder, -kStageHeight / 2.0 - kBorder, kStageWidth + 2 * kBorder,
-                   kStageHeight + 2 * kBorder, b.addFill(FillStyle::solid(rgb(0xF3EBDD))));
+            b.rect(-stage.w / 2 - kBorder, -stage.h / 2 - kBorder, stage.w + 2 * kBorder, stage.h + 2 * kBorder,
+                   b.addFill(FillStyle::solid(rgb(0xF3EBDD))));
             t.place(1, movie.defineShape(b));
             t.place(2, movie.defineEmptySprite(), o);
         } else {
@@ -859,7 +864,7 @@ EffectsMovie BuildEffectsMovie(const EffectsDesign& design) {
     uint16_t maskRect = 0, maskCircle = 0;
     if (design.style == EffectStyle::MaskWipe) {
         ShapeBuilder r;
-        r.rect(0, 0, kStageWidth, kStageHeight, r.addFill(FillStyle::solid(rgb(0xFFFFFF))));
+        r.rect(0, 0, stage.w, stage.h, r.addFill(FillStyle::solid(rgb(0xFFFFFF))));
         maskRect = movie.defineShape(r);
         ShapeBuilder c;
         c.ellipse(0, 0, 1, 1, c.addFill(FillStyle::solid(rgb(0xFFFFFF))));
@@ -910,19 +915,18 @@ EffectsMovie BuildEffectsMovie(const EffectsDesign& design) {
     uint16_t frameShape = 0;
     if (design.style == EffectStyle::RotateInFrame) {
         ShapeBuilder f;
-        const int wood =
-            f.addFill(FillStyle::linear(0, 0, kStageWidth, kStageHeight,
-                                        {{0, rgb(design.accent)}, {128, rgb(0x7A4A1E)}, {255, rgb(design.accent)}}));
-        const double x0 = kCentreX - kFramedWidth / 2, y0 = kCentreY - kFramedHeight / 2;
+        const int wood = f.addFill(FillStyle::linear(
+            0, 0, stage.w, stage.h, {{0, rgb(design.accent)}, {128, rgb(0x7A4A1E)}, {255, rgb(design.accent)}}));
+        const double x0 = stage.cx() - framedWidth / 2, y0 = stage.cy() - framedHeight / 2;
         const double border = 12;
-        f.rect(x0 - border, y0 - border, kFramedWidth + 2 * border, border, wood);
-        f.rect(x0 - border, y0 + kFramedHeight, kFramedWidth + 2 * border, border, wood);
-        f.rect(x0 - border, y0, border, kFramedHeight, wood);
-        f.rect(x0 + kFramedWidth, y0, border, kFramedHeight, wood);
+        f.rect(x0 - border, y0 - border, framedWidth + 2 * border, border, wood);
+        f.rect(x0 - border, y0 + framedHeight, framedWidth + 2 * border, border, wood);
+        f.rect(x0 - border, y0, border, framedHeight, wood);
+        f.rect(x0 + framedWidth, y0, border, framedHeight, wood);
         for (const auto& [cx, cy] :
-             {std::pair{x0 - border / 2, y0 - border / 2}, std::pair{x0 + kFramedWidth + border / 2, y0 - border / 2},
-              std::pair{x0 - border / 2, y0 + kFramedHeight + border / 2},
-              std::pair{x0 + kFramedWidth + border / 2, y0 + kFramedHeight + border / 2}}) {
+             {std::pair{x0 - border / 2, y0 - border / 2}, std::pair{x0 + framedWidth + border / 2, y0 - border / 2},
+              std::pair{x0 - border / 2, y0 + framedHeight + border / 2},
+              std::pair{x0 + framedWidth + border / 2, y0 + framedHeight + border / 2}}) {
             const int shine = f.addFill(FillStyle::radial(cx, cy, 9, {{0, rgb(0xFFF6D0)}, {255, rgb(design.accent)}}));
             f.ellipse(cx, cy, 9, 9, shine);
         }
@@ -942,9 +946,9 @@ EffectsMovie BuildEffectsMovie(const EffectsDesign& design) {
         }
         return v;
     };
-    const uint16_t lyric = defineLyricSprite(movie, font);
+    const uint16_t lyric = defineLyricSprite(movie, font, stage.w);
     const QByteArray lyricActions = lyricUpdateActions();
-    const TitleLayer titles = defineTitleLayer(movie, movie.defineDeviceFont(kDeviceFont, true));
+    const TitleLayer titles = defineTitleLayer(movie, movie.defineDeviceFont(kDeviceFont, true), stage);
     const QByteArray titleActions = titleUpdateActions();
 
     Timeline& root = movie.root();
@@ -997,11 +1001,11 @@ EffectsMovie BuildEffectsMovie(const EffectsDesign& design) {
                     // Glowing stars scattered along the edges, added onto what lies below.
                     static const double spots[6][3] = {{26, 22, 1.1},   {318, 30, 0.8}, {40, 262, 0.7},
                                                        {330, 250, 1.2}, {176, 16, 0.6}, {300, 140, 0.5}};
-                    o.matrix = Matrix::transform(spots[k][0], spots[k][1], spots[k][2]);
+                    o.matrix = Matrix::transform(spots[k][0] * stage.w / kStageWidth, spots[k][1], spots[k][2]);
                     o.filters = std::vector<swfw::Filter>{swfw::Filter::glow(rgb(design.accent, 230), 10, 1.6, 2)};
                     o.blendMode = swfw::BlendMode::Add;
                 } else {
-                    o.matrix = Matrix::translate(30 + k * 140, 20 + (k % 2) * 240);
+                    o.matrix = Matrix::translate((30 + k * 140) * stage.w / kStageWidth, 20 + (k % 2) * 240);
                 }
                 root.place(static_cast<uint16_t>(910 + k), sparkle, o);
             }
@@ -1009,7 +1013,7 @@ EffectsMovie BuildEffectsMovie(const EffectsDesign& design) {
             o.matrix = Matrix::translate(5, 250);
             o.name = QStringLiteral("lrc");
             root.place(1000, lyric, o);
-            placeTitleLayer(root, titles);
+            placeTitleLayer(root, titles, stage);
         }
         for (const PhotoSlot& s : schedule) {
             if (f < s.placeFrame || (s.removeFrame >= 0 && f > s.removeFrame)) continue;
@@ -1018,14 +1022,14 @@ EffectsMovie BuildEffectsMovie(const EffectsDesign& design) {
                 if (design.style == EffectStyle::MaskWipe) root.remove(static_cast<uint16_t>(s.depth - 1));
                 continue;
             }
-            writeState(s, slotState(design.style, s, f), f == s.placeFrame);
+            writeState(s, slotState(design.style, s, f, stage), f == s.placeFrame);
         }
 
         if (leak) {
             // The leak drifts across the stage as it swells and fades.
             const double strength = leakStrength(f);
             PlaceOptions o;
-            o.matrix = Matrix::transform(-60 + (kStageWidth + 120) * std::fmod(f / 90.0, 1.0), kCentreY, 1.4, 1.2, -12);
+            o.matrix = Matrix::transform(-60 + (stage.w + 120) * std::fmod(f / 90.0, 1.0), stage.cy(), 1.4, 1.2, -12);
             o.colorTransform = ColorTransform::alpha(std::round(strength * 32) / 32);
             if (f == 0) {
                 o.blendMode = swfw::BlendMode::Screen;
@@ -1050,7 +1054,7 @@ EffectsMovie BuildEffectsMovie(const EffectsDesign& design) {
             // frame or two); fitting a fitted picture changes nothing.
             if (f >= load && f <= load + 3)
                 for (int j = 1; j <= count; ++j)
-                    emitFitPicture(a, QStringLiteral("_root.g%1p%2.img").arg(g + 1).arg(j));
+                    emitFitPicture(a, QStringLiteral("_root.g%1p%2.img").arg(g + 1).arg(j), stage);
         }
         const QByteArray special = a.finish();
         if (special.size() > 1) root.doAction(special);
@@ -1321,11 +1325,11 @@ QByteArray BuildOutroMovie(const OutroDesign& design) {
         const double p1 = smooth((f - 10) / 40.0), p2 = smooth((f - 50) / 30.0);
         PlaceOptions t1, t2;
         if (design.variant == 0) {
-            t1.matrix = Matrix::translate(kCentreX, 60 + 200 * (1 - p1));
-            t2.matrix = Matrix::translate(kCentreX, 170 + 20 * (1 - p2));
+            t1.matrix = Matrix::translate(kStageWidth / 2.0, 60 + 200 * (1 - p1));
+            t2.matrix = Matrix::translate(kStageWidth / 2.0, 170 + 20 * (1 - p2));
         } else {
-            t1.matrix = Matrix::transform(kCentreX, 70, 0.2 + 0.8 * p1, 0.2 + 0.8 * p1, -20 * (1 - p1));
-            t2.matrix = Matrix::transform(kCentreX, 175, 1.6 - 0.6 * p2);
+            t1.matrix = Matrix::transform(kStageWidth / 2.0, 70, 0.2 + 0.8 * p1, 0.2 + 0.8 * p1, -20 * (1 - p1));
+            t2.matrix = Matrix::transform(kStageWidth / 2.0, 175, 1.6 - 0.6 * p2);
         }
         t1.colorTransform = ColorTransform::alpha(p1);
         t2.colorTransform = ColorTransform::alpha(p2);

@@ -75,6 +75,10 @@ struct EffectsDesign {
     unsigned backgroundTop = 0x203050;  // 0xRRGGBB
     unsigned backgroundBottom = 0x101820;
     unsigned accent = 0xE0C080;
+    // The stage: the standard 352x288, or the wide designs' 16:9 512x288
+    // (the same height, so that the lyric line and the titles sit alike).
+    int stageWidth = kStageWidth;
+    int stageHeight = kStageHeight;
 };
 
 // One photo of the schedule: picture file `picture` of group `group` (both
