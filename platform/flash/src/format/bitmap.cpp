@@ -265,6 +265,22 @@ const QImage& BitmapDef::reduced(int level) const {
     return reductions_[size_t(level) - 1];
 }
 
+bool BitmapDef::opaque() const {
+    if (opaque_ < 0) {
+        bool all = !image.isNull() && image.format() == QImage::Format_ARGB32_Premultiplied;
+        for (int y = 0; all && y < image.height(); ++y) {
+            const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(line[x]) != 255) {
+                    all = false;
+                    break;
+                }
+        }
+        opaque_ = all ? 1 : 0;
+    }
+    return opaque_ == 1;
+}
+
 QImage BitmapDef::transformed(const ColorTransform& cx) const {
     for (auto it = cache_.begin(); it != cache_.end(); ++it) {
         if (it->first == cx) {

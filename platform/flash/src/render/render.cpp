@@ -872,6 +872,62 @@ void drawNode(Context& ctx, const RenderNode& node, const QTransform& parent, co
     drawContent(ctx, node, placed, cx, nesting);
 }
 
+// True when `node` (under `parent` and the colour transform `cx` of its
+// parents) paints every pixel of `area` (device pixels, with a pixel to spare
+// on each side) fully opaque: it holds, unmasked and unfiltered, an opaque
+// picture whose pixels cover the area. Then nothing drawn before it shows.
+bool hidesArea(const RenderNode& node, const QTransform& parent, const ColorTransform& parentCx, const QRectF& area,
+               int nesting) {
+    if (!node.visible || nesting > kMaxNesting || !node.filters.empty() || node.blendMode != BlendMode::Normal ||
+        node.cacheAsBitmap || node.clipDepth > 0)
+        return false;
+    const ColorTransform cx = node.colorTransform.isIdentity() ? parentCx : parentCx * node.colorTransform;
+    const QTransform world = node.matrix.toQTransform() * parent;
+    if (node.character) {
+        if (node.character->kind() != CharacterKind::Bitmap) return false;
+        const auto& bitmap = *static_cast<const BitmapDef*>(node.character);
+        if (255 * cx.aMult + cx.aAdd < 255 || !bitmap.opaque()) return false;
+        bool invertible = false;
+        const QTransform toPicture = (QTransform::fromScale(20, 20) * world).inverted(&invertible);
+        if (!invertible) return false;
+        // The picture is convex: it holds the area when it holds its corners.
+        const QRectF picture(0, 0, bitmap.image.width(), bitmap.image.height());
+        for (const QPointF corner : {area.topLeft(), area.topRight(), area.bottomLeft(), area.bottomRight()})
+            if (!picture.contains(toPicture.map(corner))) return false;
+        return true;
+    }
+    int maskedUpTo = -1;
+    for (const RenderNode& child : node.children) {
+        if (child.clipDepth > 0) {
+            maskedUpTo = std::max(maskedUpTo, child.clipDepth);
+            continue;
+        }
+        if (child.depth > maskedUpTo && hidesArea(child, world, cx, area, nesting + 1)) return true;
+    }
+    return false;
+}
+
+// The first of `node`'s children that shows: the last child (unmasked) that
+// hides the whole drawing area of the painter, or 0.
+std::size_t firstVisibleChild(const Context& ctx, const RenderNode& node, const QTransform& world,
+                              const ColorTransform& cx, int nesting) {
+    if (node.children.size() < 2 || ctx.painter.opacity() < 1) return 0;
+    const QRect clip = deviceClip(ctx.painter);
+    if (clip.isEmpty()) return 0;
+    const QRectF area = QRectF(clip).adjusted(-1, -1, 1, 1);
+    std::vector<int> maskReach(node.children.size(), -1);  // the deepest mask over each child
+    int reach = -1;
+    for (std::size_t i = 0; i < node.children.size(); ++i) {
+        maskReach[i] = reach;
+        if (node.children[i].clipDepth > 0) reach = std::max(reach, node.children[i].clipDepth);
+    }
+    for (std::size_t i = node.children.size(); i-- > 1;) {
+        const RenderNode& child = node.children[i];
+        if (child.depth > maskReach[i] && hidesArea(child, world, cx, area, nesting + 1)) return i;
+    }
+    return 0;
+}
+
 // A node itself, without its filters and blend mode.
 void drawContent(Context& ctx, const RenderNode& node, const QTransform& parent, const ColorTransform& cx,
                  int nesting) {
@@ -899,13 +955,17 @@ void drawContent(Context& ctx, const RenderNode& node, const QTransform& parent,
         }
         return;
     }
+    // Whatever lies below a child that hides the whole drawing area is not
+    // drawn: a full-stage photo at rest leaves nothing of the background.
+    const std::size_t first = firstVisibleChild(ctx, node, world, cx, nesting);
     // What scripts drew lies below the children.
-    if (node.drawing && node.drawing->kind() == CharacterKind::Shape)
+    if (first == 0 && node.drawing && node.drawing->kind() == CharacterKind::Shape)
         drawShape(ctx, *static_cast<const ShapeDef*>(node.drawing.get()), node.matrix.toQTransform(), parent, cx);
     // Children in order; a child with a clip depth masks the siblings after it
     // up to that depth.
     std::vector<Mask> masks;
-    for (const RenderNode& child : node.children) {
+    for (std::size_t i = first; i < node.children.size(); ++i) {
+        const RenderNode& child = node.children[i];
         masks.erase(
             std::remove_if(masks.begin(), masks.end(), [&](const Mask& m) { return child.depth > m.clipDepth; }),
             masks.end());

@@ -55,10 +55,14 @@ public:
     // level averaged from the one above, so that a picture drawn at a small
     // fraction of its size is sampled from all of its pixels; cached.
     const QImage& reduced(int level) const;
+    // True when every pixel of the picture is fully opaque (a JPEG without an
+    // alpha table); found once.
+    bool opaque() const;
 
     QImage image;  // Format_ARGB32_Premultiplied
 
 private:
+    mutable int opaque_ = -1;  // -1: not yet looked at
     mutable std::list<std::pair<ColorTransform, QImage>> cache_;
     mutable std::vector<QImage> reductions_;  // levels 1, 2, ...
 };
