@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -45,7 +46,7 @@ int requestedPhotos(const QString& command) {
     return count;
 }
 
-// Lays `picture` (RGB888) out as a 24-bit BMP file in `bytes`: the 54-byte
+// Lays `picture` (32-bit, opaque) out as a 24-bit BMP file in `bytes`: the 54-byte
 // headers, then the rows bottom-up, each padded to four bytes.
 void layOutBitmap(const QImage& picture, QByteArray& bytes) {
     const int width = picture.width(), height = picture.height();
@@ -69,9 +70,13 @@ void layOutBitmap(const QImage& picture, QByteArray& bytes) {
     put32(38, 2835);  // 72 dpi
     put32(42, 2835);
     for (int y = 0; y < height; ++y) {
-        const uchar* rgb = picture.constScanLine(y);
+        // The stage is opaque: its premultiplied pixels are the plain colours.
+        const QRgb* pixel = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
         uchar* bgr = out + 54 + qsizetype(row) * (height - 1 - y);
-        for (int x = 0; x < width; ++x, rgb += 3, bgr += 3) bgr[0] = rgb[2], bgr[1] = rgb[1], bgr[2] = rgb[0];
+        for (int x = 0; x < width; ++x, bgr += 3) {
+            const QRgb p = pixel[x];
+            bgr[0] = uchar(qBlue(p)), bgr[1] = uchar(qGreen(p)), bgr[2] = uchar(qRed(p));
+        }
         std::memset(bgr, 0, size_t(row - width * 3));
     }
 }
@@ -290,15 +295,22 @@ pm::Status FrameCompositor::FillSourceLists(QStringList& videoInputs, QStringLis
 }
 
 pm::Status FrameCompositor::CaptureFrame(swf::Player& player, const QSize& size) {
-    QImage picture = player.renderImage(size, swf::Quality::High);
+    // One picture of the capture size is kept and drawn over for every frame,
+    // so that no frame allocates (and the system clears) megabytes anew.
+    const QSize pictureSize = size.expandedTo(QSize(1, 1));
+    if (framePicture_.size() != pictureSize) framePicture_ = QImage(pictureSize, QImage::Format_ARGB32_Premultiplied);
+    if (!framePicture_.isNull()) {
+        framePicture_.fill(Qt::white);
+        QPainter painter(&framePicture_);
+        player.render(painter, framePicture_.rect(), swf::Quality::High);
+    }
     pump();
     if (halted_) return {};
-    // The library reads the file as a plain 24-bit picture.
-    picture.convertTo(QImage::Format_RGB888);
-    FadeToBlack(picture, captureGain_);
+    FadeToBlack(framePicture_, captureGain_);
     const QString path = captureFile();
-    if (!picture.isNull()) layOutBitmap(picture, captureBytes_);
-    if (picture.isNull() || !overwriteFile(path, captureBytes_))
+    // The library reads the file as a plain 24-bit picture.
+    if (!framePicture_.isNull()) layOutBitmap(framePicture_, captureBytes_);
+    if (framePicture_.isNull() || !overwriteFile(path, captureBytes_))
         return pm::makeError(QStringLiteral("不能写入画面文件 %1, 制作已停止.").arg(path));
     return {};
 }

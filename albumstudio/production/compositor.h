@@ -22,6 +22,7 @@
 #include "swf/player.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -199,6 +200,7 @@ private:
     long long captureCount_ = 0;
     QString failure_;
     QByteArray captureBytes_;  // the capture file's bytes, reused from frame to frame
+    QImage framePicture_;      // the picture every capture is drawn into, kept between frames
     double captureGain_ = 1;   // the fade of the album's end on the next capture
     QStringList queuedCommands_;
     bool handlingCommands_ = false;
