@@ -17,7 +17,13 @@
 
 void TForm1::RefreshAlbumLength() {
     if (!hasValidTemplate()) return;
-    showAlbumLength(album::RefreshAlbumLength(state_, preview_->xiao_guo_Flash->TotalFrames()));
+    showAlbumLength(album::RefreshAlbumLength(state_, preview_->xiao_guo_Flash->MovieFrames()));
+    applyEffectsPace();
+}
+
+void TForm1::applyEffectsPace() {
+    TShockwaveFlash* effects = preview_->xiao_guo_Flash;
+    effects->setPace(album::EffectsTimingOf(state_, effects->MovieFrames()).rate);
 }
 
 void TForm1::connectMusicHandlers() {
@@ -58,7 +64,7 @@ void TForm1::importSongFiles(const QStringList& files) {
     album::AddSongs(state_, files);
     analyseMusic();
     if (!state_.music.isEmpty()) suiListView2->topLevelItem(0)->setSelected(true);
-    if (const auto length = album::AlbumLengthAfterMusicChange(state_, preview_->xiao_guo_Flash->TotalFrames()))
+    if (const auto length = album::AlbumLengthAfterMusicChange(state_, preview_->xiao_guo_Flash->MovieFrames()))
         showAlbumLength(*length);
 }
 
@@ -93,7 +99,7 @@ void TForm1::Timer1Timer() {
 }
 
 void TForm1::suiButton27Click() {
-    const int totalFrames = preview_->xiao_guo_Flash->TotalFrames();
+    const int totalFrames = preview_->xiao_guo_Flash->MovieFrames();
     const album::MusicDeletion deletion = album::DeleteSong(state_, selectedMusicRow(), totalFrames);
     if (!deletion.deleted) return;
     Timer1->stop();
@@ -120,7 +126,7 @@ void TForm1::suiButton28Click() {
         pm::askQuestion(this, QStringLiteral("要删除全部 %1 首音乐吗? 它们的歌词也一起删除.").arg(state_.music.size()),
                         QStringLiteral("删除全部音乐"), {QStringLiteral("删除"), QStringLiteral("取消")}) != 0)
         return;
-    const album::MusicDeletion deletion = album::DeleteAllSongs(state_, preview_->xiao_guo_Flash->TotalFrames());
+    const album::MusicDeletion deletion = album::DeleteAllSongs(state_, preview_->xiao_guo_Flash->MovieFrames());
     Timer1->stop();
     WindowsMediaPlayer2->stop();
     ShowAlbumTables();

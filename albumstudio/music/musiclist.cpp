@@ -17,18 +17,20 @@ const QString kZeroClock = QStringLiteral("00:00:00");
 
 // The album length and sync mode once the list is empty. The label keeps the
 // length the album has without music: nothing without photos, one pass of
-// the movie in the template and music modes, the EffectFrames already held in
-// the photo mode.
-void fallBackWithoutMusic(AlbumState& state, int totalFrames, const QString& fallbackMessage, MusicDeletion& outcome) {
-    if (state.photos.isEmpty()) {
-        outcome.albumLength = kZeroClock;
-    } else if (state.hasValidTemplate(templateformat::ExpectedSignature())) {
-        outcome.albumLength = state.syncMode == SyncPhotoLength ? FramesToClock(state.effectFrames).joined()
-                                                                : FramesToClock(totalFrames).joined();
-    }
+// the movie at the album's pace in the template and music modes (the music
+// mode falls back to the template's), the EffectFrames already held in the
+// photo mode. `movieFrames` is the effects movie's own frame count.
+void fallBackWithoutMusic(AlbumState& state, int movieFrames, const QString& fallbackMessage, MusicDeletion& outcome) {
     if (state.syncMode == SyncMusicLength) {
         state.syncMode = SyncTemplateLength;
         outcome.message = fallbackMessage;
+    }
+    if (state.photos.isEmpty()) {
+        outcome.albumLength = kZeroClock;
+    } else if (state.hasValidTemplate(templateformat::ExpectedSignature())) {
+        outcome.albumLength = state.syncMode == SyncPhotoLength
+                                  ? FramesToClock(state.effectFrames).joined()
+                                  : FramesToClock(EffectsTimingOf(state, movieFrames).passFrames).joined();
     }
 }
 

@@ -122,7 +122,7 @@ struct MusicDeletion {
 // again and then calls AlbumLengthAfterMusicChange; when none remains the
 // album length and the sync mode fall back as DeleteAllSongs does, with the
 // message "没有音乐文件,同步效果更改为:音乐随模板长度同步." only when the mode
-// was "zhaopiansuiyinyue". `totalFrames` is the effects movie's frame count.
+// was "zhaopiansuiyinyue". `totalFrames` is the effects movie's own frame count.
 MusicDeletion DeleteSong(AlbumState& state, int row, int totalFrames);
 
 // Clears the list and the songs' lyrics: MusicSeconds 0, music length "00:00:00", NowPlayingIndex

@@ -87,7 +87,7 @@ void TForm8::suiButton1Click() {
                          : suiRadioButton2->isChecked() ? album::SyncPhotoLength
                                                         : album::SyncMusicLength;
     const album::SyncModeChoice choice =
-        album::ApplySyncMode(host_.state(), mode, host_.previewArea().xiao_guo_Flash->TotalFrames());
+        album::ApplySyncMode(host_.state(), mode, host_.previewArea().xiao_guo_Flash->MovieFrames());
     if (!choice.applied) {
         // The songs went while the dialog was closed: the music mode is
         // refused here as well, and the dialog stays for another choice.

@@ -56,7 +56,10 @@ void TForm1::connectPreviewHandlers() {
 
 void TForm1::suiButton1Click() {
     TShockwaveFlash* effects = preview_->xiao_guo_Flash;
-    const album::PreviewStart start = playback_.Start(effects->TotalFrames(), preview_->Pian_Wei_FLASH->TotalFrames());
+    // The movie plays at the album's pace; its pass and frame numbers are
+    // album frames from here on.
+    applyEffectsPace();
+    const album::PreviewStart start = playback_.Start(effects->MovieFrames(), preview_->Pian_Wei_FLASH->TotalFrames());
     switch (start.kind) {
     case album::PreviewStartKind::WelcomeOnly:
         ShowPreviewPanel();

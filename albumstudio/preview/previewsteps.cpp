@@ -72,7 +72,7 @@ int PreviewPlayback::frameCount() const {
     return ok ? count : -1;
 }
 
-PreviewStart PreviewPlayback::Start(int totalFrames, int outroTotalFrames) {
+PreviewStart PreviewPlayback::Start(int movieFrames, int outroTotalFrames) {
     PreviewStart start;
     if (!state_.hasValidTemplate(templateformat::ExpectedSignature())) {
         phase_ = PreviewPhase::Idle;
@@ -87,7 +87,7 @@ PreviewStart PreviewPlayback::Start(int totalFrames, int outroTotalFrames) {
     state_.previewFrameCount = QStringLiteral("-1");
     pictureHeld_ = false;
     followFigures_ = FollowFigures{};
-    photoPartFrames_ = AlbumFrames(state_, totalFrames);
+    photoPartFrames_ = AlbumFrames(state_, movieFrames);
     progressMaximum_ = photoPartFrames_ + (state_.outroMovie.isEmpty() ? 0 : outroTotalFrames);
     progress_ = 0;
     start.progressMaximum = progressMaximum_;

@@ -48,7 +48,7 @@ struct PreviewStart {
 // step.
 struct EffectsFrame {
     int frameNum = 0;         // the effects movie's frame number now
-    int totalFrames = 0;      // its frame count (one pass)
+    int totalFrames = 0;      // its frame count (one pass at the album's pace)
     double introSeconds = 0;  // the intro player's duration; read only with an intro
 };
 
@@ -138,11 +138,11 @@ public:
     // album's last two seconds when it ends without an outro; 1 otherwise.
     double soundGain(double soundSeconds) const;
 
-    // Starts a preview from idle. `totalFrames` is the effects movie's frame
-    // count, `outroTotalFrames` the outro movie's (read only with an outro).
-    // With photos the first group is dealt afresh; without an intro the photo
-    // part begins at once (BeginPhotoPart).
-    PreviewStart Start(int totalFrames, int outroTotalFrames);
+    // Starts a preview from idle. `movieFrames` is the effects movie's own
+    // frame count (the movie plays at the album's pace, EffectsTimingOf), `outroTotalFrames` the outro movie's (read
+    // only with an outro). With photos the first group is dealt afresh; without an intro the photo part begins at once
+    // (BeginPhotoPart).
+    PreviewStart Start(int movieFrames, int outroTotalFrames);
 
     // The photo part begins (at start, or when the intro ends): the lyrics
     // start from the first song and the frame poll starts afresh, so the

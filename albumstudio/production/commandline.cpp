@@ -80,7 +80,7 @@ const OptionSpec kOptions[] = {
     {"--intro", OptionSpec::One},       {"--outro", OptionSpec::One},      {"--outro-text1", OptionSpec::One},
     {"--outro-text2", OptionSpec::One}, {"--save-album", OptionSpec::One}, {"--album", OptionSpec::One},
     {"--size", OptionSpec::One},        {"--aspect", OptionSpec::One},     {"--title", OptionSpec::One},
-    {"--subtitle", OptionSpec::One},
+    {"--subtitle", OptionSpec::One},    {"--pace", OptionSpec::One},
 };
 
 // The 16:9 frames of --size and the clarity each stands for.
@@ -98,7 +98,7 @@ bool looksLikeOption(const QString& argument) { return argument.startsWith(QLati
 QString usageLine() {
     return QStringLiteral(
                "用法: %1 --make OUT --template T --photos P... [--music M... [--lyrics L...]] "
-               "[--sync template|photos|music] "
+               "[--sync template|photos|music] [--pace slow|medium|fast|SECONDS] "
                "[--format avi|vcd|svcd|dvd|mp4] [--tv pal|ntsc] [--clarity 1|2|3 | --size 1280x720|1920x1080] "
                "[--aspect 4:3|16:9] [--intro MOVIE] "
                "[--outro OUTRO.mpg [--outro-text1 TEXT] [--outro-text2 TEXT]] [--title TEXT] [--subtitle TEXT]; "
@@ -231,6 +231,16 @@ pm::Result<MakeOptions> ParseMakeOptions(const QStringList& arguments) {
                 return pm::makeError(
                     QStringLiteral("--sync 只能是 \"template\", \"photos\" 或 \"music\", 不能是 \"%1\"").arg(value));
             options.sync = value;
+        } else if (name == QLatin1String("--pace")) {
+            const std::optional<QString> pace = PaceFromName(value);
+            if (!pace)
+                return pm::makeError(
+                    QStringLiteral("--pace 只能是 \"slow\", \"medium\", \"fast\", \"template\" 或 %1 到 %2 之间的秒数, "
+                                   "不能是 \"%3\"")
+                        .arg(kLeastPaceSeconds)
+                        .arg(kMostPaceSeconds)
+                        .arg(value));
+            options.pace = *pace;
         } else if (name == QLatin1String("--format")) {
             const QString format = value.toLower();
             if (!FormatCommandFor(format.toUpper()))
@@ -483,6 +493,7 @@ std::optional<Refusal> buildAlbum(AlbumState& state, const MakeOptions& options,
     state.discAspect = aspectFor(options);
     state.albumTitle = options.title.value_or(QString());
     state.albumSubtitle = options.subtitle.value_or(QString());
+    state.pace = options.pace;
     if (!options.format.isEmpty()) state.outputFormat = options.format.toUpper();
     return std::nullopt;
 }
@@ -512,6 +523,7 @@ std::optional<Refusal> applyOptions(AlbumDocument& document, const MakeOptions& 
             document.songs[k].lyrics = k < options.lyrics.size() ? absolute(options.lyrics[k]) : QString();
     }
     if (given("--sync")) document.syncMode = syncModeFor(options.sync);
+    if (given("--pace")) document.pace = options.pace;
     if (document.syncMode == SyncMusicLength && document.songs.isEmpty())
         return refuse(QStringLiteral("--sync \"music\" 要用 --music 给出歌曲"), kExitUsage);
     if (given("--format")) document.outputFormat = options.format.toUpper();

@@ -46,6 +46,7 @@ struct MakeOptions {
     QStringList music;
     QStringList lyrics;                         // lyric file k goes with song k
     QString sync = QStringLiteral("template");  // template, photos or music
+    QString pace;                               // a pace value (shell/albumstate.h); empty: the template's own timing
     QString format;                             // avi, vcd, svcd, dvd, mp4; empty: from the output's extension
     QString tv = QStringLiteral("pal");
     int clarity = 1;

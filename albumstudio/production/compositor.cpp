@@ -6,6 +6,7 @@
 #include "lyrics/lyricstyle.h"
 #include "lyrics/lyrictimeline.h"
 #include "music/musiclist.h"
+#include "music/synclength.h"
 #include "production/launch.h"
 #include "shell/jpeghelpers.h"
 #include "shell/workfiles.h"
@@ -160,20 +161,25 @@ FrameCompositor::FrameCompositor(AlbumState& state, QString pictureClarity, std:
       pictureClarity_(std::move(pictureClarity)),
       pumpEvents_(std::move(pumpEvents)),
       effects_(std::make_unique<swf::Player>()),
+      pacedEffects_(std::make_unique<swf::PacedPlayer>(*effects_)),
       outro_(std::make_unique<swf::Player>()) {}
 
 FrameCompositor::~FrameCompositor() = default;
 
-int FrameCompositor::effectsFrames() const { return effects_->isLoaded() ? effects_->totalFrames() : 0; }
+int FrameCompositor::effectsFrames() const { return effects_->isLoaded() ? pacedEffects_->totalFrames() : 0; }
 int FrameCompositor::outroFrames() const { return outro_->isLoaded() ? outro_->totalFrames() : 0; }
 
 QString FrameCompositor::captureFile() const { return state_.workDir + workfiles::CaptureBitmap; }
 
-int FrameCompositor::frameNum(const swf::Player& player) const { return std::max(0, player.currentFrame() - 1); }
+int FrameCompositor::frameNum(const swf::Player& player) const {
+    if (&player == effects_.get()) return std::max(0, pacedEffects_->currentFrame() - 1);
+    return std::max(0, player.currentFrame() - 1);
+}
 
 void FrameCompositor::setFrameNum(swf::Player& player, int frame) {
     if (!player.isLoaded()) return;
-    player.gotoFrame(frame + 1);
+    if (&player == effects_.get()) pacedEffects_->gotoFrame(frame + 1);
+    else player.gotoFrame(frame + 1);
     // Commands the frame's scripts raised are answered once the frame is in
     // place, as the window's event loop would deliver them.
     handleQueuedCommands();
@@ -211,6 +217,10 @@ pm::Result<PreparedProduction> FrameCompositor::PrepareProduction(ProductionMovi
         movies = std::move(*loaded);
     }
     effects_ = std::move(movies.effects);
+    // The effects movie runs at the album's pace: its frames here are album
+    // frames, and a picture between two of its frames is drawn between them.
+    pacedEffects_ = std::make_unique<swf::PacedPlayer>(*effects_);
+    pacedEffects_->setRate(EffectsTimingOf(state_, effects_->totalFrames()).rate);
     // The movie is captured at its own shape inside the album's frame.
     if (const auto frame = OutputFrameSize(pictureClarity_, state_.outputFormat, state_.discAspect)) {
         frameSize_ = *frame;
@@ -302,7 +312,9 @@ pm::Status FrameCompositor::CaptureFrame(swf::Player& player, const QSize& size)
     if (!framePicture_.isNull()) {
         framePicture_.fill(Qt::white);
         QPainter painter(&framePicture_);
-        player.render(painter, framePicture_.rect(), swf::Quality::High);
+        // The effects movie is drawn at the album's pace.
+        if (&player == effects_.get()) pacedEffects_->render(painter, framePicture_.rect(), swf::Quality::High);
+        else player.render(painter, framePicture_.rect(), swf::Quality::High);
     }
     pump();
     if (halted_) return {};
@@ -431,7 +443,7 @@ void FrameCompositor::BeginOutro() {
     // When the picture cannot be saved the outro shows the one it had. The
     // lyric line ends with the photo part and is not part of that picture.
     for (const FlashVariable& variable : ClearedLyricLine()) effects_->setVariable(variable.name, variable.value);
-    const QImage still = effects_->renderImage(effectsSize_, swf::Quality::High);
+    const QImage still = pacedEffects_->renderImage(effectsSize_, swf::Quality::High);
     const OutroStart start = album::BeginOutro(state_, still, [this] { pump(); });
     if (start.movie.isEmpty()) return;
     outro_ = std::make_unique<swf::Player>();

@@ -6,7 +6,9 @@
 // to the capture file "zhzp/lswj.bmp". The conversion library's video list
 // names that file once per output frame and reads it afresh for each entry;
 // ComposeFrame, run for every output frame the library makes, rewrites it
-// with the picture of the next one. Frames are 0.04 s throughout.
+// with the picture of the next one. Frames are 0.04 s throughout; the
+// effects movie runs at the album's pace (EffectsTimingOf), so its frames
+// here are album frames.
 //
 // Phases: intro (nothing captured, the library decodes the intro movie),
 // effects (photo batches, lyric steps, captures, restarts), outro, end. The
@@ -19,6 +21,7 @@
 
 #include "pm/result.h"
 #include "shell/albumstate.h"
+#include "swf/pace.h"
 #include "swf/player.h"
 
 #include <QByteArray>
@@ -154,7 +157,7 @@ public:
     int holdCount() const { return holdCount_; }
     int productionPhotoCursor() const { return productionPhotoCursor_; }
     long long captureCount() const { return captureCount_; }
-    int effectsFrames() const;  // Te
+    int effectsFrames() const;  // Te: a pass at the album's pace, in album frames
     int outroFrames() const;    // To
     QSize effectsCaptureSize() const { return effectsSize_; }
     // The output's frame (for the formats that take the album's size).
@@ -187,6 +190,7 @@ private:
     QString pictureClarity_;
     std::function<void()> pumpEvents_;
     std::unique_ptr<swf::Player> effects_;
+    std::unique_ptr<swf::PacedPlayer> pacedEffects_;  // effects_ at the album's pace
     std::unique_ptr<swf::Player> outro_;
     QSize effectsSize_ = kDefaultCaptureSize;
     QSize frameSize_ = kDefaultCaptureSize;

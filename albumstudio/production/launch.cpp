@@ -1,5 +1,6 @@
 #include "production/launch.h"
 
+#include "music/synclength.h"
 #include "photos/crop.h"
 #include "pm/systemerror.h"
 #include "shell/clock.h"
@@ -69,7 +70,7 @@ long long ProgressMaximum(const AlbumState& state, int effectsFrames, int outroF
     long long main;
     if (state.syncMode == SyncPhotoLength) main = state.effectFrames;
     else if (state.syncMode == SyncMusicLength) main = MusicFrames(state.musicSeconds);
-    else main = effectsFrames - 1LL;
+    else main = EffectsTimingOf(state, effectsFrames).passFrames - 1LL;
     if (!state.outroMovie.isEmpty()) main += outroFrames - 1LL;
     return main;
 }

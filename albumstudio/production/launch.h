@@ -59,9 +59,10 @@ UserMessage FileExistsMessage();
 std::optional<UserMessage> CheckAlbumReady(const AlbumState& state);
 
 // The frame total of the production's progress bar: the number of frames the
-// production will capture. `effectsFrames` (Te) and `outroFrames` (To) are
-// the frame counts of the effects and outro movies; the outro counts only
-// when state.outroMovie is set. Music length is truncated toward zero.
+// production will capture. `effectsFrames` and `outroFrames` (To) are the
+// own frame counts of the effects and outro movies (a pass of the effects
+// movie counts at the album's pace); the outro counts only when
+// state.outroMovie is set. Music length is truncated toward zero.
 long long ProgressMaximum(const AlbumState& state, int effectsFrames, int outroFrames);
 
 // Whole frames of 0.04 s in `musicSeconds`, truncated toward zero.

@@ -32,7 +32,7 @@ void TForm1::StartProduction(const QString& format) {
     StopPreview();
 
     production::LaunchOutcome launch =
-        production::PrepareLaunch(state_, *command, SaveDialog1.FileName, preview_->xiao_guo_Flash->TotalFrames(),
+        production::PrepareLaunch(state_, *command, SaveDialog1.FileName, preview_->xiao_guo_Flash->MovieFrames(),
                                   preview_->Pian_Wei_FLASH->TotalFrames(), [] { QCoreApplication::processEvents(); });
     if (launch.refusal) {
         showRefusal(this, *launch.refusal);

@@ -5,6 +5,7 @@
 #include "lyrics/lyricstyle.h"
 #include "lyrics/lyrictimeline.h"
 #include "music/musiclist.h"
+#include "music/synclength.h"
 #include "photos/importphotos.h"
 #include "photos/photoimport.h"
 #include "shell/startup.h"
@@ -32,10 +33,10 @@ bool AlbumDocument::operator==(const AlbumDocument& other) const {
         return true;
     };
     return templateFile == other.templateFile && photos == other.photos && songs == other.songs &&
-           sameStyle(lyricStyle, other.lyricStyle) && syncMode == other.syncMode && intro == other.intro &&
-           outro == other.outro && outroText1 == other.outroText1 && outroText2 == other.outroText2 &&
-           title == other.title && subtitle == other.subtitle && tvStandard == other.tvStandard &&
-           pictureClarity == other.pictureClarity && discAspect == other.discAspect &&
+           sameStyle(lyricStyle, other.lyricStyle) && syncMode == other.syncMode && pace == other.pace &&
+           intro == other.intro && outro == other.outro && outroText1 == other.outroText1 &&
+           outroText2 == other.outroText2 && title == other.title && subtitle == other.subtitle &&
+           tvStandard == other.tvStandard && pictureClarity == other.pictureClarity && discAspect == other.discAspect &&
            outputFormat == other.outputFormat && albumFile == other.albumFile;
 }
 
@@ -201,6 +202,7 @@ AlbumDocument DocumentOfAlbum(const AlbumState& state) {
         document.songs.append({state.music[k].path, k < state.lyrics.size() ? state.lyrics[k].path : QString()});
     document.lyricStyle = state.lyricStyle;
     document.syncMode = state.syncMode;
+    document.pace = state.pace;
     document.intro = state.introMovie;
     if (!state.outroMovie.isEmpty() && HasValidOutro(state)) {
         document.outro = state.outroMovie;
@@ -255,6 +257,14 @@ QByteArray WriteAlbumDocument(const AlbumDocument& document, const QString& albu
                             {QStringLiteral("x"), style.x.toInt()},
                             {QStringLiteral("y"), style.y.toInt()}});
     root.insert(QStringLiteral("sync"), fileNameOf(kSyncNames, document.syncMode));
+    // Written only when chosen: an album at the template's own timing is
+    // written as before. Seconds per photo as a number, else the pace's name.
+    if (const QString pace = PaceName(document.pace); pace != QLatin1String("template")) {
+        if (const std::optional<double> seconds = PaceSeconds(document.pace);
+            seconds && document.pace != PaceFast && document.pace != PaceMedium && document.pace != PaceSlow)
+            root.insert(QStringLiteral("pace"), *seconds);
+        else root.insert(QStringLiteral("pace"), pace);
+    }
     root.insert(QStringLiteral("intro"), fileReference(document.intro, albumDir));
     if (document.outro.isEmpty()) {
         root.insert(QStringLiteral("outro"), QJsonValue::Null);
@@ -371,6 +381,19 @@ pm::Result<AlbumDocument> ReadAlbumDocument(const QByteArray& bytes, const QStri
     }
 
     document.syncMode = reader.choice(root, QStringLiteral("sync"), QStringLiteral("sync"), kSyncNames);
+    // Files of before the pace have none: the template's own timing.
+    if (const QJsonValue pace = root.value(QStringLiteral("pace")); !pace.isUndefined() && !pace.isNull()) {
+        std::optional<QString> chosen;
+        if (pace.isDouble()) chosen = PaceFromName(QString::number(pace.toDouble()));
+        else if (const QString name = pace.toString(); pace.isString() && !PaceSeconds(name))
+            chosen = PaceFromName(name);  // a name; seconds are a number
+        if (chosen) document.pace = *chosen;
+        else
+            reader.fail(QStringLiteral("pace"),
+                        QStringLiteral("应该是 \"template\", \"fast\", \"medium\", \"slow\" 或 %1 到 %2 之间的秒数")
+                            .arg(kLeastPaceSeconds)
+                            .arg(kMostPaceSeconds));
+    }
     document.intro = reader.file(root.value(QStringLiteral("intro")), QStringLiteral("intro"));
     const QJsonValue outroValue = root.value(QStringLiteral("outro"));
     if (!outroValue.isUndefined() && !outroValue.isNull() && !reader.failed()) {
@@ -590,6 +613,7 @@ RebuildReport RebuildAlbum(AlbumState& state, const AlbumDocument& document, con
     state.lyricStyle = document.lyricStyle;
     state.albumTitle = document.title;
     state.albumSubtitle = document.subtitle;
+    state.pace = document.pace;
 
     Rebuild rebuild(state, steps);
     rebuild.photos(document.photos);

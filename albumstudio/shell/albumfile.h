@@ -69,8 +69,9 @@ struct AlbumDocument {
     QList<Song> songs;
     LyricStyle lyricStyle;
     QString syncMode = SyncTemplateLength;
-    QString intro;  // empty: none
-    QString outro;  // empty: none
+    QString pace = PaceTemplate;  // how long each photo stays
+    QString intro;                // empty: none
+    QString outro;                // empty: none
     QString outroText1;
     QString outroText2;
     QString title;     // the album's title; empty: none

@@ -21,6 +21,14 @@ inline const QString SyncTemplateLength = QStringLiteral("yinyuesuimobanchangdu"
 inline const QString SyncPhotoLength = QStringLiteral("yinyuesuizhaopian");
 inline const QString SyncMusicLength = QStringLiteral("zhaopiansuiyinyue");
 
+// Pace values: how long each photo stays. Empty: the template's own timing;
+// else one of the three named paces or a number of seconds per photo written
+// as a decimal text ("5", "3.5"). music/synclength.h turns it into a rate.
+inline const QString PaceTemplate = QString();
+inline const QString PaceFast = QStringLiteral("kuai");
+inline const QString PaceMedium = QStringLiteral("zhong");
+inline const QString PaceSlow = QStringLiteral("man");
+
 // The picture clarity values (the effects capture size of each is the
 // production's business).
 inline const QString ClarityStandard = QStringLiteral("qing_xi");          // 352 x 288
@@ -132,6 +140,7 @@ struct AlbumState {
     int selectedSlot = 1;
     int deleteIndex = 0;
     QString syncMode = SyncTemplateLength;
+    QString pace = PaceTemplate;
     QString outputFormat;
     QString tvStandard = QStringLiteral("PAL");
     QString pictureClarity = ClarityStandard;

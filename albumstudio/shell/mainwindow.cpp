@@ -23,6 +23,7 @@
 #include "templates/templatestill.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDialog>
@@ -207,8 +208,16 @@ void TForm1::buildLayout() {
     OpenAlbumButton = makeButton(form, "OpenAlbumButton", QStringLiteral("打开相册"), {406, 512, 76, 25});
     SaveAlbumButton = makeButton(form, "SaveAlbumButton", QStringLiteral("保存相册"), {486, 512, 76, 25});
     SaveAlbumAsButton = makeButton(form, "SaveAlbumAsButton", QStringLiteral("另存为..."), {566, 512, 75, 25});
-    suiButton9 = makeButton(form, "suiButton9", QStringLiteral("动态效果预览"), {4, 541, 352, 22});
+    suiButton9 = makeButton(form, "suiButton9", QStringLiteral("动态效果预览"), {4, 541, 170, 22});
     suiButton9->setEnabled(false);
+    // How long each photo stays, for the templates that honour it.
+    PaceLabel = album::makeNamed<QLabel>(form, "PaceLabel");
+    PaceLabel->setGeometry(178, 541, 86, 22);
+    PaceLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    PaceBox = album::makeNamed<QComboBox>(form, "PaceBox");
+    PaceBox->setGeometry(266, 541, 90, 22);
+    for (const auto& [text, pace] : album::PaceChoices()) PaceBox->addItem(text, pace);
+    connect(PaceBox, &QComboBox::activated, this, &TForm1::PaceBoxChange);
     // The album's and the music's lengths, beside it.
     AlbumLengthInfo = album::makeNamed<QLabel>(form, "AlbumLengthInfo");
     AlbumLengthInfo->setGeometry(362, 541, 279, 22);
@@ -456,6 +465,30 @@ QList<QWidget*> TForm1::commandSet(album::CommandSet set) const {
 
 void TForm1::setCommandSet(album::CommandSet set, bool enabled) {
     for (QWidget* control : commandSet(set)) control->setEnabled(enabled);
+    showPaceControl();
+}
+
+void TForm1::showPaceControl() {
+    // Editable with the other album settings (the sync button is one of them).
+    const album::PaceControl control =
+        album::PaceControlFor(state_, hasValidTemplate(), preview_->xiao_guo_Flash->MovieFrames());
+    PaceLabel->setText(control.caption);
+    PaceBox->setEnabled(control.enabled && suiButton11->isEnabled());
+    PaceBox->setToolTip(control.toolTip);
+    PaceLabel->setToolTip(control.toolTip);
+    int index = PaceBox->findData(state_.pace);
+    if (index < 0) {
+        // Seconds from an album file that the list does not offer.
+        PaceBox->addItem(album::PaceText(state_.pace), state_.pace);
+        index = PaceBox->count() - 1;
+    }
+    const QSignalBlocker quiet(PaceBox);
+    PaceBox->setCurrentIndex(index);
+}
+
+void TForm1::PaceBoxChange(int index) {
+    state_.pace = PaceBox->itemData(index).toString();
+    RefreshAlbumLength();
 }
 
 void TForm1::showAlbumLength(const QString& clock) {
@@ -477,12 +510,13 @@ void TForm1::showAlbumSummary() {
     // The album as the production would count it now: the photo part's
     // frames for the photos as they are (on a copy, which shares the album's
     // tables), the outro as its movie's frames.
-    const int effectsFrames = preview_->xiao_guo_Flash->TotalFrames();
+    const int effectsFrames = preview_->xiao_guo_Flash->MovieFrames();
     album::AlbumState counted = state_;
     if (withTemplate) album::RefreshAlbumLength(counted, effectsFrames);
     const int outroFrames = state_.outroMovie.isEmpty() ? 0 : state_.outroFrameCount;
     const long long frames = album::production::WholeAlbumFrames(counted, withTemplate, effectsFrames, outroFrames);
     AlbumLengthInfo->setText(album::production::AlbumLengthLine(frames, state_.musicSeconds));
+    showPaceControl();
 }
 
 // ---- tables -----------------------------------------------------------------

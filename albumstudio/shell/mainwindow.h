@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 
+class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -106,6 +107,8 @@ public:
     void ShowAlbumTables() override;
     // Album length label by the sync mode (needs a valid template).
     void RefreshAlbumLength() override;
+    // Sets the effects movie's pace to the album's (EffectsTimingOf).
+    void applyEffectsPace();
     void showAlbumLength(const QString& clock) override;
     void showIntroLength(const QString& clock) override;
     void showOutroLength(const QString& clock) override;
@@ -113,6 +116,9 @@ public:
     void showMusicLength(const QString& clock);
     // The template's name and the length line, from the album as it is now.
     void showAlbumSummary();
+    // The pace control as the album and the loaded template allow it.
+    void showPaceControl();
+    void PaceBoxChange(int index);
     // Reloads the seven thumbnails of the page `PageIndex`; with reload every
     // photo slot is pointed at another file first, so it loads afresh.
     void RefreshPageStrip(bool reload) override;
@@ -181,6 +187,8 @@ public:
     // album and of the music; and the preview over the whole screen.
     QLabel* TemplateNameLabel = nullptr;
     QLabel* AlbumLengthInfo = nullptr;
+    QLabel* PaceLabel = nullptr;              // "每张照片", or the seconds the music gives
+    QComboBox* PaceBox = nullptr;             // the pace: the template's own, 快, 中, 慢, seconds
     QPushButton* FullScreenButton = nullptr;  // 全屏预览
 
     QWidget* suiForm1 = nullptr;

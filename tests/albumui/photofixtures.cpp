@@ -66,10 +66,10 @@ QByteArray minimalSwf(int frames, const QString& fsCommand, const QSize& stage) 
     return movie.finish();
 }
 
-QByteArray stagePictureSwf(int frames) {
+QByteArray stagePictureSwf(int frames, const QString& target) {
     swfw::Movie movie(352, 288, 25, 6);
-    movie.root().doAction(swfw::Actions(swfw::Actions::Strings::Inline)
-                              .loadMovie(album::workfiles::stagePictureName(1), QStringLiteral("_root")));
+    movie.root().doAction(
+        swfw::Actions(swfw::Actions::Strings::Inline).loadMovie(album::workfiles::stagePictureName(1), target));
     for (int i = 0; i < frames; ++i) movie.root().showFrame();
     return movie.finish();
 }

@@ -28,7 +28,8 @@ namespace albumtest {
 // "FSCommand:" + fsCommand.
 QByteArray minimalSwf(int frames, const QString& fsCommand = QString(), const QSize& stage = QSize(252, 188));
 // A movie of our designs' stage (352 x 288) whose first frame loads the first
-// stage picture, as our designs do.
-QByteArray stagePictureSwf(int frames);
+// stage picture, as our designs do, into `target` (a clip path; "_root"
+// puts the picture in place of the movie).
+QByteArray stagePictureSwf(int frames, const QString& target = QStringLiteral("_root"));
 
 }  // namespace albumtest

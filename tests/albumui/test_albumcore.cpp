@@ -69,6 +69,74 @@ TEST(SyncLength, AlbumLengthFollowsTheSyncMode) {
     EXPECT_EQ(RefreshAlbumLength(state, 200), "00:01:01");
 }
 
+// A pace stretches our design's pass and group table alike; another
+// template, and the pace "template", keep the movie's own frames; the music
+// mode fits the photos to the music whatever the pace.
+TEST(SyncLength, PaceSetsTheRateAndEveryLength) {
+    // A pass of 200 frames shows 7 photos: 8/7 s per photo.
+    AlbumState state;
+    state.groups = {{0, 100, 4}, {0, 180, 3}};
+    state.photos.resize(9);
+    state.musicSeconds = 61.5;  // 1537 frames
+    struct {
+        const char* name;
+        bool ours;
+        QString sync;
+        QString pace;
+        double rate;
+        int pass;
+        int group0End;
+        int albumFrames;  // the photo part
+        double secondsPerPhoto;
+    } cases[] = {
+        {"own timing", true, SyncPhotoLength, PaceTemplate, 1, 200, 100, 300, 8.0 / 7},
+        {"2 s per photo", true, SyncPhotoLength, "2", 4.0 / 7, 350, 175, 525, 2},
+        {"medium", true, SyncPhotoLength, PaceMedium, 2.0 / 7, 700, 350, 1050, 4},
+        {"slow", true, SyncPhotoLength, PaceSlow, 4.0 / 21, 1050, 525, 1575, 6},
+        {"slow, one pass", true, SyncTemplateLength, PaceSlow, 4.0 / 21, 1050, 525, 1050, 6},
+        {"another template keeps its timing", false, SyncPhotoLength, PaceSlow, 1, 200, 100, 300, 8.0 / 7},
+        // The 9 photos take 300 movie frames; they fill the music's 1537.
+        {"music, whatever the pace", true, SyncMusicLength, PaceFast, 300.0 / 1537, 1025, 512, 1537, 1025 * 0.04 / 7},
+        {"music, another template", false, SyncMusicLength, PaceFast, 1, 200, 100, 1537, 8.0 / 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        state.templatePictureShape = c.ours ? QSize(704, 576) : QSize();
+        state.syncMode = c.sync;
+        state.pace = c.pace;
+        const EffectsTiming timing = EffectsTimingOf(state, 200);
+        EXPECT_NEAR(timing.rate, c.rate, 1e-9);
+        EXPECT_EQ(timing.passFrames, c.pass);
+        EXPECT_EQ(timing.groups.at(0).endFrame, c.group0End);
+        EXPECT_EQ(timing.groups.at(1).photoCount, 3);
+        RefreshAlbumLength(state, 200);
+        EXPECT_EQ(AlbumFrames(state, 200), c.albumFrames);
+        // The music mode's photos end with the music: the paced table agrees.
+        if (c.sync == SyncMusicLength && c.ours)
+            EXPECT_EQ(ComputeEffectFrames(9, timing.groups, timing.passFrames), c.albumFrames);
+        EXPECT_NEAR(SecondsPerPhoto(state, 200).value_or(-1), c.secondsPerPhoto, 1e-9);
+    }
+}
+
+TEST(SyncLength, PaceNames) {
+    struct {
+        const char* name;
+        std::optional<QString> pace;
+    } cases[] = {
+        {"template", PaceTemplate}, {"fast", PaceFast},      {"medium", PaceMedium},  {"slow", PaceSlow},
+        {"5", QString("5")},        {"3.5", QString("3.5")}, {"0.5", QString("0.5")}, {"60", QString("60")},
+        {"0.4", std::nullopt},      {"61", std::nullopt},    {"-3", std::nullopt},    {"nan", std::nullopt},
+        {"", std::nullopt},         {"man", std::nullopt},   {"Slow", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(PaceFromName(c.name), c.pace);
+        if (c.pace) EXPECT_EQ(PaceName(*c.pace), QString(c.name));
+    }
+    EXPECT_EQ(PaceSeconds(PaceFast), 2.5);
+    EXPECT_EQ(PaceSeconds(PaceTemplate), std::nullopt);
+}
+
 TEST(SyncLength, ChoosingAModeInTheDialog) {
     AlbumState state;
     state.groups = {{0, 100, 4}, {0, 180, 3}};

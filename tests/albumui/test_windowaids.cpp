@@ -8,7 +8,9 @@
 #include "preview/fullscreenpreview.h"
 #include "shell/userfolders.h"
 #include "swf/flashcontrol.h"
+#include "swf/player.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDropEvent>
@@ -86,6 +88,65 @@ TEST_F(WindowAids, AlbumLengthAndTemplateNameFollowTheAlbum) {
     main_->selectPhotoRow(2);
     main_->suiButton29->click();
     EXPECT_EQ(lengthLine(), "相册长度 00:00:20  音乐长度 00:00:00") << "two photos fill one pass";
+    EXPECT_TRUE(catcher_.messages().isEmpty());
+}
+
+// The pace control: our design's pass stretches to the seconds per photo
+// chosen, in the length shown and in the preview; another template keeps
+// its own timing and the control is disabled, saying why.
+TEST_F(WindowAids, PaceChangesTheLengthAndThePreviewOfOurDesignsOnly) {
+    ASSERT_TRUE(startUp());
+    auto* pace = main_->findChild<QComboBox*>("PaceBox");
+    auto* caption = main_->findChild<QLabel*>("PaceLabel");
+    ASSERT_TRUE(pace && caption);
+    EXPECT_FALSE(pace->isEnabled()) << "no template yet";
+    EXPECT_EQ(caption->text(), "每张照片");
+    const auto choose = [pace](const QString& text) {
+        const int index = pace->findText(text);
+        ASSERT_GE(index, 0) << text.toStdString();
+        pace->setCurrentIndex(index);
+        emit pace->activated(index);
+    };
+
+    // Our design: 100 frames a pass show two photos, 2 s each.
+    importTemplate(writeTemplate("ours.avi", {{1, 100, 2}}, 100, QByteArray(4096, 'v'),
+                                 albumtest::stagePictureSwf(100, "_root.photo")));
+    importPhotos(makePhotos(2));
+    ASSERT_TRUE(pace->isEnabled());
+    EXPECT_EQ(pace->currentText(), "模板原速");
+    EXPECT_EQ(lengthLine(), "相册长度 00:00:03  音乐长度 00:00:00");
+    choose("慢 (6秒)");
+    EXPECT_EQ(state().pace, album::PaceSlow);
+    // Three times as long: a pass of 300 frames, 299 made.
+    EXPECT_EQ(lengthLine(), "相册长度 00:00:11  音乐长度 00:00:00");
+    choose("中 (4秒)");
+    EXPECT_EQ(lengthLine(), "相册长度 00:00:07  音乐长度 00:00:00");
+    choose("慢 (6秒)");
+
+    // The preview plays the pass of 300 frames, the movie's frame 51 at the
+    // 151st (a third of the time).
+    TShockwaveFlash* effects = main_->previewArea().xiao_guo_Flash;
+    main_->suiButton1->click();
+    effects->Stop();
+    EXPECT_EQ(main_->previewArea().TrackBar1->maximum(), 300);
+    EXPECT_EQ(effects->TotalFrames(), 300);
+    EXPECT_FALSE(pace->isEnabled()) << "not while the preview plays";
+    int step = 0;
+    while (main_->Timer3->isActive() && step < 1000) {
+        effects->setFrameNum(step % 300);
+        main_->Timer3Timer();
+        if (step == 150) EXPECT_EQ(effects->player()->currentFrame(), 51);
+        ++step;
+    }
+    EXPECT_EQ(step, 300);
+    EXPECT_TRUE(pace->isEnabled()) << "given back with the editing commands";
+
+    // Another template: its own timing, the choice kept but not used.
+    importTemplate(writeTemplate("theirs.avi", {{1, 100, 2}}, 100));
+    EXPECT_FALSE(pace->isEnabled());
+    EXPECT_TRUE(pace->toolTip().contains("按它自己的节奏播放")) << pace->toolTip().toStdString();
+    EXPECT_EQ(lengthLine(), "相册长度 00:00:03  音乐长度 00:00:00");
+    EXPECT_EQ(state().pace, album::PaceSlow);
     EXPECT_TRUE(catcher_.messages().isEmpty());
 }
 

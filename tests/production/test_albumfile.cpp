@@ -98,6 +98,7 @@ protected:
         document.lyricStyle.bold = QStringLiteral("true");
         document.lyricStyle.size = QStringLiteral("30");
         document.syncMode = album::SyncPhotoLength;
+        document.pace = QStringLiteral("3.5");
         document.intro = at("intro.mpg");
         document.outro = at("outro.mpg");
         document.outroText1 = QStringLiteral("谢谢观看\n再见 100% & +");
@@ -140,6 +141,23 @@ TEST_F(AlbumFileTest, EveryChoiceIsWrittenReadAndRebuiltAsItWas) {
     EXPECT_TRUE(album::HasValidOutro(state_));
     EXPECT_EQ(state_.music[0].duration, QStringLiteral("00:02"));
     EXPECT_EQ(state_.discAspect, album::AspectWide);
+
+    // Seconds per photo are written as a number, a named pace by its name,
+    // and the template's own timing not at all (as older files have it).
+    EXPECT_TRUE(testing_support::readFile(file).contains("\"pace\": 3.5"));
+    EXPECT_EQ(state_.pace, QStringLiteral("3.5"));
+    for (const QString& pace : {album::PaceSlow, album::PaceTemplate}) {
+        AlbumDocument paced = document;
+        paced.pace = pace;
+        ASSERT_TRUE(album::SaveAlbumFile(file + QStringLiteral(".pace"), paced));
+        const QByteArray written = testing_support::readFile(file + QStringLiteral(".pace"));
+        EXPECT_EQ(written.contains("\"pace\": \"slow\""), pace == album::PaceSlow);
+        EXPECT_EQ(written.contains("\"pace\""), pace == album::PaceSlow);
+        auto again = album::LoadAlbumFile(file + QStringLiteral(".pace"));
+        ASSERT_TRUE(again.ok()) << again.error().toStdString();
+        EXPECT_EQ(again->pace, pace);
+        QFile::remove(file + QStringLiteral(".pace"));
+    }
 
     // The 16:9 frames are kept under their own names.
     for (const QString& clarity : {album::ClarityHd720, album::ClarityHd1080}) {
@@ -322,6 +340,10 @@ INSTANTIATE_TEST_SUITE_P(
                      "\"height\":5}}]"),
                 "\"photos[0].crop.width\""},
         BadCase{"UnknownSync", good("\"sync\":\"forever\""), "\"sync\""},
+        BadCase{"UnknownPace", good("\"pace\":\"slowest\""), "\"pace\""},
+        BadCase{"PaceSecondsAsText", good("\"pace\":\"5\""), "\"pace\""},
+        BadCase{"PaceTooFast", good("\"pace\":0.1"), "\"pace\""},
+        BadCase{"PaceNotANameOrNumber", good("\"pace\":[6]"), "\"pace\""},
         BadCase{"UnknownTv", good("\"output\":{\"tv\":\"secam\"}"), "\"output.tv\""},
         BadCase{"UnknownFormat", good("\"output\":{\"format\":\"mkv\"}"), "\"output.format\""},
         BadCase{"UnknownAspect", good("\"output\":{\"aspect\":\"21:9\"}"), "\"output.aspect\""},

@@ -282,8 +282,10 @@ INSTANTIATE_TEST_SUITE_P(Modes, AlbumLengths,
                              LengthCase{"TemplateLength", "template", 2, 74},
                              // Three photos, two a pass: 150 frames; one restart on the way.
                              LengthCase{"PhotoLength", "photos", 3, 155},
-                             // The 4-second song: 100 frames; one restart on the way.
-                             LengthCase{"MusicLength", "music", 2, 105}),
+                             // The 4-second song: 100 frames. Our design follows the music:
+                             // its pass of two photos is slowed to the song's 100 frames, so
+                             // no restart comes before the end.
+                             LengthCase{"MusicLength", "music", 2, 100}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A plain-coloured intro movie of `seconds` seconds at the capture size.
@@ -658,18 +660,55 @@ TEST(AlbumEnding, WithoutAnOutroThePictureAndTheMusicFadeOut) {
     // Before the last two seconds nothing fades.
     EXPECT_NEAR(brightness(fading[last - 55]) / brightness(plain[last - 55]), 1.0, 0.03);
 
-    // The music-long album lasts 4.2 s: its sound at full level 3 s before
-    // the end, nearly silent over its last half second.
+    // The music-long album lasts the song's 4 s (its photos fitted to it):
+    // its sound at full level 3 s before the end, nearly silent over its last
+    // half second.
     constexpr int kRate = 8000;
     const std::vector<double> sound = decodeSound(longer, kRate);
     const double end = double(decodeRgb(longer, 16, 16).size()) * 0.04;
-    ASSERT_GT(end, 4.0);
+    ASSERT_GE(end, 4.0);
     const double before = soundLevel(sound, kRate, end - 3.0, end - 2.5);
     const double after = soundLevel(sound, kRate, end - 0.5, end);
     EXPECT_GT(before, 0.06) << "the tone's level is 0.088";
     EXPECT_LT(after, before * 0.2) << "the music does not fade out";
     // Half way through the fade it is about half as loud.
     EXPECT_NEAR(soundLevel(sound, kRate, end - 1.1, end - 0.9) / before, 0.5, 0.12);
+}
+
+// At a pace of 3 s per photo the sample design (1.5 s per photo) runs at
+// half its speed: one pass is 150 frames, each photo rests at twice its own
+// frame, and the song, starting over after its 4 s, plays to the end.
+TEST(AlbumPace, ASlowPaceStretchesThePhotosAndTheSoundLastsAsLong) {
+    QTemporaryDir out;
+    const QString file = out.filePath(QStringLiteral("paced.avi"));
+    const ToolResult r = make({"--make", file, "--template", sample().templateFile, "--photos", sample().redPhoto,
+                               sample().bluePhoto, "--music", sample().song, "--pace", "3"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(mcltest::decodeErrors(file), QByteArray());
+
+    const int pass = 2 * sample().effectsFrames;
+    const std::vector<QImage> frames = decodeRgb(file, 64, 48);
+    ASSERT_EQ(frames.size(), size_t(pass - 1)) << "one pass at half speed";
+    // Movie frame f is reached at album frame 2f and drawn as it is at 2f + 1,
+    // output frame 2f + 2.
+    for (const moviemaker::PhotoShow& show : sample().shows) {
+        const size_t index = size_t(2 * show.frame + 2);
+        ASSERT_LT(index, frames.size());
+        const QColor colour = show.picture == 1 ? kRed : kBlue;
+        const double gain = album::EndingFrameGain(pass - 2 - int(index));
+        const QColor expected(int(colour.red() * gain), int(colour.green() * gain), int(colour.blue() * gain));
+        const QColor seen = middleColour(frames[index]);
+        EXPECT_TRUE(near(seen, expected, 60))
+            << "picture " << show.picture << " at movie frame " << show.frame << ": saw " << seen.name().toStdString();
+    }
+
+    // The sound lasts as long as the picture, and is heard after the song
+    // started over (before the fade has taken much of it).
+    constexpr int kRate = 8000;
+    const std::vector<double> sound = decodeSound(file, kRate);
+    const double end = double(frames.size()) * 0.04;
+    EXPECT_NEAR(double(sound.size()) / kRate, end, 0.15);
+    EXPECT_GT(soundLevel(sound, kRate, 4.1, 4.3), 0.03) << "silent after the song's first 4 s";
 }
 
 struct RefusalCase {
@@ -743,6 +782,10 @@ INSTANTIATE_TEST_SUITE_P(
                     {"--make", "OUT", "--template", "TEMPLATE", "--photos", "RED", "--tv", "secam"},
                     2,
                     "--tv 只能是 \"pal\" 或 \"ntsc\""},
+        RefusalCase{"PaceTooFast",
+                    {"--make", "OUT", "--template", "TEMPLATE", "--photos", "RED", "--pace", "0.1"},
+                    2,
+                    "--pace 只能是 \"slow\", \"medium\", \"fast\", \"template\" 或 0.5 到 60 之间的秒数"},
         RefusalCase{"NoPhotos", {"--make", "OUT", "--template", "TEMPLATE"}, 2, "--photos"},
         RefusalCase{"LyricsWithoutSongs",
                     {"--make", "OUT", "--template", "TEMPLATE", "--photos", "RED", "--lyrics", "a.lrc"},

@@ -2,6 +2,7 @@
 # (builtins/: one registration unit per built-in class, run by builtins.cpp)
 list(APPEND PLAYER_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/player.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pace.cpp
   ${CMAKE_CURRENT_LIST_DIR}/values.cpp
   ${CMAKE_CURRENT_LIST_DIR}/scriptbudget.cpp
   ${CMAKE_CURRENT_LIST_DIR}/collector.cpp

@@ -1,5 +1,6 @@
 #include "swf/flashcontrol.h"
 
+#include "swf/pace.h"
 #include "swf/player.h"
 
 #include <QFileInfo>
@@ -12,6 +13,9 @@
 
 struct TShockwaveFlash::Impl {
     swf::Player player;
+    // Frames, playing and drawing go through the pace; at rate 1 it is the
+    // player itself.
+    swf::PacedPlayer paced{player};
     QString movie;
     QString error;
     QTimer timer;
@@ -22,7 +26,7 @@ TShockwaveFlash::TShockwaveFlash(QWidget* parent) : QWidget(parent), impl_(std::
     setAttribute(Qt::WA_OpaquePaintEvent);
     impl_->timer.setTimerType(Qt::PreciseTimer);
     connect(&impl_->timer, &QTimer::timeout, this, [this] {
-        impl_->player.tick();
+        impl_->paced.tick();
         update();
     });
     // Commands reach the host through the event loop, after the script that
@@ -51,7 +55,7 @@ void TShockwaveFlash::setMovie(const QString& path) {
         return;
     }
     // Frame 1 is shown at once; the timer plays on at the movie's rate.
-    impl_->player.tick();
+    impl_->paced.tick();
     const double rate = std::clamp(impl_->player.movie()->frameRate, 1.0, 120.0);
     impl_->timer.start(static_cast<int>(std::lround(1000.0 / rate)));
     update();
@@ -59,15 +63,22 @@ void TShockwaveFlash::setMovie(const QString& path) {
 
 QString TShockwaveFlash::Movie() const { return impl_->movie; }
 QString TShockwaveFlash::LoadError() const { return impl_->error; }
-int TShockwaveFlash::TotalFrames() const { return impl_->player.isLoaded() ? impl_->player.totalFrames() : 0; }
+int TShockwaveFlash::TotalFrames() const { return impl_->player.isLoaded() ? impl_->paced.totalFrames() : 0; }
+int TShockwaveFlash::MovieFrames() const { return impl_->player.isLoaded() ? impl_->player.totalFrames() : 0; }
 
-int TShockwaveFlash::FrameNum() const { return std::max(0, impl_->player.currentFrame() - 1); }
+int TShockwaveFlash::FrameNum() const { return std::max(0, impl_->paced.currentFrame() - 1); }
 
 void TShockwaveFlash::setFrameNum(int frame) {
     if (!impl_->player.isLoaded()) return;
-    impl_->player.gotoFrame(frame + 1);
+    impl_->paced.gotoFrame(frame + 1);
     update();
 }
+
+void TShockwaveFlash::setPace(double rate) {
+    impl_->paced.setRate(rate);
+    update();
+}
+double TShockwaveFlash::Pace() const { return impl_->paced.rate(); }
 
 void TShockwaveFlash::Play() { impl_->player.play(); }
 void TShockwaveFlash::Stop() { impl_->player.stop(); }
@@ -81,7 +92,7 @@ void TShockwaveFlash::SetVariable(const QString& name, const QString& value) {
 void TShockwaveFlash::PaintTo(QPaintDevice* device, const QPoint& position) {
     if (!device) return;
     QPainter painter(device);
-    impl_->player.render(painter, QRect(position, size()), swf::Quality::High);
+    impl_->paced.render(painter, QRect(position, size()), swf::Quality::High);
 }
 
 QImage TShockwaveFlash::Grab() {
@@ -95,5 +106,5 @@ swf::Player* TShockwaveFlash::player() const { return &impl_->player; }
 
 void TShockwaveFlash::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    impl_->player.render(painter, rect(), swf::Quality::High);
+    impl_->paced.render(painter, rect(), swf::Quality::High);
 }

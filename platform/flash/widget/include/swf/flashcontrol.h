@@ -32,8 +32,15 @@ public:
     QString Movie() const;
     QString LoadError() const;
 
-    // Frame count of the loaded movie, valid right after loading (0 if none).
+    // Frame count of the loaded movie at the control's pace, valid right
+    // after loading (0 if none); MovieFrames is the movie's own count.
     int TotalFrames() const;
+    int MovieFrames() const;
+    // The pace: movie frames per frame of the control (swf::PacedPlayer);
+    // 1, the movie's own, until set. It stays set for the movies loaded
+    // later. Frame numbers, TotalFrames and the picture follow it.
+    void setPace(double rate);
+    double Pace() const;
     // The frame shown, 0-based. Writing goes to that frame, rebuilds the
     // display list, runs that frame's actions and repaints, so a movie stepped
     // frame by frame behaves as a playing one.
