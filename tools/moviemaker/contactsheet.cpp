@@ -88,7 +88,7 @@ pm::Result<QImage> RenderContactSheet(const EffectsDesign& design, const Contact
     std::map<int, QString> wanted;
     for (const PhotoShow& show : movie.shows)
         wanted[show.frame] = QStringLiteral("%1: 第%2组 第%3张").arg(show.frame).arg(show.group).arg(show.picture);
-    for (qsizetype g = 1; g < movie.groups.size(); ++g) {
+    for (qsizetype g = 1; options.changes && g < movie.groups.size(); ++g) {
         const int change = movie.groups[g - 1].endFrame;
         for (const int f : {change - 4, change + 2, change + 8})
             if (f >= 0 && f < design.totalFrames && !wanted.count(f)) wanted[f] = QStringLiteral("%1: 换组").arg(f);

@@ -24,6 +24,7 @@ struct ContactSheetOptions {
     int columns = 5;
     // At most this many frames, taken evenly over the pass (0: every one).
     int maxFrames = 0;
+    bool changes = true;   // the frames round each group change, besides the photos at rest
     bool captions = true;  // the design's name above, each frame's number and moment over it
 };
 
