@@ -970,7 +970,7 @@ EffectsMovie BuildEffectsMovie(const EffectsDesign& design) {
             ShapeBuilder b;
             const double side = printBorder(stage), below = printBottomBorder(stage);
             b.rect(-stage.w / 2 - side, -stage.h / 2 - side, stage.w + 2 * side, stage.h + side + below,
-                   b.addFill(FillStyle::solid(rgb(0xFBF8F1))));
+                   b.addFill(FillStyle::solid(rgb(0xF6F0E4))));
             b.rect(-stage.w / 2 - 2, -stage.h / 2 - 2, stage.w + 4, stage.h + 4,
                    b.addFill(FillStyle::solid(rgb(design.accent, 140))));
             t.place(1, movie.defineShape(b));
