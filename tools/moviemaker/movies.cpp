@@ -480,6 +480,80 @@ uint16_t defineLightLeak(Movie& movie, unsigned accent) {
     return movie.defineSprite(t);
 }
 
+// The decoration of a design's background, one shape over the whole stage
+// (none for Decor::None).
+uint16_t defineDecor(Movie& movie, Decor decor, unsigned accent, unsigned seed) {
+    const double w = movie.width(), h = movie.height();
+    const auto next = [&seed](unsigned range) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<double>((seed >> 8) % range);
+    };
+    // A filled ellipse turned by `degrees`, as a polygon.
+    const auto turnedEllipse = [](ShapeBuilder& s, double x, double y, double rx, double ry, double degrees, int fill) {
+        std::vector<std::pair<double, double>> points;
+        const double t = degrees * kPi / 180;
+        for (int i = 0; i < 16; ++i) {
+            const double a = i * 2 * kPi / 16;
+            const double px = rx * std::cos(a), py = ry * std::sin(a);
+            points.push_back({x + px * std::cos(t) - py * std::sin(t), y + px * std::sin(t) + py * std::cos(t)});
+        }
+        s.polygon(points, fill);
+    };
+    ShapeBuilder s;
+    switch (decor) {
+    case Decor::None:
+        return 0;
+    case Decor::Petals: {
+        const int fills[] = {s.addFill(FillStyle::solid(rgb(0xF2B8C0, 210))),
+                             s.addFill(FillStyle::solid(rgb(0xE890A0, 190))),
+                             s.addFill(FillStyle::solid(rgb(0xFFF6EE, 220)))};
+        for (int i = 0; i < 34; ++i) {
+            const double x = next(static_cast<unsigned>(w)), y = next(static_cast<unsigned>(h));
+            const double size = 3 + next(4);
+            turnedEllipse(s, x, y, size * 1.6, size, next(180), fills[i % 3]);
+        }
+        break;
+    }
+    case Decor::Confetti: {
+        static const unsigned kColours[] = {0xFFE45C, 0x5CD6FF, 0xFF6F91, 0x7CE38B, 0xFFFFFF, 0xB28DFF};
+        std::vector<int> fills;
+        for (const unsigned c : kColours) fills.push_back(s.addFill(FillStyle::solid(rgb(c, 230))));
+        for (int i = 0; i < 70; ++i) {
+            const double x = next(static_cast<unsigned>(w)), y = next(static_cast<unsigned>(h));
+            const int fill = fills[static_cast<std::size_t>(i) % fills.size()];
+            if (i % 3 == 0) {
+                s.ellipse(x, y, 2.2, 2.2, fill);
+            } else {
+                const double t = next(180) * kPi / 180, a = 3.5, b = 1.6;
+                s.polygon({{x + a * std::cos(t) - b * std::sin(t), y + a * std::sin(t) + b * std::cos(t)},
+                           {x - a * std::cos(t) - b * std::sin(t), y - a * std::sin(t) + b * std::cos(t)},
+                           {x - a * std::cos(t) + b * std::sin(t), y - a * std::sin(t) - b * std::cos(t)},
+                           {x + a * std::cos(t) + b * std::sin(t), y + a * std::sin(t) - b * std::cos(t)}},
+                          fill);
+            }
+        }
+        break;
+    }
+    case Decor::Route: {
+        // Dashes along a winding line from the left edge to the right, and
+        // a compass star low on the right.
+        const int ink = s.addFill(FillStyle::solid(rgb(accent, 130)));
+        for (double x = 4; x < w - 4; x += 9) {
+            const double y = h * (0.55 + 0.25 * std::sin(x / w * 2.6 * kPi + 0.6));
+            const double slope = h * 0.25 * std::cos(x / w * 2.6 * kPi + 0.6) * 2.6 * kPi / w;
+            const double t = std::atan(slope) * 180 / kPi;
+            turnedEllipse(s, x, y, 3, 0.9, t, ink);
+        }
+        const int compass = s.addFill(FillStyle::solid(rgb(accent, 150)));
+        star(s, w - 30, h - 30, 16, 5, compass);
+        const int ring = s.addLine({1, rgb(accent, 120)});
+        s.ellipse(w - 30, h - 30, 12, 12, 0, ring);
+        break;
+    }
+    }
+    return movie.defineShape(s);
+}
+
 // ---- effects movies --------------------------------------------------------
 
 // Scales the picture in `target` to cover the stage (`stage`) keeping its aspect, and centres it on its parent's
@@ -946,6 +1020,8 @@ EffectsMovie BuildEffectsMovie(const EffectsDesign& design) {
     if (design.style == EffectStyle::ShadowPrints || design.style == EffectStyle::PrintsOnTable)
         movie.root().place(2, defineTexture(movie, design.backgroundBottom, static_cast<unsigned>(T)));
     else movie.root().place(2, defineLights(movie, design.accent, 12, static_cast<unsigned>(T)));
+    if (const uint16_t decor = defineDecor(movie, design.decor, design.accent, static_cast<unsigned>(T) * 7 + 3))
+        movie.root().place(3, decor);
     // A photo's clip: an inner clip "img" that receives the stage picture,
     // centred on the clip's origin and scaled to the stage's size once
     // loaded, so that the photo's own clip moves, turns and scales about its
@@ -1364,7 +1440,8 @@ std::vector<EffectsDesign> StandardDesigns() {
          0xC8A25A,
          kStageWidth,
          kStageHeight,
-         QStringLiteral("婚礼：象牙色的桌上，带白边的相片一张张落下，两到四张摆在一起")},
+         QStringLiteral("婚礼：撒着玫瑰花瓣的象牙色桌上，带白边的相片一张张落下，两到四张摆在一起"),
+         Decor::Petals},
         {QStringLiteral("童趣生日"),
          EffectStyle::FillingGrid,
          680,
@@ -1375,7 +1452,8 @@ std::vector<EffectsDesign> StandardDesigns() {
          0xFFE45C,
          kStageWidth,
          kStageHeight,
-         QStringLiteral("孩子的生日：糖果色的格子一格格翻出照片，热闹活泼")},
+         QStringLiteral("孩子的生日：彩纸屑纷飞，糖果色的格子一格格翻出照片，热闹活泼"),
+         Decor::Confetti},
         {QStringLiteral("旅途印记"),
          EffectStyle::PrintsOnTable,
          700,
@@ -1386,7 +1464,8 @@ std::vector<EffectsDesign> StandardDesigns() {
          0xE8C07A,
          kStageWidth,
          kStageHeight,
-         QStringLiteral("旅行：一路拍下的相片撒在木桌上，一站两到四张")},
+         QStringLiteral("旅行：画着路线与罗盘的木桌上，一路拍下的相片一站两到四张"),
+         Decor::Route},
         {QStringLiteral("家常时光"),
          EffectStyle::FillingGrid,
          800,

@@ -79,6 +79,14 @@ enum class EffectStyle {
     FillingGrid,
 };
 
+// What lies on a design's background, under the photos.
+enum class Decor {
+    None,
+    Petals,    // rose petals scattered over the table
+    Confetti,  // bright paper confetti all over
+    Route,     // a dashed route winding across, and a compass star in a corner
+};
+
 // Whether the style shows several photos of a group at once.
 bool IsCollage(EffectStyle style);
 
@@ -97,6 +105,7 @@ struct EffectsDesign {
     int stageHeight = kStageHeight;
     // What a person would pick the design for, one line.
     QString purpose;
+    Decor decor = Decor::None;
 };
 
 // One photo of the schedule: picture file `picture` of group `group` (both
