@@ -1211,8 +1211,11 @@ EffectsMovie BuildEffectsMovie(const EffectsDesign& design) {
         PlaceOptions o;
         o.matrix = st.matrix;
         o.colorTransform = ColorTransform::alpha(st.alpha);
-        if ((design.style == EffectStyle::ShadowPrints || design.style == EffectStyle::PrintsOnTable) && first)
+        if (design.style == EffectStyle::ShadowPrints && first)
             o.filters = std::vector<swfw::Filter>{swfw::Filter::dropShadow(Color{20, 12, 4, 170}, 7, 60, 14, 0.9, 2)};
+        // The smaller prints of a table: a closer, lighter shadow, one pass.
+        if (design.style == EffectStyle::PrintsOnTable && first)
+            o.filters = std::vector<swfw::Filter>{swfw::Filter::dropShadow(Color{20, 12, 4, 160}, 4, 60, 8, 0.9, 1)};
         if (design.style == EffectStyle::BlurThrough) {
             // Blur in whole quarter pixels, so that a still photo's tag is not rewritten.
             const double blur = std::round(st.blur * 4) / 4;
@@ -1250,7 +1253,7 @@ EffectsMovie BuildEffectsMovie(const EffectsDesign& design) {
             const bool glowing = design.style == EffectStyle::ShadowPrints;
             // A collage's pictures reach near the stage's edges: no sparkle
             // may lie over them.
-            const int sparkles = collage ? 0 : glowing ? 6 : 3;
+            const int sparkles = collage || !design.sparkles ? 0 : glowing ? 6 : 3;
             for (int k = 0; k < sparkles; ++k) {
                 PlaceOptions o;
                 if (glowing) {
@@ -1487,7 +1490,9 @@ std::vector<EffectsDesign> StandardDesigns() {
          0xD8D0C0,
          kStageWidth,
          kStageHeight,
-         QStringLiteral("追思与纪念：素净的深色里，每张照片久久停留、缓缓漫游")},
+         QStringLiteral("追思与纪念：素净的深色里，没有闪烁的星光，每张照片久久停留、缓缓漫游"),
+         Decor::None,
+         false},
     };
 }
 

@@ -106,6 +106,8 @@ struct EffectsDesign {
     // What a person would pick the design for, one line.
     QString purpose;
     Decor decor = Decor::None;
+    // Sparkles turning over the stage's edges (never over a collage).
+    bool sparkles = true;
 };
 
 // One photo of the schedule: picture file `picture` of group `group` (both
