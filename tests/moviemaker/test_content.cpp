@@ -12,10 +12,13 @@
 #include "shell/workfiles.h"
 #include "tempdirs.h"
 #include "templates/templateformat.h"
+#include "templates/templatestill.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -76,6 +79,16 @@ TEST(Content, TemplatesReadBackAndPlay) {
         EXPECT_EQ(decodeProblems(path), QString());
         EXPECT_EQ(probe(path, "stream=codec_name"), "mpeg4");
         EXPECT_EQ(probe(path, "stream=width,height"), "352\n288");
+
+        // Its contact sheet beside it, which the template chooser shows: the
+        // design's frames, small enough for the chooser to show at once.
+        const QString sheet = QFileInfo(path).path() + "/" + d.name + ".png";
+        EXPECT_EQ(album::TemplateStillBeside(path), sheet);
+        const QImage image(sheet);
+        ASSERT_FALSE(image.isNull()) << "a contact sheet beside the template";
+        EXPECT_LE(image.width(), 1000);
+        EXPECT_LE(image.height(), 700);
+        EXPECT_GE(image.width(), 3 * d.stageWidth / 2) << "three frames a row";
     }
 }
 
@@ -186,7 +199,15 @@ TEST(Install, LaysOutTheInstallFolderWorkFolderAndShortcuts) {
     for (const char* program : {"Pelmaro2012", "albumremover", "albumstudio-setup"})
         EXPECT_TRUE(QFileInfo(install + "/" + program).isExecutable()) << program;
     EXPECT_TRUE(tf::ReadTemplateFile(install + "/" + inst::SampleTemplate));
-    EXPECT_GE(QDir(install + "/" + inst::TemplatesFolder).entryList({"*.avi"}).size(), 4);
+    const QStringList templates = QDir(install + "/" + inst::TemplatesFolder).entryList({"*.avi"});
+    EXPECT_GE(templates.size(), 9) << "ten designs, the sample template among them";
+    for (const QString& name : templates)
+        EXPECT_FALSE(
+            QImage(install + "/" + inst::TemplatesFolder + "/" + QFileInfo(name).completeBaseName() + ".png").isNull())
+            << "a contact sheet beside " << name.toStdString();
+    EXPECT_FALSE(QImage(QFileInfo(install + "/" + inst::SampleTemplate).path() + "/" +
+                        QFileInfo(inst::SampleTemplate).completeBaseName() + ".png")
+                     .isNull());
     EXPECT_GE(QDir(install + "/" + inst::OutroTemplatesFolder).entryList({"*.mpg"}).size(), 2);
     EXPECT_GE(QDir(install + "/" + inst::SongsFolder).entryList({"*.mp3"}).size(), 1);
     EXPECT_GE(QDir(install + "/" + inst::SongsFolder).entryList({"*.wav"}).size(), 1);

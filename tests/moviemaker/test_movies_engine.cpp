@@ -135,9 +135,11 @@ TEST(EffectsMovies, ShowDealtPhotosAskAtGroupChangesAndDrawTheLyric) {
             ASSERT_LT(static_cast<std::size_t>(s.group - 1), groupPhotos.size()) << "frame " << f;
             const QRgb expected = kPhotoColours[groupPhotos[static_cast<std::size_t>(s.group - 1)].at(s.picture)];
             const QImage image = played.picture();
-            EXPECT_TRUE(near(image.pixel(176, 144), expected))
+            // Where the picture lies: the middle of the stage, or of its place in a collage.
+            const QPoint middle = s.box.center().toPoint();
+            EXPECT_TRUE(near(image.pixel(middle), expected))
                 << "frame " << f << ": group " << s.group << " picture " << s.picture << " shows " << std::hex
-                << image.pixel(176, 144) << " instead of " << expected;
+                << image.pixel(middle) << " instead of " << expected;
             if (checked++ == 0) {
                 const auto [minX, maxX] = columnsOf(image, kLyricColour, 248, 288);
                 EXPECT_GE(maxX, 0) << "the lyric line is drawn in its colour";

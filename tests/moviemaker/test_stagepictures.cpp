@@ -160,6 +160,31 @@ double meanDifference(const QImage& a, const QImage& b) {
     return total / (3.0 * a.width() * a.height());
 }
 
+// Whether the picture of `show` is seen whole in `frame` (within its box at
+// rest): at least 95% of the photo, measured against its stage picture
+// (`whole`), and no row or column across it a white band.
+void expectWhole(const QImage& frame, const mm::PhotoShow& show, double whole, const std::string& what) {
+    const QRect box = show.box.toAlignedRect().intersected(frame.rect());
+    const SeenPart seen = seenPart(frame.copy(box));
+    EXPECT_GE(seen.fraction / whole, 0.95) << what;
+    const auto white = [&frame, &box](int x, int y) {
+        const QRgb p = frame.pixel(box.left() + x, box.top() + y);
+        return std::min({qRed(p), qGreen(p), qBlue(p)}) >= 240;
+    };
+    int whiteRows = 0, whiteColumns = 0;
+    for (int y = seen.box.top(); y <= seen.box.bottom(); ++y) {
+        int n = 0;
+        for (int x = seen.box.left(); x <= seen.box.right(); ++x) n += white(x, y);
+        whiteRows += n * 2 > seen.box.width();
+    }
+    for (int x = seen.box.left(); x <= seen.box.right(); ++x) {
+        int n = 0;
+        for (int y = seen.box.top(); y <= seen.box.bottom(); ++y) n += white(x, y);
+        whiteColumns += n * 2 > seen.box.height();
+    }
+    EXPECT_EQ(whiteRows + whiteColumns, 0) << what << ": white bands";
+}
+
 const mm::EffectsDesign& designNamed(const QString& name) {
     static const std::vector<mm::EffectsDesign> designs = mm::StandardDesigns();
     for (const mm::EffectsDesign& d : designs)
@@ -172,7 +197,8 @@ const mm::EffectsDesign& designNamed(const QString& name) {
 
 // Landscape, portrait, square and panorama photos, each at rest in every
 // design: at least 95% of the photo is on the stage, and no row or column
-// across it is a white band.
+// across it is a white band. In a collage, every photo of the group already
+// laid stays whole beside the one just come.
 TEST(StagePictures, EveryDesignShowsEveryPhotoWholeAtRest) {
     const std::vector<QSize> shapes = {{1200, 900}, {1200, 800}, {1280, 720}, {900, 900}, {900, 1200}, {1800, 600}};
     std::vector<QImage> photos;
@@ -186,35 +212,87 @@ TEST(StagePictures, EveryDesignShowsEveryPhotoWholeAtRest) {
         SCOPED_TRACE(design.name.toStdString());
         PlayedDesign played(design, work, wf::PictureDetail::Standard);
         std::map<int, const mm::PhotoShow*> showAt;
-        for (const mm::PhotoShow& s : played.movie.shows) showAt[s.frame] = &s;
+        std::map<std::pair<int, int>, const mm::PhotoShow*> showOf;  // (group, picture)
+        for (const mm::PhotoShow& s : played.movie.shows) {
+            showAt[s.frame] = &s;
+            showOf[{s.group, s.picture}] = &s;
+        }
         for (int f = 0; f < design.totalFrames; ++f) {
             played.player.gotoFrame(f + 1);
             if (!showAt.count(f)) continue;
             const mm::PhotoShow& show = *showAt[f];
             ASSERT_LT(std::size_t(show.group - 1), played.dealt.size());
-            const int photo = played.dealt[std::size_t(show.group - 1)][std::size_t(show.picture - 1)];
-            ASSERT_TRUE(whole.count(photo)) << "frame " << f << " shows a photo of the album";
+            ASSERT_GE(show.together, 1);
+            ASSERT_LE(show.together, show.picture);
             const QImage frame = played.player.renderImage({mm::kStageWidth, mm::kStageHeight}, swf::Quality::High);
-            const SeenPart seen = seenPart(frame);
-            EXPECT_GE(seen.fraction / whole[photo], 0.95) << "frame " << f << ", photo " << photo;
-            const auto white = [&frame](int x, int y) {
-                const QRgb p = frame.pixel(x, y);
-                return std::min({qRed(p), qGreen(p), qBlue(p)}) >= 240;
-            };
-            int whiteRows = 0, whiteColumns = 0;
-            for (int y = seen.box.top(); y <= seen.box.bottom(); ++y) {
-                int n = 0;
-                for (int x = seen.box.left(); x <= seen.box.right(); ++x) n += white(x, y);
-                whiteRows += n * 2 > seen.box.width();
+            for (int picture = show.picture - show.together + 1; picture <= show.picture; ++picture) {
+                const int photo = played.dealt[std::size_t(show.group - 1)][std::size_t(picture - 1)];
+                ASSERT_TRUE(whole.count(photo)) << "frame " << f << " shows a photo of the album";
+                expectWhole(frame, *showOf.at({show.group, picture}), whole[photo],
+                            "frame " + std::to_string(f) + ", picture " + std::to_string(picture) + ", photo " +
+                                std::to_string(photo));
             }
-            for (int x = seen.box.left(); x <= seen.box.right(); ++x) {
-                int n = 0;
-                for (int y = seen.box.top(); y <= seen.box.bottom(); ++y) n += white(x, y);
-                whiteColumns += n * 2 > seen.box.height();
-            }
-            EXPECT_EQ(whiteRows + whiteColumns, 0) << "frame " << f << ": white bands";
         }
     }
+}
+
+// The collages on the standard and the wide stage, each with stage pictures
+// of its stage's shape: every group's photos come to lie together, two to
+// four at once, each whole in a place of its own, none over another.
+TEST(StagePictures, CollagesShowTwoToFourPhotosAtOnceEachWhole) {
+    const std::vector<QSize> shapes = {{1200, 900}, {800, 1200}, {1280, 720}, {900, 900}, {1800, 600}};
+    std::vector<QImage> photos;
+    for (const QSize& s : shapes) photos.push_back(positionPhoto(s));
+    int collages = 0;
+    for (const QSize stage : {QSize(mm::kStageWidth, mm::kStageHeight), QSize(512, 288)}) {
+        const WorkFolder work(photos);
+        // The stage pictures in the stage's shape, as the album makes them
+        // for a design on that stage.
+        const QSize pictureSize(album::kStagePictureSize.height() * stage.width() / stage.height(),
+                                album::kStagePictureSize.height());
+        std::map<int, double> whole;
+        for (std::size_t n = 1; n <= photos.size(); ++n) {
+            const QString file = work.file(wf::stagePhotoFile(int(n), wf::PictureDetail::Standard));
+            ASSERT_TRUE(pm::writeJpegFile(album::ComposeStagePicture(photos[n - 1], album::PhotoFraming{}, pictureSize),
+                                          file, 95));
+            whole[int(n)] = seenPart(QImage(file)).fraction;
+        }
+        for (mm::EffectsDesign design : mm::StandardDesigns()) {
+            if (!mm::IsCollage(design.style)) continue;
+            design.stageWidth = stage.width();
+            design.stageHeight = stage.height();
+            SCOPED_TRACE(design.name.toStdString() + " " + std::to_string(stage.width()));
+            ++collages;
+            PlayedDesign played(design, work, wf::PictureDetail::Standard);
+            // The frame where each group lies complete: its last photo's rest.
+            std::map<int, std::vector<const mm::PhotoShow*>> groups;
+            for (const mm::PhotoShow& s : played.movie.shows) groups[s.group].push_back(&s);
+            std::map<int, int> completeAt;  // frame: group
+            for (const auto& [group, shows] : groups) {
+                EXPECT_EQ(shows.back()->together, int(shows.size()));
+                EXPECT_GE(shows.size(), 2u);
+                EXPECT_LE(shows.size(), 4u);
+                completeAt[shows.back()->frame] = group;
+            }
+            for (int f = 0; f < design.totalFrames; ++f) {
+                played.player.gotoFrame(f + 1);
+                if (!completeAt.count(f)) continue;
+                const int group = completeAt[f];
+                const QImage frame = played.player.renderImage(stage, swf::Quality::High);
+                const std::vector<const mm::PhotoShow*>& shows = groups[group];
+                for (std::size_t k = 0; k < shows.size(); ++k) {
+                    const int photo = played.dealt[std::size_t(group - 1)][std::size_t(shows[k]->picture - 1)];
+                    expectWhole(frame, *shows[k], whole[photo],
+                                "frame " + std::to_string(f) + ", picture " + std::to_string(k + 1));
+                    EXPECT_TRUE(QRectF(0, 0, stage.width(), stage.height()).contains(shows[k]->box));
+                    for (std::size_t other = 0; other < k; ++other)
+                        EXPECT_FALSE(shows[k]->box.intersects(shows[other]->box))
+                            << "pictures " << other + 1 << " and " << k + 1 << " of group " << group;
+                }
+            }
+        }
+    }
+    EXPECT_GE(collages, 4) << "two collage designs or more, on both stages";
 }
 
 // At 1408 x 1152 a photo is drawn from its large stage picture: the fine
@@ -310,7 +388,7 @@ TEST(StagePictures, ThePanAndZoomDriftsEachPhotoItsOwnWayAndKeepsItWhole) {
     const std::vector<mm::EffectsDesign> designs = mm::StandardDesigns();
     const mm::EffectsDesign* design = nullptr;
     for (const mm::EffectsDesign& d : designs)
-        if (d.style == mm::EffectStyle::DriftPanZoom) design = &d;
+        if (d.style == mm::EffectStyle::DriftPanZoom && !design) design = &d;
     ASSERT_TRUE(design) << "a design of ours pans and zooms";
     PlayedDesign played(*design, work, wf::PictureDetail::Standard);
     // Frames a little after the photo stands alone and a little before the

@@ -2,6 +2,9 @@
 
 #include "content.h"
 #include "photos/photoimport.h"
+#include "photos/photosizes.h"
+#include "photos/stagepicture.h"
+#include "pm/jpegcodec.h"
 #include "shell/workfiles.h"
 #include "swf/player.h"
 #include "templates/dealphotos.h"
@@ -11,34 +14,62 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <map>
 #include <set>
 
 namespace moviemaker {
 
-pm::Result<QImage> RenderContactSheet(const EffectsDesign& design, const QStringList& photos,
-                                      const ContactSheetOptions& options) {
+pm::Result<ContactSheetPhotos> ImportContactSheetPhotos(const QStringList& photos, const QSize& stage) {
     namespace wf = album::workfiles;
     if (photos.isEmpty()) return pm::makeError(QStringLiteral("no photos"));
-    QTemporaryDir scratch;
-    if (!scratch.isValid()) return pm::makeError(QStringLiteral("cannot create a scratch folder"));
-    const QString workDir = scratch.path() + u'/';
-    for (const QString& folder : wf::subFolders()) QDir().mkpath(workDir + folder);
+    ContactSheetPhotos imported{std::make_shared<QTemporaryDir>(), QString(), stage};
+    if (!imported.folder->isValid()) return pm::makeError(QStringLiteral("cannot create a scratch folder"));
+    imported.workDir = imported.folder->path() + u'/';
+    for (const QString& folder : wf::subFolders()) QDir().mkpath(imported.workDir + folder);
     for (qsizetype i = 0; i < photos.size(); ++i) {
-        const album::NormaliseOutcome outcome = album::NormalisePhoto(workDir, photos[i], int(i + 1), Qt::white);
+        const album::NormaliseOutcome outcome =
+            album::NormalisePhoto(imported.workDir, photos[i], int(i + 1), Qt::white);
         if (!outcome.decoded || !outcome.written)
             return pm::makeError(
                 QStringLiteral("cannot import %1: %2%3")
                     .arg(photos[i], outcome.decodeError, outcome.written.ok() ? QString() : outcome.written.error()));
+        if (stage.width() * kStageHeight != stage.height() * kStageWidth) {
+            const QSize shape(album::kStagePictureSize.height() * stage.width() / stage.height(),
+                              album::kStagePictureSize.height());
+            const QImage upright = album::RenderNormalisedPhoto(photos[i], Qt::white).upright;
+            if (auto written =
+                    pm::writeJpegFile(album::ComposeStagePicture(upright, album::PhotoFraming{}, shape),
+                                      imported.workDir + wf::stagePhotoFile(int(i + 1), wf::PictureDetail::Standard));
+                !written)
+                return pm::makeError(written.error());
+        }
     }
+    return imported;
+}
 
+pm::Result<QImage> RenderContactSheet(const EffectsDesign& design, const QStringList& photos,
+                                      const ContactSheetOptions& options) {
+    auto imported = ImportContactSheetPhotos(photos, {design.stageWidth, design.stageHeight});
+    if (!imported) return pm::makeError(imported.error());
+    return RenderContactSheet(design, *imported, options);
+}
+
+pm::Result<QImage> RenderContactSheet(const EffectsDesign& design, const ContactSheetPhotos& photos,
+                                      const ContactSheetOptions& options) {
+    namespace wf = album::workfiles;
+    const QString& workDir = photos.workDir;
+    // A frame has the design's stage's shape.
+    const QSize frameSize(options.frameSize.width() * design.stageWidth / kStageWidth,
+                          options.frameSize.height() * design.stageHeight / kStageHeight);
     const EffectsMovie movie = BuildEffectsMovie(design);
     const QString moviePath = workDir + wf::effectsMovieCopy(1);
     if (auto written = WriteFileBytes(moviePath, movie.swf); !written) return pm::makeError(written.error());
     // The larger stage pictures for frames drawn above the standard size.
     const wf::PictureDetail detail =
-        options.frameSize.width() > kStageWidth ? wf::PictureDetail::High : wf::PictureDetail::Standard;
+        frameSize.width() > design.stageWidth ? wf::PictureDetail::High : wf::PictureDetail::Standard;
     int cursor = 0;
+    album::DeletePictureFiles(workDir);
     album::DealPhotos(workDir, movie.groups.first().photoCount, cursor, {}, detail);
 
     swf::Player player;
@@ -57,38 +88,51 @@ pm::Result<QImage> RenderContactSheet(const EffectsDesign& design, const QString
     std::map<int, QString> wanted;
     for (const PhotoShow& show : movie.shows)
         wanted[show.frame] = QStringLiteral("%1: 第%2组 第%3张").arg(show.frame).arg(show.group).arg(show.picture);
-    for (qsizetype g = 1; g < movie.groups.size(); ++g) {
+    for (qsizetype g = 1; options.changes && g < movie.groups.size(); ++g) {
         const int change = movie.groups[g - 1].endFrame;
         for (const int f : {change - 4, change + 2, change + 8})
             if (f >= 0 && f < design.totalFrames && !wanted.count(f)) wanted[f] = QStringLiteral("%1: 换组").arg(f);
+    }
+    if (options.maxFrames > 0 && int(wanted.size()) > options.maxFrames) {
+        // Evenly over the pass, the first and the last kept.
+        const std::vector<std::pair<int, QString>> all(wanted.begin(), wanted.end());
+        wanted.clear();
+        for (int k = 0; k < options.maxFrames; ++k) {
+            const std::size_t at =
+                options.maxFrames == 1
+                    ? 0
+                    : std::size_t(std::lround(double(k) * double(all.size() - 1) / (options.maxFrames - 1)));
+            wanted.insert(all[at]);
+        }
     }
     std::vector<std::pair<QString, QImage>> frames;
     for (int f = 0; f < design.totalFrames; ++f) {
         player.gotoFrame(f + 1);
         const auto it = wanted.find(f);
-        if (it != wanted.end())
-            frames.push_back({it->second, player.renderImage(options.frameSize, swf::Quality::High)});
+        if (it != wanted.end()) frames.push_back({it->second, player.renderImage(frameSize, swf::Quality::High)});
     }
 
     const int columns = std::max(1, options.columns);
     const int rows = int((frames.size() + columns - 1) / columns);
-    constexpr int kGap = 6, kLabel = 18, kTitle = 28;
-    const QSize cell(options.frameSize.width() + kGap, options.frameSize.height() + kLabel + kGap);
-    QImage sheet(kGap + columns * cell.width(), kTitle + rows * cell.height() + kGap, QImage::Format_RGB32);
+    const int gap = 6, label = options.captions ? 18 : 0, title = options.captions ? 28 : gap;
+    const QSize cell(frameSize.width() + gap, frameSize.height() + label + gap);
+    QImage sheet(gap + columns * cell.width(), title + rows * cell.height(), QImage::Format_RGB32);
     sheet.fill(QColor(40, 40, 40));
     QPainter painter(&sheet);
     painter.setPen(Qt::white);
     QFont font = painter.font();
     font.setPixelSize(16);
     painter.setFont(font);
-    painter.drawText(QRect(kGap, 4, sheet.width(), kTitle - 4), Qt::AlignLeft | Qt::AlignVCenter, design.name);
+    if (options.captions)
+        painter.drawText(QRect(gap, 4, sheet.width(), title - 4), Qt::AlignLeft | Qt::AlignVCenter, design.name);
     font.setPixelSize(12);
     painter.setFont(font);
     for (std::size_t i = 0; i < frames.size(); ++i) {
-        const QPoint at(kGap + int(i % columns) * cell.width(), kTitle + int(i / columns) * cell.height());
-        painter.drawText(QRect(at, QSize(options.frameSize.width(), kLabel)), Qt::AlignLeft | Qt::AlignVCenter,
-                         frames[i].first);
-        painter.drawImage(at + QPoint(0, kLabel), frames[i].second);
+        const QPoint at(gap + int(i % columns) * cell.width(), title + int(i / columns) * cell.height());
+        if (options.captions)
+            painter.drawText(QRect(at, QSize(frameSize.width(), label)), Qt::AlignLeft | Qt::AlignVCenter,
+                             frames[i].first);
+        painter.drawImage(at + QPoint(0, label), frames[i].second);
     }
     painter.end();
     return sheet;

@@ -11,17 +11,41 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
 
 namespace moviemaker {
 
 struct ContactSheetOptions {
-    QSize frameSize{kStageWidth, kStageHeight};  // the size each frame is drawn at
+    // The size each frame of a design on the standard stage is drawn at; a
+    // wider stage's frames are as much wider.
+    QSize frameSize{kStageWidth, kStageHeight};
     int columns = 5;
+    // At most this many frames, taken evenly over the pass (0: every one).
+    int maxFrames = 0;
+    bool changes = true;   // the frames round each group change, besides the photos at rest
+    bool captions = true;  // the design's name above, each frame's number and moment over it
 };
 
-// Imports `photos` into a scratch work folder, plays `design` there and lays
-// out its frames: every photo at rest, and the frames just before, at and
-// after each group change. Each frame is labelled with its number.
+// Photos imported as the album imports them into a scratch work folder, for
+// any number of sheets of designs on one shape of stage: on a stage of
+// another shape than the standard one, the stage pictures are made again in
+// the stage's shape (each the whole photo on its backdrop).
+struct ContactSheetPhotos {
+    std::shared_ptr<QTemporaryDir> folder;
+    QString workDir;  // ends with "/"
+    QSize stage;
+};
+pm::Result<ContactSheetPhotos> ImportContactSheetPhotos(const QStringList& photos,
+                                                        const QSize& stage = {kStageWidth, kStageHeight});
+
+// Plays `design` with the imported photos and lays out its frames: every
+// photo at rest, and the frames just before, at and after each group change.
+// Each frame is labelled with its number.
+pm::Result<QImage> RenderContactSheet(const EffectsDesign& design, const ContactSheetPhotos& photos,
+                                      const ContactSheetOptions& options = {});
+// The same, importing `photos` first for the design's stage.
 pm::Result<QImage> RenderContactSheet(const EffectsDesign& design, const QStringList& photos,
                                       const ContactSheetOptions& options = {});
 

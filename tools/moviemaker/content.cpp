@@ -1,5 +1,6 @@
 #include "content.h"
 
+#include "contactsheet.h"
 #include "movies.h"
 #include "photos/stagepicture.h"
 #include "pm/jpegcodec.h"
@@ -7,10 +8,13 @@
 #include "shell/workfiles.h"
 #include "templatepack.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryDir>
+
+#include <map>
 
 namespace moviemaker {
 
@@ -77,6 +81,19 @@ pm::Status WriteInstallContent(const QString& root, const std::function<void(con
     const QString soundtrack = scratch.filePath(QStringLiteral("soundtrack.wav"));
     if (auto status = WriteFileBytes(soundtrack, EncodeWav(SynthesizeSong(songs.front()))); !status) return status;
 
+    // Each template has its contact sheet beside it, played with the sample
+    // photos (imported once for each shape of stage), for the template
+    // chooser: nine photos at rest over the pass, small.
+    QStringList samplePhotos;
+    for (const QString& name : *photos) samplePhotos << base + inst::SamplePhotosFolder + QLatin1Char('/') + name;
+    std::map<std::pair<int, int>, ContactSheetPhotos> imported;
+    ContactSheetOptions sheetOptions;
+    sheetOptions.frameSize = QSize(kStageWidth / 2, kStageHeight / 2);
+    sheetOptions.columns = 3;
+    sheetOptions.maxFrames = 9;
+    sheetOptions.changes = false;
+    sheetOptions.captions = false;
+
     const std::vector<EffectsDesign> designs = StandardDesigns();
     for (std::size_t i = 0; i < designs.size(); ++i) {
         const QString path =
@@ -84,6 +101,23 @@ pm::Status WriteInstallContent(const QString& root, const std::function<void(con
                    : base + inst::TemplatesFolder + QLatin1Char('/') + designs[i].name + QStringLiteral(".avi");
         if (auto status = PackTemplate(designs[i], pictures, soundtrack, path); !status) return status;
         log(path);
+
+        const std::pair stage{designs[i].stageWidth, designs[i].stageHeight};
+        if (!imported.count(stage)) {
+            auto photosForStage = ImportContactSheetPhotos(samplePhotos, QSize(stage.first, stage.second));
+            if (!photosForStage) return pm::makeError(photosForStage.error());
+            imported.emplace(stage, *photosForStage);
+        }
+        auto sheet = RenderContactSheet(designs[i], imported.at(stage), sheetOptions);
+        if (!sheet) return pm::makeError(sheet.error());
+        QByteArray png;
+        QBuffer buffer(&png);
+        if (!buffer.open(QIODevice::WriteOnly) || !sheet->save(&buffer, "PNG"))
+            return pm::makeError(QStringLiteral("cannot encode the contact sheet of %1").arg(designs[i].name));
+        const QString sheetPath =
+            QFileInfo(path).path() + QLatin1Char('/') + QFileInfo(path).completeBaseName() + QStringLiteral(".png");
+        if (auto status = WriteFileBytes(sheetPath, png); !status) return status;
+        log(sheetPath);
     }
     const QImage outroBackground = DrawSamplePhoto(kStageWidth, kStageHeight, 977);
     for (const OutroDesign& d : StandardOutros()) {

@@ -21,7 +21,8 @@ pm::Status WriteShippedMovies(const QString& root);
 // Everything the installation ships, under `root` laid out as the install
 // folder: the shipped movies (data folder), the sample template, the other
 // templates, the outro templates, songs with lyrics and sample photos.
-// `log` receives a line per file made.
+// Beside each template, its contact sheet (its name with ".png") for the
+// template chooser. `log` receives a line per file made.
 pm::Status WriteInstallContent(const QString& root, const std::function<void(const QString&)>& log);
 
 // Every movie as a plain ".swf" under `folder`: the shipped movies, each

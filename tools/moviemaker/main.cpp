@@ -1,7 +1,8 @@
 // moviemaker OUTPUT_DIR: builds the system's content into OUTPUT_DIR, laid
 // out as the install folder holds it.
-// moviemaker --contact-sheets FOLDER [--size WxH] PHOTO...: draws a contact
-// sheet of every design played with the photos given, as FOLDER/NAME.png.
+// moviemaker --contact-sheets FOLDER [--size WxH] [--stage WxH] PHOTO...:
+// draws a contact sheet of every design played with the photos given, as
+// FOLDER/NAME.png; --stage lays every design out on another stage.
 
 #include "contactsheet.h"
 #include "content.h"
@@ -11,6 +12,7 @@
 #include <QGuiApplication>
 
 #include <cstdio>
+#include <map>
 
 int main(int argc, char* argv[]) {
     QGuiApplication app(argc, argv);
@@ -26,17 +28,38 @@ int main(int argc, char* argv[]) {
         const QString folder = args.at(2);
         QStringList photos = args.mid(3);
         moviemaker::ContactSheetOptions options;
-        if (photos.size() >= 2 && photos.first() == QStringLiteral("--size")) {
+        QSize stage;  // every design laid out on this stage instead of its own
+        for (bool more = true; more && photos.size() >= 2;) {
             const QStringList size = photos.at(1).split(u'x');
-            if (size.size() == 2) options.frameSize = QSize(size[0].toInt(), size[1].toInt());
-            photos = photos.mid(2);
+            const QSize given = size.size() == 2 ? QSize(size[0].toInt(), size[1].toInt()) : QSize();
+            if (photos.first() == QStringLiteral("--size")) options.frameSize = given;
+            else if (photos.first() == QStringLiteral("--stage")) stage = given;
+            else more = false;
+            if (more) photos = photos.mid(2);
         }
-        if (options.frameSize.isEmpty() || photos.isEmpty() || !QDir().mkpath(folder)) {
-            std::fprintf(stderr, "moviemaker: --contact-sheets FOLDER [--size WxH] PHOTO...\n");
+        if (options.frameSize.isEmpty() || (stage.isValid() && stage.isEmpty()) || photos.isEmpty() ||
+            !QDir().mkpath(folder)) {
+            std::fprintf(stderr, "moviemaker: --contact-sheets FOLDER [--size WxH] [--stage WxH] PHOTO...\n");
             return 2;
         }
-        for (const moviemaker::EffectsDesign& design : moviemaker::StandardDesigns()) {
-            auto sheet = moviemaker::RenderContactSheet(design, photos, options);
+        // The photos imported once for each shape of stage.
+        std::map<std::pair<int, int>, moviemaker::ContactSheetPhotos> imports;
+        for (moviemaker::EffectsDesign design : moviemaker::StandardDesigns()) {
+            if (stage.isValid()) {
+                design.stageWidth = stage.width();
+                design.stageHeight = stage.height();
+            }
+            const std::pair key{design.stageWidth, design.stageHeight};
+            if (!imports.count(key)) {
+                auto imported =
+                    moviemaker::ImportContactSheetPhotos(photos, QSize(design.stageWidth, design.stageHeight));
+                if (!imported) {
+                    std::fprintf(stderr, "moviemaker: %s\n", qPrintable(imported.error()));
+                    return 1;
+                }
+                imports[key] = *imported;
+            }
+            auto sheet = moviemaker::RenderContactSheet(design, imports[key], options);
             const QString path = folder + u'/' + design.name + QStringLiteral(".png");
             if (!sheet || !sheet->save(path)) {
                 std::fprintf(stderr, "moviemaker: %s: %s\n", qPrintable(design.name),
@@ -50,7 +73,7 @@ int main(int argc, char* argv[]) {
     if (args.size() != 2) {
         std::fprintf(stderr,
                      "usage: moviemaker OUTPUT_DIR\n       moviemaker --movies FOLDER\n"
-                     "       moviemaker --contact-sheets FOLDER [--size WxH] PHOTO...\n");
+                     "       moviemaker --contact-sheets FOLDER [--size WxH] [--stage WxH] PHOTO...\n");
         return 2;
     }
     const QString out = args.at(1);

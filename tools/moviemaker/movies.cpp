@@ -480,6 +480,80 @@ uint16_t defineLightLeak(Movie& movie, unsigned accent) {
     return movie.defineSprite(t);
 }
 
+// The decoration of a design's background, one shape over the whole stage
+// (none for Decor::None).
+uint16_t defineDecor(Movie& movie, Decor decor, unsigned accent, unsigned seed) {
+    const double w = movie.width(), h = movie.height();
+    const auto next = [&seed](unsigned range) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<double>((seed >> 8) % range);
+    };
+    // A filled ellipse turned by `degrees`, as a polygon.
+    const auto turnedEllipse = [](ShapeBuilder& s, double x, double y, double rx, double ry, double degrees, int fill) {
+        std::vector<std::pair<double, double>> points;
+        const double t = degrees * kPi / 180;
+        for (int i = 0; i < 16; ++i) {
+            const double a = i * 2 * kPi / 16;
+            const double px = rx * std::cos(a), py = ry * std::sin(a);
+            points.push_back({x + px * std::cos(t) - py * std::sin(t), y + px * std::sin(t) + py * std::cos(t)});
+        }
+        s.polygon(points, fill);
+    };
+    ShapeBuilder s;
+    switch (decor) {
+    case Decor::None:
+        return 0;
+    case Decor::Petals: {
+        const int fills[] = {s.addFill(FillStyle::solid(rgb(0xF2B8C0, 210))),
+                             s.addFill(FillStyle::solid(rgb(0xE890A0, 190))),
+                             s.addFill(FillStyle::solid(rgb(0xFFF6EE, 220)))};
+        for (int i = 0; i < 34; ++i) {
+            const double x = next(static_cast<unsigned>(w)), y = next(static_cast<unsigned>(h));
+            const double size = 3 + next(4);
+            turnedEllipse(s, x, y, size * 1.6, size, next(180), fills[i % 3]);
+        }
+        break;
+    }
+    case Decor::Confetti: {
+        static const unsigned kColours[] = {0xFFE45C, 0x5CD6FF, 0xFF6F91, 0x7CE38B, 0xFFFFFF, 0xB28DFF};
+        std::vector<int> fills;
+        for (const unsigned c : kColours) fills.push_back(s.addFill(FillStyle::solid(rgb(c, 230))));
+        for (int i = 0; i < 70; ++i) {
+            const double x = next(static_cast<unsigned>(w)), y = next(static_cast<unsigned>(h));
+            const int fill = fills[static_cast<std::size_t>(i) % fills.size()];
+            if (i % 3 == 0) {
+                s.ellipse(x, y, 2.2, 2.2, fill);
+            } else {
+                const double t = next(180) * kPi / 180, a = 3.5, b = 1.6;
+                s.polygon({{x + a * std::cos(t) - b * std::sin(t), y + a * std::sin(t) + b * std::cos(t)},
+                           {x - a * std::cos(t) - b * std::sin(t), y - a * std::sin(t) + b * std::cos(t)},
+                           {x - a * std::cos(t) + b * std::sin(t), y - a * std::sin(t) - b * std::cos(t)},
+                           {x + a * std::cos(t) + b * std::sin(t), y + a * std::sin(t) - b * std::cos(t)}},
+                          fill);
+            }
+        }
+        break;
+    }
+    case Decor::Route: {
+        // Dashes along a winding line from the left edge to the right, and
+        // a compass star low on the right.
+        const int ink = s.addFill(FillStyle::solid(rgb(accent, 130)));
+        for (double x = 4; x < w - 4; x += 9) {
+            const double y = h * (0.55 + 0.25 * std::sin(x / w * 2.6 * kPi + 0.6));
+            const double slope = h * 0.25 * std::cos(x / w * 2.6 * kPi + 0.6) * 2.6 * kPi / w;
+            const double t = std::atan(slope) * 180 / kPi;
+            turnedEllipse(s, x, y, 3, 0.9, t, ink);
+        }
+        const int compass = s.addFill(FillStyle::solid(rgb(accent, 150)));
+        star(s, w - 30, h - 30, 16, 5, compass);
+        const int ring = s.addLine({1, rgb(accent, 120)});
+        s.ellipse(w - 30, h - 30, 12, 12, 0, ring);
+        break;
+    }
+    }
+    return movie.defineShape(s);
+}
+
 // ---- effects movies --------------------------------------------------------
 
 // Scales the picture in `target` to cover the stage (`stage`) keeping its aspect, and centres it on its parent's
@@ -562,6 +636,7 @@ struct PhotoSlot {
     double lifeEnd = 0;    // where its life ends: its exit's end, or for the last photo after the pass
     int removeFrame = -1;  // -1: stays to the end of the pass
     int sequence = 0;      // position in the whole pass, 0-based
+    int groupSize = 1;     // how many photos its group shows
 };
 
 struct SlotState {
@@ -628,6 +703,106 @@ SlotState driftState(int sequence, double life, double in, double out, const Sta
     s.matrix = framingMatrix(
         {from.scale + (to.scale - from.scale) * p, from.x + (to.x - from.x) * p, from.y + (to.y - from.y) * p}, stage);
     s.alpha = in * (1 - out);
+    return s;
+}
+
+// ---- collages --------------------------------------------------------------
+
+// Where a collage puts one picture of its group at rest: the centre of its
+// clip, its scale (1: the stage's size) and its turn in degrees.
+struct CollageSpot {
+    double x, y, scale, angle;
+};
+
+// A print's border around its picture, in the picture's own units (a stage
+// picture is the stage's size): this much on three sides, the wider strip
+// below.
+double printBorder(const Stage& stage) { return stage.h * 0.05; }
+double printBottomBorder(const Stage& stage) { return stage.h * 0.14; }
+
+// How much a print is turned at rest, by its place in its group.
+constexpr double kPrintTurns[] = {-3.5, 2.5, -2, 3.5, -3, 2, -2.5, 3};
+
+// The spots of a group of `count` pictures, in order. Every layout keeps a
+// margin round the stage and a gap between pictures that their borders and
+// turns never cross, so that no picture covers another: each stays whole.
+// The grid: one large picture, two side by side, one large beside two small,
+// two by two, then rows of up to four. The prints: the same rows, each print
+// slightly turned, the three-print group two above and one below.
+std::vector<CollageSpot> collageLayout(EffectStyle style, int count, const Stage& stage) {
+    const bool prints = style == EffectStyle::PrintsOnTable;
+    const double W = stage.w, H = stage.h;
+    const double margin = H * (prints ? 0.035 : 0.04), gap = H * (prints ? 0.05 : 0.03);
+    const double side = prints ? printBorder(stage) : 0, below = prints ? printBottomBorder(stage) : 0;
+    // The turned print's bounds at scale 1, and how far its centre lies below
+    // its picture's centre.
+    const double turn = prints ? 3.5 * kPi / 180 : 0;
+    const double pw = W + 2 * side, ph = H + side + below;
+    const double fw = pw * std::cos(turn) + ph * std::sin(turn), fh = pw * std::sin(turn) + ph * std::cos(turn);
+    const double drop = (below - side) / 2;
+    std::vector<CollageSpot> spots;
+    const auto turnOf = [prints](std::size_t i) { return prints ? kPrintTurns[i % std::size(kPrintTurns)] : 0.0; };
+    if (count == 3 && !prints) {
+        // One large on the left, two small stacked on its right: the small
+        // ones together as tall as the large one.
+        const double large = (W - 2 * margin - gap + gap * W / (2 * H)) / (1.5 * W);
+        const double small = (large * H - gap) / (2 * H);
+        const double fitted = std::min(1.0, (H - 2 * margin) / (large * H));
+        const double l = large * fitted, s = small * fitted, g = gap * fitted;
+        const double x0 = stage.cx() - (l * W + g + s * W) / 2;
+        spots.push_back({x0 + l * W / 2, stage.cy(), l, 0});
+        spots.push_back({x0 + l * W + g + s * W / 2, stage.cy() - (s * H + g) / 2, s, 0});
+        spots.push_back({x0 + l * W + g + s * W / 2, stage.cy() + (s * H + g) / 2, s, 0});
+        return spots;
+    }
+    // Rows of pictures, the first row the longest.
+    std::vector<int> rows;
+    if (count <= 2) rows = {count};
+    else if (count <= 4) rows = {2, count - 2};
+    else {
+        const int perRow = count <= 6 ? 3 : 4;
+        for (int left = count; left > 0; left -= perRow) rows.push_back(std::min(perRow, left));
+    }
+    const int columns = *std::max_element(rows.begin(), rows.end());
+    const int rowCount = static_cast<int>(rows.size());
+    const double scale =
+        std::min({count == 1 ? (prints ? 0.72 : 0.86) : 1.0, (W - 2 * margin - (columns - 1) * gap) / (columns * fw),
+                  (H - 2 * margin - (rowCount - 1) * gap) / (rowCount * fh)});
+    std::size_t i = 0;
+    for (int r = 0; r < rowCount; ++r) {
+        const double y = stage.cy() + (r - (rowCount - 1) / 2.0) * (scale * fh + gap);
+        for (int c = 0; c < rows[static_cast<std::size_t>(r)]; ++c, ++i) {
+            const double x = stage.cx() + (c - (rows[static_cast<std::size_t>(r)] - 1) / 2.0) * (scale * fw + gap);
+            spots.push_back({x, y - drop * scale, scale, turnOf(i)});
+        }
+    }
+    return spots;
+}
+
+// A picture of a collage `frame` into its group. The grid: the picture turns
+// into its cell like a card, and at the group's end shrinks away into it.
+// The prints: each dropped from above, larger as if nearer, turning into its
+// own slight tilt; at the group's end swept off to the left, the first laid
+// first.
+SlotState collageState(EffectStyle style, const PhotoSlot& slot, double frame, double in, double out,
+                       const Stage& stage) {
+    const CollageSpot spot = collageLayout(style, slot.groupSize, stage)[static_cast<std::size_t>(slot.picture - 1)];
+    SlotState s;
+    if (style == EffectStyle::FillingGrid) {
+        const double across = spot.scale * std::max(in, 0.02) * std::max(1 - out, 0.02);
+        const double down = spot.scale * (0.85 + 0.15 * in) * std::max(1 - out, 0.02);
+        s.matrix = Matrix::transform(spot.x, spot.y, across, down);
+        s.alpha = std::min(1.0, in * 2) * (1 - out);
+        return s;
+    }
+    const double side = (slot.picture % 2) ? -1 : 1;
+    const double lift = 1 - in;
+    const double scale = spot.scale * (1 + 0.3 * lift);
+    const double x = spot.x + side * stage.w * 0.08 * lift - stage.w * 1.2 * out;
+    const double y = spot.y - stage.h * 0.7 * lift + stage.h * 0.1 * out;
+    s.matrix = Matrix::transform(x, y, scale, scale, spot.angle + side * 18 * lift - 25 * out);
+    s.alpha = std::min(1.0, in * 3) * (1 - out * out);
+    (void)frame;
     return s;
 }
 
@@ -790,6 +965,9 @@ SlotState slotState(EffectStyle style, const PhotoSlot& slot, double frame, cons
     }
     case EffectStyle::DriftPanZoom:
         return driftState(slot.sequence, life, in, out, stage);
+    case EffectStyle::PrintsOnTable:
+    case EffectStyle::FillingGrid:
+        return collageState(style, slot, frame, in, out, stage);
     case EffectStyle::MaskWipe: {
         s.matrix = Matrix::transform(centreX, centreY, 1.0);
         const double p = std::max(in, 0.001);
@@ -817,15 +995,21 @@ SlotState slotState(EffectStyle style, const PhotoSlot& slot, double frame, cons
 
 }  // namespace
 
+bool IsCollage(EffectStyle style) { return style == EffectStyle::PrintsOnTable || style == EffectStyle::FillingGrid; }
+
 EffectsMovie BuildEffectsMovie(const EffectsDesign& design) {
     const int groupCount = static_cast<int>(design.groupPhotoCounts.size());
     Q_ASSERT(groupCount >= 1 && design.groupEndFrames.size() == design.groupPhotoCounts.size());
     const int T = design.totalFrames;
     constexpr int kLead = 2;  // frames from a group's start to its first entry
-    const double D = design.style == EffectStyle::RotateInFrame  ? 12
-                     : design.style == EffectStyle::ShadowPrints ? 14
-                     : design.style == EffectStyle::BlurThrough  ? 16
-                                                                 : 10;  // entry length
+    const double D = design.style == EffectStyle::RotateInFrame   ? 12
+                     : design.style == EffectStyle::ShadowPrints  ? 14
+                     : design.style == EffectStyle::BlurThrough   ? 16
+                     : design.style == EffectStyle::PrintsOnTable ? 14
+                     : design.style == EffectStyle::FillingGrid   ? 12
+                                                                  : 10;  // entry length
+    const bool collage = IsCollage(design.style);
+    constexpr double kClear = 12;  // frames a collage takes to clear
 
     const Stage stage{static_cast<double>(design.stageWidth), static_cast<double>(design.stageHeight)};
     const double framedWidth = stage.w * kFrameScale, framedHeight = stage.h * kFrameScale;
@@ -833,9 +1017,11 @@ EffectsMovie BuildEffectsMovie(const EffectsDesign& design) {
     movie.setBackground(rgb(design.backgroundBottom));
     const uint16_t font = movie.defineDeviceFont(kDeviceFont);
     placeBackground(movie, design.backgroundTop, design.backgroundBottom);
-    if (design.style == EffectStyle::ShadowPrints)
+    if (design.style == EffectStyle::ShadowPrints || design.style == EffectStyle::PrintsOnTable)
         movie.root().place(2, defineTexture(movie, design.backgroundBottom, static_cast<unsigned>(T)));
     else movie.root().place(2, defineLights(movie, design.accent, 12, static_cast<unsigned>(T)));
+    if (const uint16_t decor = defineDecor(movie, design.decor, design.accent, static_cast<unsigned>(T) * 7 + 3))
+        movie.root().place(3, decor);
     // A photo's clip: an inner clip "img" that receives the stage picture,
     // centred on the clip's origin and scaled to the stage's size once
     // loaded, so that the photo's own clip moves, turns and scales about its
@@ -852,6 +1038,17 @@ EffectsMovie BuildEffectsMovie(const EffectsDesign& design) {
             constexpr double kBorder = 12;
             b.rect(-stage.w / 2 - kBorder, -stage.h / 2 - kBorder, stage.w + 2 * kBorder, stage.h + 2 * kBorder,
                    b.addFill(FillStyle::solid(rgb(0xF3EBDD))));
+            t.place(1, movie.defineShape(b));
+            t.place(2, movie.defineEmptySprite(), o);
+        } else if (design.style == EffectStyle::PrintsOnTable) {
+            // A white print: a border round the picture, wider below, and a
+            // faint line of the accent where paper meets picture.
+            ShapeBuilder b;
+            const double side = printBorder(stage), below = printBottomBorder(stage);
+            b.rect(-stage.w / 2 - side, -stage.h / 2 - side, stage.w + 2 * side, stage.h + side + below,
+                   b.addFill(FillStyle::solid(rgb(0xF6F0E4))));
+            b.rect(-stage.w / 2 - 2, -stage.h / 2 - 2, stage.w + 4, stage.h + 4,
+                   b.addFill(FillStyle::solid(rgb(design.accent, 140))));
             t.place(1, movie.defineShape(b));
             t.place(2, movie.defineEmptySprite(), o);
         } else {
@@ -882,7 +1079,11 @@ EffectsMovie BuildEffectsMovie(const EffectsDesign& design) {
         groupStart[static_cast<std::size_t>(g)] = start;
         result.groups.append(album::GroupRow{start + 1, end, count});
         if (g > 0) result.requests.push_back({start, count});
-        const double span = static_cast<double>(end - start - kLead) / count;
+        // A collage's photos come one by one and then rest together for as
+        // long again, clearing at the group's end; other styles share the
+        // group's time out evenly.
+        const double span = collage ? (end - start - kLead - (g + 1 < groupCount ? kClear / 2 : 0)) / (count + 1.0)
+                                    : static_cast<double>(end - start - kLead) / count;
         for (int j = 1; j <= count; ++j) {
             PhotoSlot s;
             s.group = g + 1;
@@ -893,22 +1094,61 @@ EffectsMovie BuildEffectsMovie(const EffectsDesign& design) {
             s.entryStart = start + kLead + (j - 1) * span;
             s.entryEnd = s.entryStart + D;
             s.sequence = static_cast<int>(schedule.size());
+            s.groupSize = count;
             schedule.push_back(s);
         }
     }
+    std::vector<double> holdEnds;  // where each photo's rest ends
     for (std::size_t i = 0; i < schedule.size(); ++i) {
         PhotoSlot& s = schedule[i];
-        if (i + 1 < schedule.size()) {
+        double holdEnd = 0;
+        if (collage) {
+            // The group's photos leave together round its end, the first laid
+            // a little before the others, as the next group's first comes;
+            // the last group stays to the end.
+            if (s.group < groupCount) {
+                const int end = design.groupEndFrames[static_cast<std::size_t>(s.group - 1)];
+                s.exitStart = end - kClear / 2 - 2.0 * (s.groupSize - s.picture);
+                s.exitEnd = s.exitStart + kClear;
+                s.removeFrame = static_cast<int>(std::ceil(s.exitEnd)) + 1;
+                if (s.removeFrame >= T) s.removeFrame = -1;
+            } else {
+                s.exitStart = s.exitEnd = T + 1.0;
+            }
+            // A photo rests until the next of its group comes; the last until
+            // the first of the group leaves.
+            holdEnd = s.picture < s.groupSize ? schedule[i + 1].entryStart
+                                              : schedule[i + 1 - static_cast<std::size_t>(s.groupSize)].exitStart;
+        } else if (i + 1 < schedule.size()) {
             s.exitStart = schedule[i + 1].entryStart;
             s.exitEnd = s.exitStart + D;
             s.removeFrame = static_cast<int>(std::ceil(s.exitEnd)) + 1;
             if (s.removeFrame >= T) s.removeFrame = -1;
+            holdEnd = s.exitStart;
         } else {
             s.exitStart = s.exitEnd = T + 1.0;  // the last photo stays to the end
+            holdEnd = s.exitStart;
         }
-        const double holdEnd = std::min(s.exitStart, static_cast<double>(T - 1));
+        holdEnd = std::min(holdEnd, static_cast<double>(T - 1));
         s.lifeEnd = i + 1 < schedule.size() ? s.exitEnd : T - 1 + D;
-        result.shows.push_back({s.group, s.picture, static_cast<int>(std::lround((s.entryEnd + holdEnd) / 2))});
+        holdEnds.push_back(holdEnd);
+    }
+    for (std::size_t i = 0; i < schedule.size(); ++i) {
+        const PhotoSlot& s = schedule[i];
+        const int frame = static_cast<int>(std::lround((s.entryEnd + holdEnds[i]) / 2));
+        // Where the picture lies at rest: its stage-sized clip's corners.
+        const Matrix m = slotState(design.style, s, frame, stage).matrix;
+        double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
+        for (const double x : {-stage.w / 2, stage.w / 2})
+            for (const double y : {-stage.h / 2, stage.h / 2}) {
+                const double px = m.a * x + m.c * y + m.tx, py = m.b * x + m.d * y + m.ty;
+                left = std::min(left, px);
+                right = std::max(right, px);
+                top = std::min(top, py);
+                bottom = std::max(bottom, py);
+            }
+        const QRectF box(QPointF(left, top), QPointF(right, bottom));
+        result.shows.push_back({s.group, s.picture, frame, box, collage ? s.picture : 1});
     }
 
     // The frame of the RotateInFrame style, drawn above the photos.
@@ -932,6 +1172,20 @@ EffectsMovie BuildEffectsMovie(const EffectsDesign& design) {
         }
         frameShape = movie.defineShape(f);
     }
+    // The grid's empty cells, one shape for each size of group: a faint
+    // tile of the accent under a thin line, the picture's size exactly.
+    std::map<int, uint16_t> cells;
+    if (design.style == EffectStyle::FillingGrid)
+        for (const int count : design.groupPhotoCounts) {
+            if (cells.count(count)) continue;
+            ShapeBuilder c;
+            const int tile = c.addFill(FillStyle::solid(rgb(design.accent, 45)));
+            const int line = c.addLine({1.5, rgb(design.accent, 170)});
+            for (const CollageSpot& spot : collageLayout(design.style, count, stage))
+                c.rect(spot.x - spot.scale * stage.w / 2, spot.y - spot.scale * stage.h / 2, spot.scale * stage.w,
+                       spot.scale * stage.h, tile, line);
+            cells[count] = movie.defineShape(c);
+        }
     const uint16_t sparkle = defineSparkle(movie, design.accent);
     const uint16_t leak = design.style == EffectStyle::BlurThrough ? defineLightLeak(movie, design.accent) : 0;
     // How strongly the light leak shows at a frame: a swell over every
@@ -959,6 +1213,9 @@ EffectsMovie BuildEffectsMovie(const EffectsDesign& design) {
         o.colorTransform = ColorTransform::alpha(st.alpha);
         if (design.style == EffectStyle::ShadowPrints && first)
             o.filters = std::vector<swfw::Filter>{swfw::Filter::dropShadow(Color{20, 12, 4, 170}, 7, 60, 14, 0.9, 2)};
+        // The smaller prints of a table: a closer, lighter shadow, one pass.
+        if (design.style == EffectStyle::PrintsOnTable && first)
+            o.filters = std::vector<swfw::Filter>{swfw::Filter::dropShadow(Color{20, 12, 4, 160}, 4, 60, 8, 0.9, 1)};
         if (design.style == EffectStyle::BlurThrough) {
             // Blur in whole quarter pixels, so that a still photo's tag is not rewritten.
             const double blur = std::round(st.blur * 4) / 4;
@@ -994,7 +1251,9 @@ EffectsMovie BuildEffectsMovie(const EffectsDesign& design) {
         if (f == 0) {
             if (frameShape) root.place(900, frameShape);
             const bool glowing = design.style == EffectStyle::ShadowPrints;
-            const int sparkles = glowing ? 6 : 3;
+            // A collage's pictures reach near the stage's edges: no sparkle
+            // may lie over them.
+            const int sparkles = collage || !design.sparkles ? 0 : glowing ? 6 : 3;
             for (int k = 0; k < sparkles; ++k) {
                 PlaceOptions o;
                 if (glowing) {
@@ -1014,6 +1273,23 @@ EffectsMovie BuildEffectsMovie(const EffectsDesign& design) {
             o.name = QStringLiteral("lrc");
             root.place(1000, lyric, o);
             placeTitleLayer(root, titles, stage);
+        }
+        // The grid's empty cells: in with their group, out as it clears.
+        for (int g = 0; g < groupCount && !cells.empty(); ++g) {
+            const std::size_t gi = static_cast<std::size_t>(g);
+            const int start = groupStart[gi], end = design.groupEndFrames[gi];
+            const uint16_t depth = static_cast<uint16_t>(60 + g);
+            const bool last = g + 1 == groupCount;
+            if (f < start || (!last && f > end)) continue;
+            if (!last && f == end) {
+                root.remove(depth);
+                continue;
+            }
+            PlaceOptions o;
+            o.colorTransform = ColorTransform::alpha(
+                std::round(32 * smooth((f - start) / 8.0) * (last ? 1 : 1 - smooth((f - end + kClear) / kClear))) / 32);
+            if (f == start) root.place(depth, cells.at(design.groupPhotoCounts[gi]), o);
+            else root.move(depth, o);
         }
         for (const PhotoSlot& s : schedule) {
             if (f < s.placeFrame || (s.removeFrame >= 0 && f > s.removeFrame)) continue;
@@ -1068,8 +1344,28 @@ EffectsMovie BuildEffectsMovie(const EffectsDesign& design) {
 
 std::vector<EffectsDesign> StandardDesigns() {
     return {
-        {QStringLiteral("试用模板"), EffectStyle::PanZoomFade, 300, {5, 5}, {150, 300}, 0x3A6EA5, 0x0B1E33, 0xFFE9A8},
-        {QStringLiteral("春日光影"), EffectStyle::PanZoomFade, 250, {5, 4}, {130, 250}, 0x6FB36B, 0x1C3B1A, 0xFFF3B0},
+        {QStringLiteral("试用模板"),
+         EffectStyle::PanZoomFade,
+         300,
+         {5, 5},
+         {150, 300},
+         0x3A6EA5,
+         0x0B1E33,
+         0xFFE9A8,
+         kStageWidth,
+         kStageHeight,
+         QStringLiteral("试用：先用它看看一本相册是怎样做成的，照片缓缓推近、一张淡入下一张")},
+        {QStringLiteral("春日光影"),
+         EffectStyle::PanZoomFade,
+         250,
+         {5, 4},
+         {130, 250},
+         0x6FB36B,
+         0x1C3B1A,
+         0xFFF3B0,
+         kStageWidth,
+         kStageHeight,
+         QStringLiteral("春游踏青、花园与郊外：绿意的底色上，照片缓缓推近、淡入淡出")},
         {QStringLiteral("推拉画卷"),
          EffectStyle::SlidePush,
          500,
@@ -1077,7 +1373,10 @@ std::vector<EffectsDesign> StandardDesigns() {
          {180, 300, 500},
          0xC9A46B,
          0x3B2A14,
-         0xFFFFFF},
+         0xFFFFFF,
+         kStageWidth,
+         kStageHeight,
+         QStringLiteral("聚会、活动的来龙去脉：照片一张推着一张，像展开一幅画卷")},
         {QStringLiteral("旋转相框"),
          EffectStyle::RotateInFrame,
          750,
@@ -1085,7 +1384,10 @@ std::vector<EffectsDesign> StandardDesigns() {
          {190, 380, 500, 750},
          0x8E4A7A,
          0x2A0F24,
-         0xE8B64A},
+         0xE8B64A,
+         kStageWidth,
+         kStageHeight,
+         QStringLiteral("节日与喜庆的聚会：照片旋转着落进金色相框")},
         {QStringLiteral("光影擦除"),
          EffectStyle::MaskWipe,
          1000,
@@ -1093,7 +1395,10 @@ std::vector<EffectsDesign> StandardDesigns() {
          {210, 370, 580, 690, 1000},
          0x20304A,
          0x05070C,
-         0x9FD8FF},
+         0x9FD8FF,
+         kStageWidth,
+         kStageHeight,
+         QStringLiteral("毕业、运动会等活泼的场合：擦除与圆形揭开，节奏明快")},
         {QStringLiteral("柔影星光"),
          EffectStyle::ShadowPrints,
          600,
@@ -1101,7 +1406,10 @@ std::vector<EffectsDesign> StandardDesigns() {
          {220, 440, 600},
          0xD8C8B0,
          0x8A7458,
-         0xFFF2C8},
+         0xFFF2C8,
+         kStageWidth,
+         kStageHeight,
+         QStringLiteral("宝宝的成长：带白边的相片落在亚麻布上，星光点点")},
         {QStringLiteral("流光虚化"),
          EffectStyle::BlurThrough,
          500,
@@ -1109,7 +1417,10 @@ std::vector<EffectsDesign> StandardDesigns() {
          {180, 320, 500},
          0x2A2030,
          0x0A0608,
-         0xFFC6A0},
+         0xFFC6A0,
+         kStageWidth,
+         kStageHeight,
+         QStringLiteral("恋人与夜景：照片虚化着交替，暖色光晕扫过每次更换")},
         {QStringLiteral("漫游时光"),
          EffectStyle::DriftPanZoom,
          750,
@@ -1117,7 +1428,71 @@ std::vector<EffectsDesign> StandardDesigns() {
          {250, 500, 750},
          0x34404A,
          0x0E1216,
-         0xF4D9A0},
+         0xF4D9A0,
+         kStageWidth,
+         kStageHeight,
+         QStringLiteral("风景与老照片：每张照片缓缓漫游，整张留在画面里")},
+        // Collages and designs made for an occasion.
+        {QStringLiteral("甜蜜婚礼"),
+         EffectStyle::PrintsOnTable,
+         800,
+         {3, 4, 2, 4},
+         {200, 420, 560, 800},
+         0xF6EFE6,
+         0xC9B6A2,
+         0xC8A25A,
+         kStageWidth,
+         kStageHeight,
+         QStringLiteral("婚礼：撒着玫瑰花瓣的象牙色桌上，带白边的相片一张张落下，两到四张摆在一起"),
+         Decor::Petals},
+        {QStringLiteral("童趣生日"),
+         EffectStyle::FillingGrid,
+         680,
+         {4, 3, 4, 2},
+         {190, 350, 540, 680},
+         0xFF9EC0,
+         0x7A4CC0,
+         0xFFE45C,
+         kStageWidth,
+         kStageHeight,
+         QStringLiteral("孩子的生日：彩纸屑纷飞，糖果色的格子一格格翻出照片，热闹活泼"),
+         Decor::Confetti},
+        {QStringLiteral("旅途印记"),
+         EffectStyle::PrintsOnTable,
+         700,
+         {2, 4, 3, 4},
+         {140, 340, 500, 700},
+         0x8A6A48,
+         0x3A2818,
+         0xE8C07A,
+         kStageWidth,
+         kStageHeight,
+         QStringLiteral("旅行：画着路线与罗盘的木桌上，一路拍下的相片一站两到四张"),
+         Decor::Route},
+        {QStringLiteral("家常时光"),
+         EffectStyle::FillingGrid,
+         800,
+         {4, 4, 3, 4},
+         {210, 420, 590, 800},
+         0xE6DFCC,
+         0x8E9C82,
+         0xFFF8E8,
+         kStageWidth,
+         kStageHeight,
+         QStringLiteral("平静的家庭相册：柔和的格子慢慢填满一家人的照片")},
+        {QStringLiteral("追思念想"),
+         EffectStyle::DriftPanZoom,
+         750,
+         {3, 3, 3},
+         {250, 500, 750},
+         0x3A3A40,
+         0x111114,
+         0xD8D0C0,
+         kStageWidth,
+         kStageHeight,
+         QStringLiteral("追思与纪念：素净的深色里，没有闪烁的星光，每张照片久久停留、缓缓漫游"),
+         Decor::None,
+         false},
     };
 }
 

@@ -14,6 +14,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QRectF>
 #include <QString>
 
 #include <vector>
@@ -64,7 +65,30 @@ enum class EffectStyle {
     // from a corner, a pan across, a zoom out to a corner), each photo taking
     // a different direction from the last; the photo stays whole all the way.
     DriftPanZoom,
+    // Collages: several photos of a group on the stage at once, each whole at
+    // a smaller scale, coming one by one and cleared together before the next
+    // group's photos come. A group of one to four photos fills the stage; a
+    // larger group is laid out in more rows and columns.
+    // Prints with white borders, a wider border below, each slightly turned
+    // on a soft shadow, dropped one by one onto a table top and swept off
+    // together.
+    PrintsOnTable,
+    // A grid of empty cells in the design's accent that fill in one by one,
+    // each photo turning into its cell like a card; the cells shrink away
+    // together at the group's end.
+    FillingGrid,
 };
+
+// What lies on a design's background, under the photos.
+enum class Decor {
+    None,
+    Petals,    // rose petals scattered over the table
+    Confetti,  // bright paper confetti all over
+    Route,     // a dashed route winding across, and a compass star in a corner
+};
+
+// Whether the style shows several photos of a group at once.
+bool IsCollage(EffectStyle style);
 
 struct EffectsDesign {
     QString name;  // the template's name, also its file name without ".avi"
@@ -79,14 +103,24 @@ struct EffectsDesign {
     // (the same height, so that the lyric line and the titles sit alike).
     int stageWidth = kStageWidth;
     int stageHeight = kStageHeight;
+    // What a person would pick the design for, one line.
+    QString purpose;
+    Decor decor = Decor::None;
+    // Sparkles turning over the stage's edges (never over a collage).
+    bool sparkles = true;
 };
 
 // One photo of the schedule: picture file `picture` of group `group` (both
-// 1-based) stands fully shown, alone, at frame `frame` (0-based).
+// 1-based) stands fully shown at rest at frame `frame` (0-based), within
+// `box` on the stage (the bounds of its picture, turned as it lies). It stands
+// alone, or in a collage beside the `together - 1` pictures of its group that
+// came before it, each still where its own show placed it.
 struct PhotoShow {
     int group;
     int picture;
     int frame;
+    QRectF box;
+    int together = 1;
 };
 
 struct EffectsMovie {
