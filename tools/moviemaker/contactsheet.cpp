@@ -2,6 +2,7 @@
 
 #include "content.h"
 #include "photos/photoimport.h"
+#include "photos/stagepicture.h"
 #include "shell/workfiles.h"
 #include "swf/player.h"
 #include "templates/dealphotos.h"
@@ -11,6 +12,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <map>
 #include <set>
 
@@ -23,9 +25,16 @@ pm::Result<QImage> RenderContactSheet(const EffectsDesign& design, const QString
     QTemporaryDir scratch;
     if (!scratch.isValid()) return pm::makeError(QStringLiteral("cannot create a scratch folder"));
     const QString workDir = scratch.path() + u'/';
+    const QSize stage(design.stageWidth, design.stageHeight);
+    const album::workfiles::PictureShape shape = album::PictureShapeFor(stage);
+    const QSize frameSize =
+        stage == QSize(kStageWidth, kStageHeight)
+            ? options.frameSize
+            : QSize(int(std::lround(double(options.frameSize.height()) * stage.width() / stage.height())),
+                    options.frameSize.height());
     for (const QString& folder : wf::subFolders()) QDir().mkpath(workDir + folder);
     for (qsizetype i = 0; i < photos.size(); ++i) {
-        const album::NormaliseOutcome outcome = album::NormalisePhoto(workDir, photos[i], int(i + 1), Qt::white);
+        const album::NormaliseOutcome outcome = album::NormalisePhoto(workDir, photos[i], int(i + 1), Qt::white, shape);
         if (!outcome.decoded || !outcome.written)
             return pm::makeError(
                 QStringLiteral("cannot import %1: %2%3")
@@ -37,9 +46,9 @@ pm::Result<QImage> RenderContactSheet(const EffectsDesign& design, const QString
     if (auto written = WriteFileBytes(moviePath, movie.swf); !written) return pm::makeError(written.error());
     // The larger stage pictures for frames drawn above the standard size.
     const wf::PictureDetail detail =
-        options.frameSize.width() > kStageWidth ? wf::PictureDetail::High : wf::PictureDetail::Standard;
+        frameSize.height() > kStageHeight ? wf::PictureDetail::High : wf::PictureDetail::Standard;
     int cursor = 0;
-    album::DealPhotos(workDir, movie.groups.first().photoCount, cursor, {}, detail);
+    album::DealPhotos(workDir, movie.groups.first().photoCount, cursor, {}, detail, shape);
 
     swf::Player player;
     if (auto loaded = player.loadFile(moviePath); !loaded) return pm::makeError(loaded.error());
@@ -48,7 +57,7 @@ pm::Result<QImage> RenderContactSheet(const EffectsDesign& design, const QString
         const int count = command.mid(PictureRequestPrefix.size()).toInt();
         if (player.currentFrame() > 1 && count > 0) {
             album::DeletePictureFiles(workDir);
-            album::DealPhotos(workDir, count, cursor, {}, detail);
+            album::DealPhotos(workDir, count, cursor, {}, detail, shape);
         }
     });
     player.setVariable(QStringLiteral("LRC_geci"), QString());
@@ -66,14 +75,13 @@ pm::Result<QImage> RenderContactSheet(const EffectsDesign& design, const QString
     for (int f = 0; f < design.totalFrames; ++f) {
         player.gotoFrame(f + 1);
         const auto it = wanted.find(f);
-        if (it != wanted.end())
-            frames.push_back({it->second, player.renderImage(options.frameSize, swf::Quality::High)});
+        if (it != wanted.end()) frames.push_back({it->second, player.renderImage(frameSize, swf::Quality::High)});
     }
 
     const int columns = std::max(1, options.columns);
     const int rows = int((frames.size() + columns - 1) / columns);
     constexpr int kGap = 6, kLabel = 18, kTitle = 28;
-    const QSize cell(options.frameSize.width() + kGap, options.frameSize.height() + kLabel + kGap);
+    const QSize cell(frameSize.width() + kGap, frameSize.height() + kLabel + kGap);
     QImage sheet(kGap + columns * cell.width(), kTitle + rows * cell.height() + kGap, QImage::Format_RGB32);
     sheet.fill(QColor(40, 40, 40));
     QPainter painter(&sheet);
@@ -86,7 +94,7 @@ pm::Result<QImage> RenderContactSheet(const EffectsDesign& design, const QString
     painter.setFont(font);
     for (std::size_t i = 0; i < frames.size(); ++i) {
         const QPoint at(kGap + int(i % columns) * cell.width(), kTitle + int(i / columns) * cell.height());
-        painter.drawText(QRect(at, QSize(options.frameSize.width(), kLabel)), Qt::AlignLeft | Qt::AlignVCenter,
+        painter.drawText(QRect(at, QSize(frameSize.width(), kLabel)), Qt::AlignLeft | Qt::AlignVCenter,
                          frames[i].first);
         painter.drawImage(at + QPoint(0, kLabel), frames[i].second);
     }

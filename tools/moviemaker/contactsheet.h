@@ -15,7 +15,9 @@
 namespace moviemaker {
 
 struct ContactSheetOptions {
-    QSize frameSize{kStageWidth, kStageHeight};  // the size each frame is drawn at
+    // The size each frame of a standard design is drawn at; a design of
+    // another stage is drawn as high, in its stage's shape.
+    QSize frameSize{kStageWidth, kStageHeight};
     int columns = 5;
 };
 

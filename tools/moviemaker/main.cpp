@@ -35,7 +35,7 @@ int main(int argc, char* argv[]) {
             std::fprintf(stderr, "moviemaker: --contact-sheets FOLDER [--size WxH] PHOTO...\n");
             return 2;
         }
-        for (const moviemaker::EffectsDesign& design : moviemaker::StandardDesigns()) {
+        for (const moviemaker::EffectsDesign& design : moviemaker::InstalledDesigns()) {
             auto sheet = moviemaker::RenderContactSheet(design, photos, options);
             const QString path = folder + u'/' + design.name + QStringLiteral(".png");
             if (!sheet || !sheet->save(path)) {
