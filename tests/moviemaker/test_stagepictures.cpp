@@ -400,6 +400,44 @@ TEST(StagePictures, ACropShowsExactlyTheFramedArea) {
     EXPECT_NEAR(seenPart(QImage(work.file(wf::stagePictureFile(1)))).fraction, 1.0, 0.02);
 }
 
+// A crop saved for the standard stage is shown on the wide one as the crop
+// editor shows it there: the same rows of the photo, wider across; a crop
+// saved for the wide stage then leaves no standard picture of the old crop.
+TEST(StagePictures, ACropMadeForOneShapeIsShownInTheOther) {
+    const QImage source = positionPhoto({1600, 1200});
+    WorkFolder work({source});
+    album::AlbumState& state = work.state;
+    state.templatePictureShape = album::kStageShape;
+    const album::CropPlacement placement{{-200, -150}, {2816, 2112}, album::kStageFrameSpace};
+    ASSERT_TRUE(album::SaveCrop(state, 0, source, placement, Qt::white));
+    const auto file = [&work](wf::PictureDetail detail, wf::PictureShape shape) {
+        return work.file(wf::stagePhotoFile(1, detail, shape));
+    };
+    ASSERT_TRUE(QFile::exists(file(wf::PictureDetail::High, wf::PictureShape::Standard)));
+    EXPECT_FALSE(QFile::exists(file(wf::PictureDetail::Standard, wf::PictureShape::Wide)));
+
+    state.templatePictureShape = album::kWideStageShape;
+    EXPECT_EQ(album::EnsureStagePictures(state, wf::PictureDetail::Standard), 1);
+    const QImage wide(file(wf::PictureDetail::Standard, wf::PictureShape::Wide));
+    ASSERT_EQ(wide.size(), album::kWidePictureSize);
+    const album::CropPlacement inWide =
+        album::PlacementInSpace(placement, source.size(), album::StageFrameSpace(album::kWideStageShape));
+    EXPECT_LT(meanDifference(
+                  wide, album::ComposeStagePicture(source, album::StageFramingOf(inWide), album::kWidePictureSize)),
+              3.0);
+    const SeenPart standard = seenPart(QImage(file(wf::PictureDetail::Standard, wf::PictureShape::Standard)));
+    const SeenPart widened = seenPart(wide);
+    EXPECT_NEAR(widened.down, standard.down, 0.02) << "the same rows";
+    EXPECT_GT(widened.across, standard.across * 1.2) << "wider across";
+
+    // Saved again with the wide template: the standard stage's pictures of
+    // the earlier crop go.
+    ASSERT_TRUE(album::SaveCrop(state, 0, source, inWide, Qt::white));
+    EXPECT_TRUE(QFile::exists(file(wf::PictureDetail::High, wf::PictureShape::Wide)));
+    EXPECT_FALSE(QFile::exists(file(wf::PictureDetail::Standard, wf::PictureShape::Standard)));
+    EXPECT_FALSE(QFile::exists(file(wf::PictureDetail::High, wf::PictureShape::Standard)));
+}
+
 // The pan and zoom: while a photo stands alone it moves (a pan or a zoom of
 // many pixels between the start and the end of its stay), whole at both ends,
 // landscape and portrait alike; no photo moves as the one before it did.
