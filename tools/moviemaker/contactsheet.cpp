@@ -1,6 +1,7 @@
 #include "contactsheet.h"
 
 #include "content.h"
+#include "photos/crop.h"
 #include "photos/photoimport.h"
 #include "photos/stagepicture.h"
 #include "shell/workfiles.h"
@@ -27,6 +28,10 @@ pm::Result<QImage> RenderContactSheet(const EffectsDesign& design, const QString
     const QString workDir = scratch.path() + u'/';
     const QSize stage(design.stageWidth, design.stageHeight);
     const album::workfiles::PictureShape shape = album::PictureShapeFor(stage);
+    // The album as the album maker keeps it with this design's template loaded.
+    album::AlbumState album;
+    album.workDir = workDir;
+    album.templatePictureShape = stage;
     const QSize frameSize =
         stage == QSize(kStageWidth, kStageHeight)
             ? options.frameSize
@@ -39,6 +44,8 @@ pm::Result<QImage> RenderContactSheet(const EffectsDesign& design, const QString
             return pm::makeError(
                 QStringLiteral("cannot import %1: %2%3")
                     .arg(photos[i], outcome.decodeError, outcome.written.ok() ? QString() : outcome.written.error()));
+        album.photos.append(album::PhotoRowFor(photos[i]));
+        album.crops.append(album::CropRowFor(photos[i]));
     }
 
     const EffectsMovie movie = BuildEffectsMovie(design);
@@ -47,6 +54,8 @@ pm::Result<QImage> RenderContactSheet(const EffectsDesign& design, const QString
     // The larger stage pictures for frames drawn above the standard size.
     const wf::PictureDetail detail =
         frameSize.height() > kStageHeight ? wf::PictureDetail::High : wf::PictureDetail::Standard;
+    // Made from the photos, as before a launch.
+    album::EnsureStagePictures(album, detail);
     int cursor = 0;
     album::DealPhotos(workDir, movie.groups.first().photoCount, cursor, {}, detail, shape);
 
