@@ -71,6 +71,10 @@ QRect CropFrame(const QSize& stage, const QSize& space) {
 QSize CropFrameSpace(const AlbumState& state) {
     const QSize shape = state.templatePictureShape;
     if (shape.isEmpty()) return kAlbumPicture;
+    return StageFrameSpace(shape);
+}
+
+QSize StageFrameSpace(const QSize& shape) {
     return QSize(kStageFrameSpace.width(),
                  int((qint64(kStageFrameSpace.width()) * shape.height() + shape.width() / 2) / shape.width()));
 }
@@ -145,6 +149,11 @@ CropPlacement PlacementInSpace(const CropPlacement& placement, const QSize& phot
     return {box.topLeft(), box.size(), space};
 }
 
+PhotoFraming StageFramingIn(const CropPlacement& placement, const QSize& photo, const QSize& space) {
+    if (placement.space == kAlbumPicture || placement.space == space) return StageFramingOf(placement);
+    return StageFramingOf(PlacementInSpace(placement, photo, space));
+}
+
 pm::Result<QImage> LoadCropSource(const AlbumState& state, int row) {
     if (row < 0 || row >= state.photos.size()) return pm::makeError(QStringLiteral("没有第 %1 张照片").arg(row + 1));
     auto photo = pm::renderPhoto(state.photos[row].sourcePath, kCropSourceBox);
@@ -209,33 +218,43 @@ pm::Status SaveCrop(AlbumState& state, int row, const QImage& upright, const Cro
     const QImage picture = placement.space == kAlbumPicture
                                ? ComposeAlbumPicture(upright, placement.box(), background)
                                : AlbumPictureOfStageFraming(upright, stageFraming, background);
+    // The stage pictures of the shape the loaded template shows; a crop made
+    // in the other stage's frame (an album file's) is shown as in the editor.
+    const workfiles::PictureShape shape = PictureShapeFor(state.templatePictureShape);
+    const PhotoFraming shown = StageFramingIn(placement, upright.size(), StageFrameSpace(StageSizesOf(shape).stage));
     if (pm::Status saved =
-            WritePhotoPictures(state.workDir, row + 1, picture, upright, stageFraming, workfiles::PictureDetail::High);
+            WritePhotoPictures(state.workDir, row + 1, picture, upright, shown, workfiles::PictureDetail::High, shape);
         !saved)
         return saved;
     StorePlacement(state, row, placement);
     return pm::Status::success();
 }
 
-pm::Status MakeHighDetailPicture(const AlbumState& state, int row) {
+pm::Status MakeStagePicture(const AlbumState& state, int row, workfiles::PictureDetail detail,
+                            workfiles::PictureShape shape) {
     if (row < 0 || row >= state.photos.size()) return pm::makeError(QStringLiteral("没有第 %1 张照片").arg(row + 1));
-    const PhotoFraming framing = StageFramingOf(PlacementOf(state, row));
-    // The whole photo needs no more pixels than the large picture shows; a
-    // framed part is read as the crop editor reads it.
-    auto upright = framing.frame.isEmpty()
-                       ? pm::renderPhoto(state.photos[row].sourcePath, kStagePictureHdSize, pm::Fit::ShrinkOnly)
-                       : pm::renderPhoto(state.photos[row].sourcePath, kCropSourceBox);
+    const CropPlacement placement = PlacementOf(state, row);
+    const StagePictureSizes sizes = StageSizesOf(shape);
+    // The whole photo needs no more pixels than the picture shows; a framed
+    // part is read as the crop editor reads it.
+    const QString& source = state.photos[row].sourcePath;
+    auto upright = placement != kImportPlacement
+                       ? pm::renderPhoto(source, kCropSourceBox)
+                       : pm::renderPhoto(source, detail == workfiles::PictureDetail::High ? sizes.high : sizes.standard,
+                                         pm::Fit::ShrinkOnly);
     if (!upright) return pm::makeError(upright.error());
-    return WriteHighDetailPicture(state.workDir, row + 1, upright->image, framing);
+    const PhotoFraming framing = placement == kImportPlacement
+                                     ? PhotoFraming{}
+                                     : StageFramingIn(placement, upright->image.size(), StageFrameSpace(sizes.stage));
+    return WriteStagePicture(state.workDir, row + 1, upright->image, framing, detail, shape);
 }
 
-int EnsureHighDetailPictures(const AlbumState& state, const std::function<void()>& pump) {
+int EnsureStagePictures(const AlbumState& state, workfiles::PictureDetail detail, const std::function<void()>& pump) {
+    const workfiles::PictureShape shape = PictureShapeFor(state.templatePictureShape);
     int made = 0;
     for (int row = 0; row < state.photos.size(); ++row) {
-        if (QFile::exists(state.workDir + workfiles::stagePhotoFile(row + 1, workfiles::PictureDetail::High))) continue;
-        // A photo that cannot be read keeps its standard picture, which the
-        // deal takes in its place.
-        if (MakeHighDetailPicture(state, row)) ++made;
+        if (QFile::exists(state.workDir + workfiles::stagePhotoFile(row + 1, detail, shape))) continue;
+        if (MakeStagePicture(state, row, detail, shape)) ++made;
         if (pump) pump();
     }
     return made;

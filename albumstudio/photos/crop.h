@@ -57,6 +57,8 @@ QRect CropFrame(const QSize& stage, const QSize& space = kAlbumPicture);
 // (468 x 531), or, for a template that shows stage pictures, the stage's
 // shape measured at kStageFrameSpace's width.
 QSize CropFrameSpace(const AlbumState& state);
+// The frame of a stage of `shape`, measured at kStageFrameSpace's width.
+QSize StageFrameSpace(const QSize& shape);
 
 struct SliderRange {
     int minimum = 0;
@@ -111,6 +113,14 @@ PhotoFraming StageFramingOf(const CropPlacement& placement);
 // placement itself when it is in that frame.
 CropPlacement PlacementInSpace(const CropPlacement& placement, const QSize& photo, const QSize& space);
 
+// What the stage pictures of frame `space` show of an upright photo of size
+// `photo` framed by `placement`: a crop in the album picture's frame or in
+// `space` itself shows the framed area (StageFramingOf); a crop made in
+// another stage's frame is shown as the crop editor shows it in `space`
+// (PlacementInSpace): the same middle and height, the frame reaching wider
+// or narrower over the photo.
+PhotoFraming StageFramingIn(const CropPlacement& placement, const QSize& photo, const QSize& space);
+
 // The photo of photo-list row `row`, read from its source file by content,
 // upright and fitted into kCropSourceBox. An error naming the file when the
 // row does not exist or the file cannot be decoded.
@@ -146,21 +156,26 @@ QRect ControlOnStage(const QRect& frame, const QSize& photo, const CropPlacement
 CropPlacement PlacementOnStage(const QRect& frame, const QSize& photo, const QRect& control,
                                const CropPlacement& stored);
 
-// Draws the album picture (468 x 531) and the stage pictures of `upright`
-// framed by `placement`, writes them as photo row + 1's files and records the
-// placement in crop-table row `row`. Either all happen or none: on an error
-// the work files and the row are as they were.
+// Draws the album picture (468 x 531) and the stage pictures of the loaded
+// template's shape of `upright` framed by `placement`, writes them as photo
+// row + 1's files and records the placement in crop-table row `row`. Either
+// all happen or none: on an error the work files and the row are as they
+// were. The other shape's stage pictures are removed: they are made again
+// from the photo by its new crop row when a template of that shape needs them.
 pm::Status SaveCrop(AlbumState& state, int row, const QImage& upright, const CropPlacement& placement,
                     const QColor& background);
 
-// Makes the large stage picture of row `row` from its photo's source, by
-// its crop row: outputs larger than the standard one show it.
-pm::Status MakeHighDetailPicture(const AlbumState& state, int row);
+// Makes the stage picture of `detail` and `shape` of row `row` from its
+// photo's source, by its crop row (StageFramingIn).
+pm::Status MakeStagePicture(const AlbumState& state, int row, workfiles::PictureDetail detail,
+                            workfiles::PictureShape shape);
 
-// Makes the large stage picture of every photo that has none yet (import
-// makes only the standard one), running `pump` after each. A photo whose
-// source cannot be read keeps only its standard picture. Returns how many
-// were made.
-int EnsureHighDetailPictures(const AlbumState& state, const std::function<void()>& pump = {});
+// Makes the stage picture of `detail` of the loaded template's shape for
+// every photo that has none yet (import makes only the standard one of the
+// shape loaded then), running `pump` after each. A photo whose source cannot
+// be read keeps the pictures it has, which the deal takes in its place.
+// Returns how many were made.
+int EnsureStagePictures(const AlbumState& state, workfiles::PictureDetail detail,
+                        const std::function<void()>& pump = {});
 
 }  // namespace album

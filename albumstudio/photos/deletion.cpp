@@ -17,11 +17,15 @@ bool DeletePhotoAt(AlbumState& state, int row, const DeleteProgress& progress) {
     // later files move down one number would pair every later row with the
     // wrong picture.
     using workfiles::PictureDetail;
-    // Each photo's files: its album picture and its two stage pictures.
+    using workfiles::PictureShape;
+    // Each photo's files: its album picture and its stage pictures of both
+    // shapes and both sizes.
     const auto filesOf = [&state](int n) {
         return std::array{state.workDir + workfiles::photoFile(n),
-                          state.workDir + workfiles::stagePhotoFile(n, PictureDetail::Standard),
-                          state.workDir + workfiles::stagePhotoFile(n, PictureDetail::High)};
+                          state.workDir + workfiles::stagePhotoFile(n, PictureDetail::Standard, PictureShape::Standard),
+                          state.workDir + workfiles::stagePhotoFile(n, PictureDetail::High, PictureShape::Standard),
+                          state.workDir + workfiles::stagePhotoFile(n, PictureDetail::Standard, PictureShape::Wide),
+                          state.workDir + workfiles::stagePhotoFile(n, PictureDetail::High, PictureShape::Wide)};
     };
     for (const QString& file : filesOf(row + 1)) QFile::remove(file);
     state.photos.removeAt(row);
@@ -47,7 +51,8 @@ int DeleteAllPhotoFiles(const QString& workDir, const DeleteProgress& progress) 
         if (!QFile::remove(file.filePath())) continue;
         // Progress and the count go by album pictures, not by their stage
         // pictures.
-        if (file.fileName().contains(QStringLiteral("_stage"))) continue;
+        if (file.fileName().contains(QStringLiteral("_stage")) || file.fileName().contains(QStringLiteral("_wide")))
+            continue;
         ++deleted;
         if (progress) progress(deleted);
     }

@@ -1,6 +1,7 @@
 #include "photos/importphotos.h"
 
 #include "photos/photoimport.h"
+#include "photos/stagepicture.h"
 
 namespace album {
 
@@ -15,7 +16,8 @@ ImportProblems ImportPhotos(AlbumState& state, const QStringList& files, const Q
         state.photos.append(PhotoRowFor(path));
         const int row = int(state.photos.size()) - 1;
         if (steps.listed) steps.listed(row, path);
-        const NormaliseOutcome outcome = NormalisePhoto(state.workDir, path, row + 1, background);
+        const NormaliseOutcome outcome =
+            NormalisePhoto(state.workDir, path, row + 1, background, PictureShapeFor(state.templatePictureShape));
         problems.add(chosen, outcome);
         if (steps.rendered) steps.rendered(++done);
     }

@@ -6,6 +6,7 @@
 #include "photos/deletewindows.h"
 #include "photos/pages.h"
 #include "photos/photoimportwindow.h"
+#include "photos/stagepicture.h"
 #include "pm/message.h"
 #include "preview/previewarea.h"
 #include "shell/mainwindow.h"
@@ -117,7 +118,8 @@ void TForm1::suiButton8Click() {
 
 void TForm1::liu_lan_zhao_pianFSCommand(const QString& command, const QString&) {
     if (const std::optional<int> count = album::PictureRequest(command))
-        album::DealPhotos(state_.workDir, *count, state_.photoCursor);
+        album::DealPhotos(state_.workDir, *count, state_.photoCursor, {}, album::workfiles::PictureDetail::Standard,
+                          album::PictureShapeFor(state_.templatePictureShape));
 }
 
 // ---- photo import ---------------------------------------------------------------

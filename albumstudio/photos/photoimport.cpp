@@ -47,8 +47,9 @@ RenderedAlbumPicture RenderNormalisedPhoto(const QString& path, const QColor& ba
     RenderedAlbumPicture result;
     const QRect imageBox(kPhotoBoxOffset, kPhotoBox);
     // Decoded once, as large as the album picture's image box needs; the
-    // standard stage picture is smaller. The large stage picture is made
-    // from the photo when an output first needs it (EnsureHighDetailPictures).
+    // standard stage picture is smaller. The large stage picture, and the
+    // pictures of another stage's shape, are made from the photo when first
+    // needed (EnsureStagePictures).
     auto rendered = pm::renderPhoto(path, kPhotoBox);
     if (rendered) {
         result.decoded = true;
@@ -62,14 +63,15 @@ RenderedAlbumPicture RenderNormalisedPhoto(const QString& path, const QColor& ba
     return result;
 }
 
-NormaliseOutcome NormalisePhoto(const QString& workDir, const QString& path, int n, const QColor& background) {
+NormaliseOutcome NormalisePhoto(const QString& workDir, const QString& path, int n, const QColor& background,
+                                workfiles::PictureShape shape) {
     const RenderedAlbumPicture rendered = RenderNormalisedPhoto(path, background);
     NormaliseOutcome outcome;
     outcome.decoded = rendered.decoded;
     outcome.incomplete = rendered.incomplete;
     outcome.decodeError = rendered.decodeError;
     outcome.written = WritePhotoPictures(workDir, n, rendered.picture, rendered.upright, PhotoFraming{},
-                                         workfiles::PictureDetail::Standard);
+                                         workfiles::PictureDetail::Standard, shape);
     return outcome;
 }
 

@@ -11,6 +11,7 @@
 #include "photos/photosizes.h"
 #include "pm/result.h"
 #include "shell/albumstate.h"
+#include "shell/workfiles.h"
 
 #include <QColor>
 #include <QImage>
@@ -60,8 +61,10 @@ struct NormaliseOutcome {
 };
 
 // Renders the photo at `path` into "zpyjj/zpyjj" + n + ".jpg" of `workDir`,
-// and the whole photo into its standard stage picture.
-NormaliseOutcome NormalisePhoto(const QString& workDir, const QString& path, int n, const QColor& background);
+// and the whole photo into its standard stage picture of `shape` (that of
+// the loaded template, so that import makes only the picture it shows).
+NormaliseOutcome NormalisePhoto(const QString& workDir, const QString& path, int n, const QColor& background,
+                                workfiles::PictureShape shape = workfiles::PictureShape::Standard);
 
 // What went wrong in one import run, gathered photo by photo, and the message
 // that ends the run.

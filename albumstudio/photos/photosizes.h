@@ -26,6 +26,11 @@ inline constexpr QPoint kPhotoBoxOffset{kPhotoCanvas.width() / 2 - kPhotoBox.wid
 inline constexpr QSize kStageShape{352, 288};
 inline constexpr QSize kStagePictureSize{396, 324};
 inline constexpr QSize kStagePictureHdSize{1584, 1296};
+// The wide designs' 16:9 stage, as high as the standard one, and its stage
+// pictures, likewise 9/8 of the outputs they serve (up to 1920 x 1080).
+inline constexpr QSize kWideStageShape{512, 288};
+inline constexpr QSize kWidePictureSize{576, 324};
+inline constexpr QSize kWidePictureHdSize{2160, 1215};
 // A crop framed on the stage's shape is kept in these coordinates: those of
 // the largest output, so that rounding stays below a pixel at every size.
 inline constexpr QSize kStageFrameSpace{1408, 1152};

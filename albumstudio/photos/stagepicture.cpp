@@ -103,16 +103,29 @@ QRectF FramedPhotoRect(const QSize& photo, const PhotoFraming& framing, const QS
                   inBox.height() * s);
 }
 
-QSize StagePictureSize(const QSize& photo, const PhotoFraming& framing, workfiles::PictureDetail detail) {
-    if (detail == workfiles::PictureDetail::Standard) return kStagePictureSize;
-    const QRectF shown = FramedPhotoRect(photo, framing, kStagePictureHdSize);
-    if (shown.isEmpty() || photo.isEmpty()) return kStagePictureSize;
+StagePictureSizes StageSizesOf(workfiles::PictureShape shape) {
+    if (shape == workfiles::PictureShape::Wide) return {kWideStageShape, kWidePictureSize, kWidePictureHdSize};
+    return {kStageShape, kStagePictureSize, kStagePictureHdSize};
+}
+
+workfiles::PictureShape PictureShapeFor(const QSize& templateShape) {
+    // Between 11:9 and 16:9: wider than 3:2 is the wide stage.
+    if (!templateShape.isEmpty() && 2 * templateShape.width() > 3 * templateShape.height())
+        return workfiles::PictureShape::Wide;
+    return workfiles::PictureShape::Standard;
+}
+
+QSize StagePictureSize(const QSize& photo, const PhotoFraming& framing, workfiles::PictureDetail detail,
+                       workfiles::PictureShape shape) {
+    const StagePictureSizes sizes = StageSizesOf(shape);
+    if (detail == workfiles::PictureDetail::Standard) return sizes.standard;
+    const QRectF shown = FramedPhotoRect(photo, framing, sizes.high);
+    if (shown.isEmpty() || photo.isEmpty()) return sizes.standard;
     // A photo with fewer pixels than it would cover is not enlarged here:
     // the output scales it once, at its own size.
     const double scale = std::min(1.0, photo.width() / shown.width());
-    QSize size(int(std::lround(kStagePictureHdSize.width() * scale)),
-               int(std::lround(kStagePictureHdSize.height() * scale)));
-    if (size.width() <= kStagePictureSize.width()) return kStagePictureSize;
+    QSize size(int(std::lround(sizes.high.width() * scale)), int(std::lround(sizes.high.height() * scale)));
+    if (size.width() <= sizes.standard.width()) return sizes.standard;
     return size;
 }
 
@@ -196,42 +209,50 @@ pm::Status writeAll(const std::vector<PictureFile>& targets) {
     return pm::Status::success();
 }
 
-QImage highDetailPicture(const QImage& upright, const PhotoFraming& framing) {
-    return ComposeStagePicture(upright, framing,
-                               StagePictureSize(upright.size(), framing, workfiles::PictureDetail::High));
+QImage stagePicture(const QImage& upright, const PhotoFraming& framing, workfiles::PictureDetail detail,
+                    workfiles::PictureShape shape) {
+    return ComposeStagePicture(upright, framing, StagePictureSize(upright.size(), framing, detail, shape));
 }
 
 }  // namespace
 
 pm::Status WritePhotoPictures(const QString& workDir, int n, const QImage& albumPicture, const QImage& upright,
-                              const PhotoFraming& framing, workfiles::PictureDetail detail) {
+                              const PhotoFraming& framing, workfiles::PictureDetail detail,
+                              workfiles::PictureShape shape) {
     using workfiles::PictureDetail;
-    const QString highPath = workDir + workfiles::stagePhotoFile(n, PictureDetail::High);
+    using workfiles::PictureShape;
+    const QSize standardSize = StageSizesOf(shape).standard;
     std::vector<PictureFile> targets;
     if (detail == PictureDetail::High) {
         // The large picture is drawn once; the standard one is it made
         // smaller (area-averaged), so both show exactly the same.
-        const QImage high = highDetailPicture(upright, framing);
-        targets.push_back({workDir + workfiles::stagePhotoFile(n, PictureDetail::Standard),
-                           high.size() == kStagePictureSize
+        const QImage high = stagePicture(upright, framing, PictureDetail::High, shape);
+        targets.push_back({workDir + workfiles::stagePhotoFile(n, PictureDetail::Standard, shape),
+                           high.size() == standardSize
                                ? high
-                               : high.scaled(kStagePictureSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)});
-        targets.push_back({highPath, high});
+                               : high.scaled(standardSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)});
+        targets.push_back({workDir + workfiles::stagePhotoFile(n, PictureDetail::High, shape), high});
     } else {
-        targets.push_back({workDir + workfiles::stagePhotoFile(n, PictureDetail::Standard),
-                           ComposeStagePicture(upright, framing, kStagePictureSize)});
+        targets.push_back({workDir + workfiles::stagePhotoFile(n, PictureDetail::Standard, shape),
+                           ComposeStagePicture(upright, framing, standardSize)});
     }
     // The album picture last: its file is what says photo n exists.
     targets.push_back({workDir + workfiles::photoFile(n), albumPicture});
     if (pm::Status written = writeAll(targets); !written) return written;
-    // A large picture of what photo n showed before would no longer match.
-    if (detail != PictureDetail::High) QFile::remove(highPath);
+    // The other stage pictures showed what photo n showed before.
+    for (const PictureShape s : {PictureShape::Standard, PictureShape::Wide})
+        for (const PictureDetail d : {PictureDetail::Standard, PictureDetail::High}) {
+            const QString path = workDir + workfiles::stagePhotoFile(n, d, s);
+            if (std::none_of(targets.begin(), targets.end(), [&](const PictureFile& t) { return t.path == path; }))
+                QFile::remove(path);
+        }
     return pm::Status::success();
 }
 
-pm::Status WriteHighDetailPicture(const QString& workDir, int n, const QImage& upright, const PhotoFraming& framing) {
-    return writeAll({{workDir + workfiles::stagePhotoFile(n, workfiles::PictureDetail::High),
-                      highDetailPicture(upright, framing)}});
+pm::Status WriteStagePicture(const QString& workDir, int n, const QImage& upright, const PhotoFraming& framing,
+                             workfiles::PictureDetail detail, workfiles::PictureShape shape) {
+    return writeAll(
+        {{workDir + workfiles::stagePhotoFile(n, detail, shape), stagePicture(upright, framing, detail, shape)}});
 }
 
 QImage AlbumPictureOfStageFraming(const QImage& upright, const PhotoFraming& framing, const QColor& background) {

@@ -2,7 +2,9 @@
 
 #include "introoutro/ending.h"
 #include "music/synclength.h"
+#include "photos/crop.h"
 #include "photos/pages.h"
+#include "photos/stagepicture.h"
 #include "shell/clock.h"
 #include "shell/workfiles.h"
 #include "templates/dealphotos.h"
@@ -40,7 +42,8 @@ bool HandleEffectsCommand(AlbumState& state, const QString& command, int frameNu
     // The movie asked for its next group: only the group's files are left, so
     // a smaller group does not show the last group's extra photos.
     DeletePictureFiles(state.workDir);
-    DealPhotos(state.workDir, *count, state.photoCursor);
+    DealPhotos(state.workDir, *count, state.photoCursor, {}, workfiles::PictureDetail::Standard,
+               PictureShapeFor(state.templatePictureShape));
     return true;
 }
 
@@ -83,6 +86,10 @@ PreviewStart PreviewPlayback::Start(int movieFrames, int outroTotalFrames) {
         start.kind = PreviewStartKind::BackgroundVideo;
         return start;
     }
+    // Every photo's picture of the template's shape is there before the
+    // preview deals (import and the template's load make them; this makes
+    // any still missing).
+    EnsureStagePictures(state_, workfiles::PictureDetail::Standard);
     RestartPhotos(state_);
     state_.previewFrameCount = QStringLiteral("-1");
     pictureHeld_ = false;

@@ -7,6 +7,7 @@
 #include "music/musiclist.h"
 #include "music/synclength.h"
 #include "photos/photoimport.h"
+#include "photos/stagepicture.h"
 #include "pm/instance.h"
 #include "production/launch.h"
 #include "production/production.h"
@@ -478,7 +479,8 @@ std::optional<Refusal> buildAlbum(AlbumState& state, const MakeOptions& options,
     for (qsizetype i = 0; i < options.photos.size(); ++i) {
         if (interrupted()) return refuse(QStringLiteral("制作已停止, 没有做成影集"), kExitStopped);
         const QString photo = absolute(options.photos[i]);
-        const NormaliseOutcome normalised = NormalisePhoto(state.workDir, photo, int(i) + 1, QColor(Qt::white));
+        const NormaliseOutcome normalised = NormalisePhoto(state.workDir, photo, int(i) + 1, QColor(Qt::white),
+                                                           PictureShapeFor(state.templatePictureShape));
         if (!normalised.decoded) {
             // The reason names the file as a rule.
             const QString& why = normalised.decodeError;

@@ -7,6 +7,7 @@
 #include "lyrics/lyrictimeline.h"
 #include "music/musiclist.h"
 #include "music/synclength.h"
+#include "photos/stagepicture.h"
 #include "production/launch.h"
 #include "shell/jpeghelpers.h"
 #include "shell/workfiles.h"
@@ -351,7 +352,7 @@ ComposedFrame FrameCompositor::ComposeFrame() {
             }
             if (frameNum(*effects_) == te - 5 && !state_.groups.isEmpty())
                 DealPhotos(state_.workDir, state_.groups.first().photoCount, productionPhotoCursor_, {},
-                           PictureDetailFor(pictureClarity_));
+                           PictureDetailFor(pictureClarity_), PictureShapeFor(state_.templatePictureShape));
             if (++holdCount_ > kHoldFrames) {
                 if (++flashFrame_ == te) flashFrame_ = 0;
                 setFrameNum(*effects_, flashFrame_);
@@ -455,7 +456,8 @@ void FrameCompositor::OnFsCommand(const QString& command) {
     if (count == 0) return;
     if (frameNum(*effects_) != 0) {
         DeletePictureFiles(state_.workDir, pumpEvents_);
-        DealPhotos(state_.workDir, count, productionPhotoCursor_, pumpEvents_, PictureDetailFor(pictureClarity_));
+        DealPhotos(state_.workDir, count, productionPhotoCursor_, pumpEvents_, PictureDetailFor(pictureClarity_),
+                   PictureShapeFor(state_.templatePictureShape));
     } else {
         // At the movie's first frame the photos in place stay; the request
         // only moves the cursor on.

@@ -163,10 +163,11 @@ LaunchOutcome PrepareLaunch(AlbumState& state, const FormatCommand& command, con
     LaunchOutcome outcome;
     state.outputFormat = command.format;
     state.photoCursor = 0;
-    // Outputs above the standard size show the large stage pictures, made
-    // from the photos the first time one is needed.
+    // Outputs above the standard size show the large stage pictures; those
+    // and the pictures of the loaded template's shape are made from the
+    // photos the first time one is needed.
     const workfiles::PictureDetail detail = PictureDetailFor(state.pictureClarity);
-    if (detail == workfiles::PictureDetail::High) EnsureHighDetailPictures(state, pump);
+    EnsureStagePictures(state, detail, pump);
     DealPhotos(state, detail);
     const QString outputPath = OutputPathWithExtension(chosenName, command.extension);
     outcome.plan.outputPath = outputPath;

@@ -531,7 +531,7 @@ public:
     void templateFile(const QString& path) {
         if (path.isEmpty() || !present(path)) return;
         const QString tv = state_.tvStandard;
-        const TemplateImportOutcome outcome = ImportTemplate(state_, path);
+        const TemplateImportOutcome outcome = ImportTemplate(state_, path, steps_.pump);
         state_.tvStandard = tv;
         if (!outcome.installed) unusable(path, outcome.message);
     }

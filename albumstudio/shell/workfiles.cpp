@@ -5,10 +5,11 @@ namespace album::workfiles {
 QStringList subFolders() { return {PhotoDir, EffectsDir, BrowseDir, CropDir, SystemMoviesDir, OutroDir}; }
 
 QString photoFile(int n) { return QStringLiteral("zpyjj/zpyjj%1.jpg").arg(n); }
-QString stagePhotoFile(int n, PictureDetail detail) {
-    return QStringLiteral("zpyjj/zpyjj%1%2.jpg")
+QString stagePhotoFile(int n, PictureDetail detail, PictureShape shape) {
+    return QStringLiteral("zpyjj/zpyjj%1%2%3.jpg")
         .arg(n)
-        .arg(detail == PictureDetail::High ? QStringLiteral("_stage_hd") : QStringLiteral("_stage"));
+        .arg(shape == PictureShape::Wide ? QStringLiteral("_wide") : QStringLiteral("_stage"),
+             detail == PictureDetail::High ? QStringLiteral("_hd") : QString());
 }
 QString stagePictureName(int n) { return QStringLiteral("tupian%1_stage.jpg").arg(n); }
 QString stagePictureFile(int n) { return EffectsDir + u'/' + stagePictureName(n); }

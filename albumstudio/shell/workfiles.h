@@ -23,11 +23,13 @@ QStringList subFolders();
 
 // "zpyjj/zpyjj" + n + ".jpg": the album's photo n (1-based).
 QString photoFile(int n);
-// The album's photo n shaped like the stage of our effects movies, in two
-// sizes: for the preview and the standard output ("zpyjj/zpyjj" + n +
-// "_stage.jpg") and for the larger outputs ("zpyjj/zpyjj" + n + "_stage_hd.jpg").
+// The album's photo n shaped like the stage of our effects movies, of the
+// standard stage's shape ("zpyjj/zpyjj" + n + "_stage.jpg") or the wide
+// designs' 16:9 ("_wide.jpg"), each in two sizes: for the preview and the
+// standard output, and for the larger outputs ("_stage_hd.jpg", "_wide_hd.jpg").
 enum class PictureDetail { Standard, High };
-QString stagePhotoFile(int n, PictureDetail detail);
+enum class PictureShape { Standard, Wide };
+QString stagePhotoFile(int n, PictureDetail detail, PictureShape shape = PictureShape::Standard);
 inline const QString PhotoStripReload = QStringLiteral("zpyjj/lin_shi.jpg");
 inline const QString PhotoBitmap = QStringLiteral("zpyjj/zpyjj.bmp");
 

@@ -1,5 +1,6 @@
 #include "templates/dealphotos.h"
 
+#include "photos/stagepicture.h"
 #include "shell/workfiles.h"
 
 #include <QDir>
@@ -23,20 +24,26 @@ void copyReplacing(const QString& source, const QString& target) {
 }  // namespace
 
 void DealPhotos(const QString& workDir, int count, int& cursor, const std::function<void()>& afterEach,
-                workfiles::PictureDetail detail) {
+                workfiles::PictureDetail detail, workfiles::PictureShape shape) {
+    using workfiles::PictureDetail;
+    using workfiles::PictureShape;
     for (int k = 1; k <= count; ++k) {
         AdvancePhotoCursor(workDir, cursor);
         // With no photo to copy the picture file stays as it was.
         const QString source = workDir + workfiles::photoFile(cursor);
         if (!QFile::exists(source)) continue;
         copyReplacing(source, workDir + workfiles::pictureFile(k));
-        // The stage picture of the detail asked for; the standard one for a
-        // photo without the other (and the album picture for one without
-        // either, so a stage picture never shows another photo).
-        QString stage = workDir + workfiles::stagePhotoFile(cursor, detail);
-        if (!QFile::exists(stage))
-            stage = workDir + workfiles::stagePhotoFile(cursor, workfiles::PictureDetail::Standard);
-        if (!QFile::exists(stage)) stage = source;
+        // The stage picture of the detail and shape asked for; else the
+        // standard one of that shape, else the standard stage's (the movie
+        // covers its stage with it), and the album picture for a photo
+        // without any, so that a stage picture never shows another photo.
+        QString stage = source;
+        for (const auto& [d, s] : {std::pair{detail, shape}, std::pair{PictureDetail::Standard, shape},
+                                   std::pair{PictureDetail::Standard, PictureShape::Standard}})
+            if (QFile::exists(workDir + workfiles::stagePhotoFile(cursor, d, s))) {
+                stage = workDir + workfiles::stagePhotoFile(cursor, d, s);
+                break;
+            }
         copyReplacing(stage, workDir + workfiles::stagePictureFile(k));
         if (afterEach) afterEach();
     }
@@ -61,7 +68,8 @@ int DeletePictureFiles(const QString& workDir, const std::function<void()>& afte
 
 void DealPhotos(AlbumState& state, workfiles::PictureDetail detail) {
     if (state.groups.isEmpty()) return;
-    DealPhotos(state.workDir, state.groups.first().photoCount, state.photoCursor, {}, detail);
+    DealPhotos(state.workDir, state.groups.first().photoCount, state.photoCursor, {}, detail,
+               PictureShapeFor(state.templatePictureShape));
 }
 
 }  // namespace album

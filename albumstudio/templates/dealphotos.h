@@ -22,14 +22,16 @@ void AdvancePhotoCursor(const QString& workDir, int& cursor);
 
 // Copies `count` photos into picture files 1 ... `count` of `workDir` (which
 // ends in "/"), overwriting them, advancing `cursor` as described above; each
-// photo's stage picture of `detail` goes beside its picture file, as
-// "zhzp/tupian" + k + "_stage.jpg", for the effects movies that show those. With
+// photo's stage picture of `detail` and `shape` goes beside its picture file,
+// as "zhzp/tupian" + k + "_stage.jpg" (one name for every shape), for the
+// effects movies that show those. With
 // no photo to copy (no photos at all) a picture file stays as it was; a copy
 // that fails (a full disk) is skipped. The cursor advances either way.
 // `afterEach`, when given, runs after each picture file (to keep a window
 // answering).
 void DealPhotos(const QString& workDir, int count, int& cursor, const std::function<void()>& afterEach = {},
-                workfiles::PictureDetail detail = workfiles::PictureDetail::Standard);
+                workfiles::PictureDetail detail = workfiles::PictureDetail::Standard,
+                workfiles::PictureShape shape = workfiles::PictureShape::Standard);
 
 // The stage pictures an output of picture clarity `clarity` deals: the larger
 // ones for the clarities above the standard one.
@@ -41,8 +43,8 @@ workfiles::PictureDetail PictureDetailFor(const QString& clarity);
 int DeletePictureFiles(const QString& workDir, const std::function<void()>& afterEach = {});
 
 // The album's deal: as many picture files as the first group's photo count,
-// driven by `state.photoCursor`. Does nothing when no template groups are
-// loaded.
+// driven by `state.photoCursor`, with the stage pictures of the shape the
+// loaded template shows. Does nothing when no template groups are loaded.
 void DealPhotos(AlbumState& state, workfiles::PictureDetail detail = workfiles::PictureDetail::Standard);
 
 }  // namespace album

@@ -1,5 +1,6 @@
 #include "templates/templateimport.h"
 
+#include "photos/crop.h"
 #include "pm/systemerror.h"
 #include "shell/workfiles.h"
 #include "swf/movie.h"
@@ -62,7 +63,7 @@ bool HasValidTemplate(const AlbumState& state) { return state.hasValidTemplate(t
 
 bool IsTemplateInForce(const AlbumState& state, const QString& path) { return path == state.templateFile; }
 
-TemplateImportOutcome ImportTemplate(AlbumState& state, const QString& path) {
+TemplateImportOutcome ImportTemplate(AlbumState& state, const QString& path, const std::function<void()>& pump) {
     state.tvStandard = NormaliseTvStandard(state.tvStandard);
     // The whole template is checked before the album changes: a file that is
     // too short, not ours, or whose numbers, groups or movie range are unusable
@@ -72,6 +73,9 @@ TemplateImportOutcome ImportTemplate(AlbumState& state, const QString& path) {
     const pm::Status installed = InstallTemplate(state, *loaded);
     if (!installed) return {false, QStringLiteral("模板导入失败: %1").arg(installed.error())};
     state.photoCursor = 0;
+    // A template of another stage's shape than the photos were imported for
+    // shows pictures of its own shape: made now, from the photos.
+    EnsureStagePictures(state, workfiles::PictureDetail::Standard, pump);
     DealPhotos(state);
     state.effectsMovieCopy = FlipEffectsMovieCopy(state.effectsMovieCopy);
     return {true, {}};

@@ -10,6 +10,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 namespace album {
 
 struct LoadedTemplate {
@@ -49,13 +51,15 @@ struct TemplateImportOutcome {
 };
 
 // The album side of importing the template at `path` (not the one in force):
-// normalises the TV standard, reads the whole template, installs it, deals the
-// first batch of photos from photo 1 and switches to the other effects movie
+// normalises the TV standard, reads the whole template, installs it, makes the
+// photos' stage pictures of its shape that are not there yet (running `pump`
+// after each), deals the first batch of photos from photo 1 and switches to
+// the other effects movie
 // copy, which the preview area loads next. A refused template (unreadable, not
 // ours, unusable numbers, or movie copies that cannot be written) leaves the
 // album's template, groups and movie copy as they were; the outcome carries the
 // message.
-TemplateImportOutcome ImportTemplate(AlbumState& state, const QString& path);
+TemplateImportOutcome ImportTemplate(AlbumState& state, const QString& path, const std::function<void()>& pump = {});
 
 // "PAL" stays "PAL"; anything else becomes "NTSC".
 QString NormaliseTvStandard(const QString& standard);

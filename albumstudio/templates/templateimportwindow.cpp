@@ -8,6 +8,7 @@
 #include "swf/flashcontrol.h"
 #include "templates/templateimport.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -112,7 +113,8 @@ void TForm14::Timer1Timer() {
     }
     host_.setCommandSet(album::CommandSet::TemplateImport, false);
     host_.setCommandSet(album::CommandSet::Production, false);
-    const album::TemplateImportOutcome outcome = album::ImportTemplate(state, templatePath_);
+    const album::TemplateImportOutcome outcome = album::ImportTemplate(
+        state, templatePath_, [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
     if (!outcome.installed) {
         refuse(outcome.message);
         return;

@@ -5,6 +5,7 @@
 #include "pm/jpegcodec.h"
 #include "swf/player.h"
 #include "templates/templateformat.h"
+#include "templates/templateimport.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -62,11 +63,13 @@ QImage drawStill(const QString& path) {
     int photos = 1;
     for (const GroupRow& group : info->groups) photos = std::max(photos, group.photoCount);
     photos = std::min(photos, kMaxSamplePhotos);
-    // Both kinds of picture file: a design shows one or the other.
+    // Both kinds of picture file: a design shows one or the other; the stage
+    // pictures of the shape its stage has.
+    const QSize stagePicture = StageSizesOf(PictureShapeFor(PictureShapeOf(*movie))).standard;
     for (int n = 1; n <= photos; ++n) {
         const QImage photo = samplePhoto(n);
         if (!pm::writeJpegFile(photo, folder.filePath(QStringLiteral("tupian%1.jpg").arg(n))) ||
-            !pm::writeJpegFile(ComposeStagePicture(photo, PhotoFraming{}, kStagePictureSize),
+            !pm::writeJpegFile(ComposeStagePicture(photo, PhotoFraming{}, stagePicture),
                                folder.filePath(workfiles::stagePictureName(n))))
             return {};
     }

@@ -296,6 +296,32 @@ TEST_F(WorkFolderTest, DeletingRenumbersTheFollowingPhotos) {
     expectAligned(state_, {1, 2, 4});
 }
 
+TEST_F(WorkFolderTest, DeletingRenumbersTheStagePicturesOfEveryShapeAndSize) {
+    addPhotos(3);
+    using workfiles::PictureDetail;
+    using workfiles::PictureShape;
+    const std::pair<PictureDetail, PictureShape> kinds[] = {{PictureDetail::Standard, PictureShape::Standard},
+                                                            {PictureDetail::High, PictureShape::Standard},
+                                                            {PictureDetail::Standard, PictureShape::Wide},
+                                                            {PictureDetail::High, PictureShape::Wide}};
+    for (int n = 1; n <= 3; ++n)
+        for (const auto& [detail, shape] : kinds)
+            writeFile(work(workfiles::stagePhotoFile(n, detail, shape)),
+                      workfiles::stagePhotoFile(n, detail, shape).toUtf8());
+    EXPECT_TRUE(DeletePhotoAt(state_, 0));
+    expectAligned(state_, {2, 3});
+    for (const auto& [detail, shape] : kinds) {
+        EXPECT_EQ(readFile(work(workfiles::stagePhotoFile(1, detail, shape))),
+                  workfiles::stagePhotoFile(2, detail, shape).toUtf8());
+        EXPECT_EQ(readFile(work(workfiles::stagePhotoFile(2, detail, shape))),
+                  workfiles::stagePhotoFile(3, detail, shape).toUtf8());
+        EXPECT_FALSE(QFileInfo::exists(work(workfiles::stagePhotoFile(3, detail, shape))));
+    }
+    EXPECT_EQ(workfiles::stagePhotoFile(1, PictureDetail::High, PictureShape::Wide), "zpyjj/zpyjj1_wide_hd.jpg");
+    // Deleting every photo counts the photos, not their stage pictures.
+    EXPECT_EQ(DeleteAllPhotoFiles(state_.workDir), 2);
+}
+
 TEST_F(WorkFolderTest, DeletingAPhotoWhoseFileIsMissingKeepsRowsAndFilesAligned) {
     addPhotos(4);
     QFile::remove(work(workfiles::photoFile(2)));

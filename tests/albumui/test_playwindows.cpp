@@ -6,6 +6,7 @@
 #include "chinesetext.h"
 #include "media/mediaplayer.h"
 #include "music/musicwindows.h"
+#include "photofixtures.h"
 #include "preview/previewsound.h"
 #include "shell/workfiles.h"
 #include "swf/flashcontrol.h"
@@ -408,6 +409,44 @@ TEST_F(PlayWindowTest, ThePreviewsLastFramesDarkenWithoutAnOutro) {
     EXPECT_NEAR(shown[75] / unshaded[75], 0.5, 0.03) << "a second before the end";
     EXPECT_LT(shown[99], unshaded[99] * 0.05) << "the frame before the last, nearly black";
     EXPECT_TRUE(shade->isHidden()) << "idle again";
+}
+
+// An installed wide design plays in the preview: loading it makes the wide
+// picture of a photo imported before, the preview deals that picture, and at
+// rest a 16:9 photo covers the movie's whole 16:9 stage.
+TEST_F(PlayWindowTest, AnInstalledWideDesignPlaysInThePreviewWithWidePictures) {
+    ASSERT_TRUE(startUp());
+    const QString wide = QStringLiteral(ALBUM_BINARY_DIR "/content/") + album::installfiles::TemplatesFolder +
+                         QStringLiteral("/试用模板 宽屏.avi");
+    ASSERT_TRUE(QFile::exists(wide)) << "build the album_content target first";
+    const QColor colour(40, 170, 90);
+    importPhotos(
+        {albumtest::writePhoto(sources_.filePath(QStringLiteral("wide.jpg")), QSize(1280, 720), colour, colour)});
+    const QString widePicture = work(album::workfiles::stagePhotoFile(1, album::workfiles::PictureDetail::Standard,
+                                                                      album::workfiles::PictureShape::Wide));
+    EXPECT_FALSE(QFile::exists(widePicture)) << "import makes the loaded shape's picture only";
+    importTemplate(wide);
+    EXPECT_EQ(state().templatePictureShape, QSize(512, 288));
+    EXPECT_EQ(QImage(widePicture).size(), QSize(576, 324));
+
+    startHeldPreview();
+    ASSERT_TRUE(previewRunning());
+    EXPECT_EQ(readFile(work(album::workfiles::stagePictureFile(1))), readFile(widePicture));
+    // The first photo's rest, stepped to frame by frame.
+    for (int f = 0; f <= 22; ++f) pollAt(f);
+    const QImage shown = effects()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QSize stage = QSize(512, 288).scaled(shown.size(), Qt::KeepAspectRatio);
+    const QRect onControl(QPoint((shown.width() - stage.width()) / 2, (shown.height() - stage.height()) / 2), stage);
+    int near = 0;
+    for (int y = onControl.top(); y <= onControl.bottom(); ++y)
+        for (int x = onControl.left(); x <= onControl.right(); ++x) {
+            const QRgb p = shown.pixel(x, y);
+            near += std::abs(qRed(p) - colour.red()) + std::abs(qGreen(p) - colour.green()) +
+                        std::abs(qBlue(p) - colour.blue()) <
+                    45;
+        }
+    EXPECT_GE(near, 0.9 * onControl.width() * onControl.height()) << "the photo covers the wide stage";
+    main_->suiButton3->click();
 }
 
 TEST_F(PlayWindowTest, EffectsMovieRequestsPhotosAndStopGivesBackTheCommands) {

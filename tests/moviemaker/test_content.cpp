@@ -12,6 +12,7 @@
 #include "shell/workfiles.h"
 #include "tempdirs.h"
 #include "templates/templateformat.h"
+#include "templates/templateimport.h"
 #include "templates/templatestill.h"
 
 #include <QDir>
@@ -52,8 +53,15 @@ QString probe(const QString& path, const QString& entries) {
 }  // namespace
 
 TEST(Content, TemplatesReadBackAndPlay) {
-    const auto designs = moviemaker::StandardDesigns();
-    ASSERT_GE(designs.size(), 5u);
+    // Every design, then its wide version.
+    const auto designs = moviemaker::InstalledDesigns();
+    ASSERT_GE(designs.size(), 10u);
+    ASSERT_EQ(designs.size(), 2 * moviemaker::StandardDesigns().size());
+    const std::size_t standard = designs.size() / 2;
+    for (std::size_t i = 0; i < standard; ++i) {
+        EXPECT_EQ(designs[standard + i].name, designs[i].name + QStringLiteral(" 宽屏"));
+        EXPECT_EQ(QSize(designs[standard + i].stageWidth, designs[standard + i].stageHeight), QSize(512, 288));
+    }
     for (std::size_t i = 0; i < designs.size(); ++i) {
         const moviemaker::EffectsDesign& d = designs[i];
         const QString path = i == 0 ? kContent + "/" + inst::SampleTemplate
@@ -73,12 +81,15 @@ TEST(Content, TemplatesReadBackAndPlay) {
         auto bytes = tf::ReadEffectsMovie(path, *info);
         ASSERT_TRUE(bytes);
         EXPECT_TRUE(*bytes == movie.swf) << "the effects movie byte for byte";
+        // The album reads the shape of the pictures it shows from the movie.
+        const QSize stage(d.stageWidth, d.stageHeight);
+        EXPECT_EQ(album::PictureShapeOf(*bytes), stage);
         EXPECT_EQ(info->movieOffset + info->movieLength + tf::TrailerBytes, info->fileSize);
 
         // The whole file is a video that decodes without a complaint.
         EXPECT_EQ(decodeProblems(path), QString());
         EXPECT_EQ(probe(path, "stream=codec_name"), "mpeg4");
-        EXPECT_EQ(probe(path, "stream=width,height"), "352\n288");
+        EXPECT_EQ(probe(path, "stream=width,height"), QStringLiteral("%1\n%2").arg(stage.width()).arg(stage.height()));
 
         // Its contact sheet beside it, which the template chooser shows: the
         // design's frames, small enough for the chooser to show at once.

@@ -6,12 +6,15 @@
 #include "content.h"
 #include "movies.h"
 #include "photos/crop.h"
+#include "photos/importphotos.h"
 #include "photos/photoimport.h"
 #include "photos/stagepicture.h"
 #include "pm/jpegcodec.h"
 #include "shell/workfiles.h"
 #include "swf/player.h"
 #include "templates/dealphotos.h"
+#include "templates/templateformat.h"
+#include "templates/templateimport.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,6 +27,8 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
+#include <set>
 #include <tuple>
 #include <vector>
 
@@ -43,20 +48,26 @@ QImage positionPhoto(QSize size) {
     return image;
 }
 
-// A work folder with `photos` imported as the album imports them, and the
-// album's photo and crop rows.
+// The stage pictures a design shows, by its stage.
+wf::PictureShape shapeOf(const mm::EffectsDesign& design) {
+    return album::PictureShapeFor(QSize(design.stageWidth, design.stageHeight));
+}
+QSize stageOf(const mm::EffectsDesign& design) { return QSize(design.stageWidth, design.stageHeight); }
+
+// A work folder with `photos` imported as the album imports them for a
+// template of `shape`, and the album's photo and crop rows.
 struct WorkFolder {
     QTemporaryDir dir;
     QString path;
     album::AlbumState state;
-    explicit WorkFolder(const std::vector<QImage>& photos) {
+    explicit WorkFolder(const std::vector<QImage>& photos, wf::PictureShape shape = wf::PictureShape::Standard) {
         path = dir.path() + u'/';
         state.workDir = path;
         for (const QString& folder : wf::subFolders()) QDir().mkpath(path + folder);
         for (std::size_t i = 0; i < photos.size(); ++i) {
             const QString source = dir.filePath(QStringLiteral("source%1.jpg").arg(i));
             EXPECT_TRUE(pm::writeJpegFile(photos[i], source, 95));
-            const album::NormaliseOutcome outcome = album::NormalisePhoto(path, source, int(i + 1), Qt::white);
+            const album::NormaliseOutcome outcome = album::NormalisePhoto(path, source, int(i + 1), Qt::white, shape);
             EXPECT_TRUE(outcome.decoded && outcome.written.ok()) << outcome.written.error().toStdString();
             state.photos.append(album::PhotoRowFor(source));
             state.crops.append(album::CropRowFor(source));
@@ -78,14 +89,15 @@ struct PlayedDesign {
         : movie(mm::BuildEffectsMovie(design)) {
         const QString path = work.file(wf::effectsMovieCopy(1));
         EXPECT_TRUE(mm::WriteFileBytes(path, movie.swf));
-        const auto deal = [this, &work, detail](int count) {
-            album::DealPhotos(work.path, count, cursor, {}, detail);
+        const wf::PictureShape shape = shapeOf(design);
+        const auto deal = [this, &work, detail, shape](int count) {
+            album::DealPhotos(work.path, count, cursor, {}, detail, shape);
             std::vector<int> photos;
             for (int k = 1; k <= count; ++k) {
                 const QByteArray picture = readBytes(work.file(wf::stagePictureFile(k)));
                 int n = 1;
                 while (QFile::exists(work.file(wf::photoFile(n))) &&
-                       readBytes(work.file(wf::stagePhotoFile(n, detail))) != picture)
+                       readBytes(work.file(wf::stagePhotoFile(n, detail, shape))) != picture)
                     ++n;
                 photos.push_back(n);
             }
@@ -113,6 +125,7 @@ struct PlayedDesign {
 struct SeenPart {
     double fraction = 0;
     QRect box;
+    double across = 0, down = 0;  // the spread each way; fraction is their product
 };
 SeenPart seenPart(const QImage& frame) {
     std::vector<int> xs, ys;
@@ -131,7 +144,8 @@ SeenPart seenPart(const QImage& frame) {
         const std::size_t cut = v.size() / 1000;
         return (v[v.size() - 1 - cut] - v[cut]) / 255.0;
     };
-    return {spread(xs) * spread(ys), box};
+    const double across = spread(xs), down = spread(ys);
+    return {across * down, box, across, down};
 }
 
 double laplacianSpread(const QImage& image, const QRect& area) {
@@ -160,13 +174,23 @@ double meanDifference(const QImage& a, const QImage& b) {
     return total / (3.0 * a.width() * a.height());
 }
 
+const mm::EffectsDesign& designNamed(const QString& name) {
+    static const std::vector<mm::EffectsDesign> designs = mm::StandardDesigns();
+    for (const mm::EffectsDesign& d : designs)
+        if (d.name == name) return d;
+    ADD_FAILURE() << "no design " << name.toStdString();
+    return designs.front();
+}
+
 // Whether the picture of `show` is seen whole in `frame` (within its box at
-// rest): at least 95% of the photo, measured against its stage picture
-// (`whole`), and no row or column across it a white band.
-void expectWhole(const QImage& frame, const mm::PhotoShow& show, double whole, const std::string& what) {
+// rest): at least 95% of the photo each way, measured against its stage
+// picture (`whole`; a gentle zoom may take a few percent off both ways of a
+// photo of the stage's own shape), and no row or column across it a white band.
+void expectWhole(const QImage& frame, const mm::PhotoShow& show, const SeenPart& whole, const std::string& what) {
     const QRect box = show.box.toAlignedRect().intersected(frame.rect());
     const SeenPart seen = seenPart(frame.copy(box));
-    EXPECT_GE(seen.fraction / whole, 0.95) << what;
+    EXPECT_GE(seen.across / whole.across, 0.95) << what;
+    EXPECT_GE(seen.down / whole.down, 0.95) << what;
     const auto white = [&frame, &box](int x, int y) {
         const QRgb p = frame.pixel(box.left() + x, box.top() + y);
         return std::min({qRed(p), qGreen(p), qBlue(p)}) >= 240;
@@ -185,31 +209,27 @@ void expectWhole(const QImage& frame, const mm::PhotoShow& show, double whole, c
     EXPECT_EQ(whiteRows + whiteColumns, 0) << what << ": white bands";
 }
 
-const mm::EffectsDesign& designNamed(const QString& name) {
-    static const std::vector<mm::EffectsDesign> designs = mm::StandardDesigns();
-    for (const mm::EffectsDesign& d : designs)
-        if (d.name == name) return d;
-    ADD_FAILURE() << "no design " << name.toStdString();
-    return designs.front();
-}
-
 }  // namespace
 
 // Landscape, portrait, square and panorama photos, each at rest in every
-// design: at least 95% of the photo is on the stage, and no row or column
-// across it is a white band. In a collage, every photo of the group already
-// laid stays whole beside the one just come.
+// design, the wide ones too: at least 95% of the photo is on the stage, and
+// no row or column across it is a white band. In a collage, every photo of
+// the group already laid stays whole beside the one just come.
 TEST(StagePictures, EveryDesignShowsEveryPhotoWholeAtRest) {
     const std::vector<QSize> shapes = {{1200, 900}, {1200, 800}, {1280, 720}, {900, 900}, {900, 1200}, {1800, 600}};
     std::vector<QImage> photos;
     for (const QSize& s : shapes) photos.push_back(positionPhoto(s));
-    const WorkFolder work(photos);
-    // What the measure gives for each whole photo, in its stage picture.
-    std::map<int, double> whole;
-    for (std::size_t n = 1; n <= photos.size(); ++n)
-        whole[int(n)] = seenPart(QImage(work.file(wf::stagePhotoFile(int(n), wf::PictureDetail::Standard)))).fraction;
-    for (const mm::EffectsDesign& design : mm::StandardDesigns()) {
+    std::map<wf::PictureShape, std::unique_ptr<WorkFolder>> works;
+    for (const wf::PictureShape shape : {wf::PictureShape::Standard, wf::PictureShape::Wide})
+        works[shape] = std::make_unique<WorkFolder>(photos, shape);
+    for (const mm::EffectsDesign& design : mm::InstalledDesigns()) {
         SCOPED_TRACE(design.name.toStdString());
+        const WorkFolder& work = *works[shapeOf(design)];
+        // What the measure gives for each whole photo, in its stage picture.
+        std::map<int, SeenPart> whole;
+        for (std::size_t n = 1; n <= photos.size(); ++n)
+            whole[int(n)] =
+                seenPart(QImage(work.file(wf::stagePhotoFile(int(n), wf::PictureDetail::Standard, shapeOf(design)))));
         PlayedDesign played(design, work, wf::PictureDetail::Standard);
         std::map<int, const mm::PhotoShow*> showAt;
         std::map<std::pair<int, int>, const mm::PhotoShow*> showOf;  // (group, picture)
@@ -224,7 +244,7 @@ TEST(StagePictures, EveryDesignShowsEveryPhotoWholeAtRest) {
             ASSERT_LT(std::size_t(show.group - 1), played.dealt.size());
             ASSERT_GE(show.together, 1);
             ASSERT_LE(show.together, show.picture);
-            const QImage frame = played.player.renderImage({mm::kStageWidth, mm::kStageHeight}, swf::Quality::High);
+            const QImage frame = played.player.renderImage(stageOf(design), swf::Quality::High);
             for (int picture = show.picture - show.together + 1; picture <= show.picture; ++picture) {
                 const int photo = played.dealt[std::size_t(show.group - 1)][std::size_t(picture - 1)];
                 ASSERT_TRUE(whole.count(photo)) << "frame " << f << " shows a photo of the album";
@@ -243,56 +263,132 @@ TEST(StagePictures, CollagesShowTwoToFourPhotosAtOnceEachWhole) {
     const std::vector<QSize> shapes = {{1200, 900}, {800, 1200}, {1280, 720}, {900, 900}, {1800, 600}};
     std::vector<QImage> photos;
     for (const QSize& s : shapes) photos.push_back(positionPhoto(s));
+    std::map<wf::PictureShape, std::unique_ptr<WorkFolder>> works;
+    for (const wf::PictureShape shape : {wf::PictureShape::Standard, wf::PictureShape::Wide})
+        works[shape] = std::make_unique<WorkFolder>(photos, shape);
     int collages = 0;
-    for (const QSize stage : {QSize(mm::kStageWidth, mm::kStageHeight), QSize(512, 288)}) {
-        const WorkFolder work(photos);
-        // The stage pictures in the stage's shape, as the album makes them
-        // for a design on that stage.
-        const QSize pictureSize(album::kStagePictureSize.height() * stage.width() / stage.height(),
-                                album::kStagePictureSize.height());
-        std::map<int, double> whole;
-        for (std::size_t n = 1; n <= photos.size(); ++n) {
-            const QString file = work.file(wf::stagePhotoFile(int(n), wf::PictureDetail::Standard));
-            ASSERT_TRUE(pm::writeJpegFile(album::ComposeStagePicture(photos[n - 1], album::PhotoFraming{}, pictureSize),
-                                          file, 95));
-            whole[int(n)] = seenPart(QImage(file)).fraction;
+    for (const mm::EffectsDesign& design : mm::InstalledDesigns()) {
+        if (!mm::IsCollage(design.style)) continue;
+        SCOPED_TRACE(design.name.toStdString());
+        ++collages;
+        const WorkFolder& work = *works[shapeOf(design)];
+        const QSize stage = stageOf(design);
+        std::map<int, SeenPart> whole;
+        for (std::size_t n = 1; n <= photos.size(); ++n)
+            whole[int(n)] =
+                seenPart(QImage(work.file(wf::stagePhotoFile(int(n), wf::PictureDetail::Standard, shapeOf(design)))));
+        PlayedDesign played(design, work, wf::PictureDetail::Standard);
+        // The frame where each group lies complete: its last photo's rest.
+        std::map<int, std::vector<const mm::PhotoShow*>> groups;
+        for (const mm::PhotoShow& s : played.movie.shows) groups[s.group].push_back(&s);
+        std::map<int, int> completeAt;  // frame: group
+        for (const auto& [group, shows] : groups) {
+            EXPECT_EQ(shows.back()->together, int(shows.size()));
+            EXPECT_GE(shows.size(), 2u);
+            EXPECT_LE(shows.size(), 4u);
+            completeAt[shows.back()->frame] = group;
         }
-        for (mm::EffectsDesign design : mm::StandardDesigns()) {
-            if (!mm::IsCollage(design.style)) continue;
-            design.stageWidth = stage.width();
-            design.stageHeight = stage.height();
-            SCOPED_TRACE(design.name.toStdString() + " " + std::to_string(stage.width()));
-            ++collages;
-            PlayedDesign played(design, work, wf::PictureDetail::Standard);
-            // The frame where each group lies complete: its last photo's rest.
-            std::map<int, std::vector<const mm::PhotoShow*>> groups;
-            for (const mm::PhotoShow& s : played.movie.shows) groups[s.group].push_back(&s);
-            std::map<int, int> completeAt;  // frame: group
-            for (const auto& [group, shows] : groups) {
-                EXPECT_EQ(shows.back()->together, int(shows.size()));
-                EXPECT_GE(shows.size(), 2u);
-                EXPECT_LE(shows.size(), 4u);
-                completeAt[shows.back()->frame] = group;
-            }
-            for (int f = 0; f < design.totalFrames; ++f) {
-                played.player.gotoFrame(f + 1);
-                if (!completeAt.count(f)) continue;
-                const int group = completeAt[f];
-                const QImage frame = played.player.renderImage(stage, swf::Quality::High);
-                const std::vector<const mm::PhotoShow*>& shows = groups[group];
-                for (std::size_t k = 0; k < shows.size(); ++k) {
-                    const int photo = played.dealt[std::size_t(group - 1)][std::size_t(shows[k]->picture - 1)];
-                    expectWhole(frame, *shows[k], whole[photo],
-                                "frame " + std::to_string(f) + ", picture " + std::to_string(k + 1));
-                    EXPECT_TRUE(QRectF(0, 0, stage.width(), stage.height()).contains(shows[k]->box));
-                    for (std::size_t other = 0; other < k; ++other)
-                        EXPECT_FALSE(shows[k]->box.intersects(shows[other]->box))
-                            << "pictures " << other + 1 << " and " << k + 1 << " of group " << group;
-                }
+        for (int f = 0; f < design.totalFrames; ++f) {
+            played.player.gotoFrame(f + 1);
+            if (!completeAt.count(f)) continue;
+            const int group = completeAt[f];
+            const QImage frame = played.player.renderImage(stage, swf::Quality::High);
+            const std::vector<const mm::PhotoShow*>& shows = groups[group];
+            for (std::size_t k = 0; k < shows.size(); ++k) {
+                const int photo = played.dealt[std::size_t(group - 1)][std::size_t(shows[k]->picture - 1)];
+                expectWhole(frame, *shows[k], whole[photo],
+                            "frame " + std::to_string(f) + ", picture " + std::to_string(k + 1));
+                EXPECT_TRUE(QRectF(0, 0, stage.width(), stage.height()).contains(shows[k]->box));
+                for (std::size_t other = 0; other < k; ++other)
+                    EXPECT_FALSE(shows[k]->box.intersects(shows[other]->box))
+                        << "pictures " << other + 1 << " and " << k + 1 << " of group " << group;
             }
         }
     }
     EXPECT_GE(collages, 4) << "two collage designs or more, on both stages";
+}
+
+// A 16:9 photo at rest in a wide design fills the photo's place there: the
+// frame shows as many of its pixels as of a picture of the mark colour all
+// over, dealt in its place.
+TEST(StagePictures, A16To9PhotoFillsAWideDesignsFrameAtRest) {
+    const WorkFolder work({positionPhoto({1920, 1080})}, wf::PictureShape::Wide);
+    const WorkFolder marked({positionPhoto({1920, 1080})}, wf::PictureShape::Wide);
+    QImage mark(album::kWidePictureSize, QImage::Format_RGB32);
+    mark.fill(qRgb(128, 128, kMarkBlue));
+    ASSERT_TRUE(pm::writeJpegFile(
+        mark, marked.file(wf::stagePhotoFile(1, wf::PictureDetail::Standard, wf::PictureShape::Wide)), 95));
+    const auto markedPixels = [](const QImage& frame) {
+        int n = 0;
+        for (int y = 0; y < frame.height(); ++y)
+            for (int x = 0; x < frame.width(); ++x) n += std::abs(qBlue(frame.pixel(x, y)) - kMarkBlue) <= 50;
+        return n;
+    };
+    for (const mm::EffectsDesign& standard : mm::StandardDesigns()) {
+        const mm::EffectsDesign design = mm::WideDesign(standard);
+        SCOPED_TRACE(design.name.toStdString());
+        ASSERT_EQ(stageOf(design), album::kWideStageShape);
+        PlayedDesign photo(design, work, wf::PictureDetail::Standard);
+        PlayedDesign reference(design, marked, wf::PictureDetail::Standard);
+        std::set<int> rests;
+        for (const mm::PhotoShow& show : photo.movie.shows) rests.insert(show.frame);
+        for (int f = 0; f < design.totalFrames; ++f) {
+            photo.player.gotoFrame(f + 1);
+            reference.player.gotoFrame(f + 1);
+            if (!rests.count(f)) continue;
+            const int shown = markedPixels(photo.player.renderImage(album::kWideStageShape, swf::Quality::High));
+            const int place = markedPixels(reference.player.renderImage(album::kWideStageShape, swf::Quality::High));
+            EXPECT_GE(shown, 0.97 * place) << "frame " << f;
+            EXPECT_GE(place, 0.3 * album::kWideStageShape.width() * album::kWideStageShape.height()) << "frame " << f;
+        }
+    }
+}
+
+// The album with a wide template: loading it makes every photo's wide
+// picture from the photo, the deal gives the movie those under the one name
+// it loads, and photos imported while it is loaded get only the wide one.
+TEST(StagePictures, AWideTemplateIsDealtWidePictures) {
+    const QImage landscape = positionPhoto({1600, 1200});
+    WorkFolder work({landscape, positionPhoto({900, 1200})});
+    album::AlbumState& state = work.state;
+    const auto file = [&work](int n, wf::PictureShape shape) {
+        return work.file(wf::stagePhotoFile(n, wf::PictureDetail::Standard, shape));
+    };
+    ASSERT_TRUE(QFile::exists(file(1, wf::PictureShape::Standard)));
+    ASSERT_FALSE(QFile::exists(file(1, wf::PictureShape::Wide))) << "import makes only the loaded shape's";
+
+    const mm::EffectsMovie movie = mm::BuildEffectsMovie(mm::WideDesign(mm::StandardDesigns().front()));
+    const QByteArray video(4096, 'v');
+    auto trailer = album::templateformat::BuildTemplateTrailer(video.size(), movie.swf.size(), movie.groups);
+    ASSERT_TRUE(trailer.ok());
+    const QString templatePath = work.dir.filePath(QStringLiteral("wide.avi"));
+    ASSERT_TRUE(mm::WriteFileBytes(templatePath, video + movie.swf + *trailer));
+    const album::TemplateImportOutcome outcome = album::ImportTemplate(state, templatePath);
+    ASSERT_TRUE(outcome.installed) << outcome.message.toStdString();
+    EXPECT_EQ(state.templatePictureShape, album::kWideStageShape);
+
+    for (int n = 1; n <= 2; ++n) {
+        SCOPED_TRACE(n);
+        const QImage wide(file(n, wf::PictureShape::Wide));
+        EXPECT_EQ(wide.size(), album::kWidePictureSize);
+        // The whole photo, fitted on the wide picture.
+        EXPECT_GE(seenPart(wide).fraction, 0.95);
+        // Photos 1 and 2 went to picture files 1 and 2 (and again 3 and 4).
+        EXPECT_EQ(PlayedDesign::readBytes(work.file(wf::stagePictureFile(n))),
+                  PlayedDesign::readBytes(file(n, wf::PictureShape::Wide)));
+    }
+    // The 4:3 photo spans the wide picture's height, in the middle.
+    const QRect box = seenPart(QImage(file(1, wf::PictureShape::Wide))).box;
+    EXPECT_NEAR(box.height(), album::kWidePictureSize.height(), 4);
+    EXPECT_NEAR(box.center().x(), album::kWidePictureSize.width() / 2, 3);
+
+    // A photo imported now gets the wide picture, not the standard one.
+    const QString third = work.dir.filePath(QStringLiteral("third.jpg"));
+    ASSERT_TRUE(pm::writeJpegFile(landscape, third, 95));
+    const album::ImportProblems problems = album::ImportPhotos(state, {third}, work.dir.path(), Qt::white);
+    EXPECT_TRUE(problems.message().isEmpty()) << problems.message().toStdString();
+    EXPECT_TRUE(QFile::exists(file(3, wf::PictureShape::Wide)));
+    EXPECT_FALSE(QFile::exists(file(3, wf::PictureShape::Standard)));
 }
 
 // At 1408 x 1152 a photo is drawn from its large stage picture: the fine
@@ -313,7 +409,7 @@ TEST(StagePictures, TheLargestOutputKeepsThePhotosDetail) {
     // Import makes the standard picture; the large one is made from the
     // photo when a large output first needs it.
     EXPECT_FALSE(QFile::exists(work.file(wf::stagePhotoFile(1, wf::PictureDetail::High))));
-    EXPECT_EQ(album::EnsureHighDetailPictures(work.state), 1);
+    EXPECT_EQ(album::EnsureStagePictures(work.state, wf::PictureDetail::High), 1);
     EXPECT_EQ(QImage(work.file(wf::stagePhotoFile(1, wf::PictureDetail::High))).size(), album::kStagePictureHdSize);
     // The sliding design rests with the photo at the stage's size: a 4:3
     // photo spans the frame's width, centred.
@@ -372,6 +468,44 @@ TEST(StagePictures, ACropShowsExactlyTheFramedArea) {
     int cursor = 0;
     album::DealPhotos(work.path, 1, cursor);
     EXPECT_NEAR(seenPart(QImage(work.file(wf::stagePictureFile(1)))).fraction, 1.0, 0.02);
+}
+
+// A crop saved for the standard stage is shown on the wide one as the crop
+// editor shows it there: the same rows of the photo, wider across; a crop
+// saved for the wide stage then leaves no standard picture of the old crop.
+TEST(StagePictures, ACropMadeForOneShapeIsShownInTheOther) {
+    const QImage source = positionPhoto({1600, 1200});
+    WorkFolder work({source});
+    album::AlbumState& state = work.state;
+    state.templatePictureShape = album::kStageShape;
+    const album::CropPlacement placement{{-200, -150}, {2816, 2112}, album::kStageFrameSpace};
+    ASSERT_TRUE(album::SaveCrop(state, 0, source, placement, Qt::white));
+    const auto file = [&work](wf::PictureDetail detail, wf::PictureShape shape) {
+        return work.file(wf::stagePhotoFile(1, detail, shape));
+    };
+    ASSERT_TRUE(QFile::exists(file(wf::PictureDetail::High, wf::PictureShape::Standard)));
+    EXPECT_FALSE(QFile::exists(file(wf::PictureDetail::Standard, wf::PictureShape::Wide)));
+
+    state.templatePictureShape = album::kWideStageShape;
+    EXPECT_EQ(album::EnsureStagePictures(state, wf::PictureDetail::Standard), 1);
+    const QImage wide(file(wf::PictureDetail::Standard, wf::PictureShape::Wide));
+    ASSERT_EQ(wide.size(), album::kWidePictureSize);
+    const album::CropPlacement inWide =
+        album::PlacementInSpace(placement, source.size(), album::StageFrameSpace(album::kWideStageShape));
+    EXPECT_LT(meanDifference(
+                  wide, album::ComposeStagePicture(source, album::StageFramingOf(inWide), album::kWidePictureSize)),
+              3.0);
+    const SeenPart standard = seenPart(QImage(file(wf::PictureDetail::Standard, wf::PictureShape::Standard)));
+    const SeenPart widened = seenPart(wide);
+    EXPECT_NEAR(widened.down, standard.down, 0.02) << "the same rows";
+    EXPECT_GT(widened.across, standard.across * 1.2) << "wider across";
+
+    // Saved again with the wide template: the standard stage's pictures of
+    // the earlier crop go.
+    ASSERT_TRUE(album::SaveCrop(state, 0, source, inWide, Qt::white));
+    EXPECT_TRUE(QFile::exists(file(wf::PictureDetail::High, wf::PictureShape::Wide)));
+    EXPECT_FALSE(QFile::exists(file(wf::PictureDetail::Standard, wf::PictureShape::Standard)));
+    EXPECT_FALSE(QFile::exists(file(wf::PictureDetail::High, wf::PictureShape::Standard)));
 }
 
 // The pan and zoom: while a photo stands alone it moves (a pan or a zoom of

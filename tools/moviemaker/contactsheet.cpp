@@ -1,10 +1,9 @@
 #include "contactsheet.h"
 
 #include "content.h"
+#include "photos/crop.h"
 #include "photos/photoimport.h"
-#include "photos/photosizes.h"
 #include "photos/stagepicture.h"
-#include "pm/jpegcodec.h"
 #include "shell/workfiles.h"
 #include "swf/player.h"
 #include "templates/dealphotos.h"
@@ -23,27 +22,23 @@ namespace moviemaker {
 pm::Result<ContactSheetPhotos> ImportContactSheetPhotos(const QStringList& photos, const QSize& stage) {
     namespace wf = album::workfiles;
     if (photos.isEmpty()) return pm::makeError(QStringLiteral("no photos"));
-    ContactSheetPhotos imported{std::make_shared<QTemporaryDir>(), QString(), stage};
+    ContactSheetPhotos imported{std::make_shared<QTemporaryDir>(), {}, stage};
     if (!imported.folder->isValid()) return pm::makeError(QStringLiteral("cannot create a scratch folder"));
-    imported.workDir = imported.folder->path() + u'/';
-    for (const QString& folder : wf::subFolders()) QDir().mkpath(imported.workDir + folder);
+    // The album as the album maker keeps it with a template of this stage loaded.
+    album::AlbumState& album = imported.album;
+    album.workDir = imported.folder->path() + u'/';
+    album.templatePictureShape = stage;
+    const wf::PictureShape shape = album::PictureShapeFor(stage);
+    for (const QString& folder : wf::subFolders()) QDir().mkpath(album.workDir + folder);
     for (qsizetype i = 0; i < photos.size(); ++i) {
         const album::NormaliseOutcome outcome =
-            album::NormalisePhoto(imported.workDir, photos[i], int(i + 1), Qt::white);
+            album::NormalisePhoto(album.workDir, photos[i], int(i + 1), Qt::white, shape);
         if (!outcome.decoded || !outcome.written)
             return pm::makeError(
                 QStringLiteral("cannot import %1: %2%3")
                     .arg(photos[i], outcome.decodeError, outcome.written.ok() ? QString() : outcome.written.error()));
-        if (stage.width() * kStageHeight != stage.height() * kStageWidth) {
-            const QSize shape(album::kStagePictureSize.height() * stage.width() / stage.height(),
-                              album::kStagePictureSize.height());
-            const QImage upright = album::RenderNormalisedPhoto(photos[i], Qt::white).upright;
-            if (auto written =
-                    pm::writeJpegFile(album::ComposeStagePicture(upright, album::PhotoFraming{}, shape),
-                                      imported.workDir + wf::stagePhotoFile(int(i + 1), wf::PictureDetail::Standard));
-                !written)
-                return pm::makeError(written.error());
-        }
+        album.photos.append(album::PhotoRowFor(photos[i]));
+        album.crops.append(album::CropRowFor(photos[i]));
     }
     return imported;
 }
@@ -55,22 +50,25 @@ pm::Result<QImage> RenderContactSheet(const EffectsDesign& design, const QString
     return RenderContactSheet(design, *imported, options);
 }
 
-pm::Result<QImage> RenderContactSheet(const EffectsDesign& design, const ContactSheetPhotos& photos,
+pm::Result<QImage> RenderContactSheet(const EffectsDesign& design, ContactSheetPhotos& photos,
                                       const ContactSheetOptions& options) {
     namespace wf = album::workfiles;
-    const QString& workDir = photos.workDir;
+    const QString workDir = photos.album.workDir;
+    const wf::PictureShape shape = album::PictureShapeFor(photos.stage);
     // A frame has the design's stage's shape.
     const QSize frameSize(options.frameSize.width() * design.stageWidth / kStageWidth,
                           options.frameSize.height() * design.stageHeight / kStageHeight);
     const EffectsMovie movie = BuildEffectsMovie(design);
     const QString moviePath = workDir + wf::effectsMovieCopy(1);
     if (auto written = WriteFileBytes(moviePath, movie.swf); !written) return pm::makeError(written.error());
-    // The larger stage pictures for frames drawn above the standard size.
+    // The larger stage pictures for frames drawn above the standard size,
+    // made from the photos as before a launch.
     const wf::PictureDetail detail =
         frameSize.width() > design.stageWidth ? wf::PictureDetail::High : wf::PictureDetail::Standard;
+    album::EnsureStagePictures(photos.album, detail);
     int cursor = 0;
     album::DeletePictureFiles(workDir);
-    album::DealPhotos(workDir, movie.groups.first().photoCount, cursor, {}, detail);
+    album::DealPhotos(workDir, movie.groups.first().photoCount, cursor, {}, detail, shape);
 
     swf::Player player;
     if (auto loaded = player.loadFile(moviePath); !loaded) return pm::makeError(loaded.error());
@@ -79,7 +77,7 @@ pm::Result<QImage> RenderContactSheet(const EffectsDesign& design, const Contact
         const int count = command.mid(PictureRequestPrefix.size()).toInt();
         if (player.currentFrame() > 1 && count > 0) {
             album::DeletePictureFiles(workDir);
-            album::DealPhotos(workDir, count, cursor, {}, detail);
+            album::DealPhotos(workDir, count, cursor, {}, detail, shape);
         }
     });
     player.setVariable(QStringLiteral("LRC_geci"), QString());

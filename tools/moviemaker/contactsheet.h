@@ -29,12 +29,12 @@ struct ContactSheetOptions {
 };
 
 // Photos imported as the album imports them into a scratch work folder, for
-// any number of sheets of designs on one shape of stage: on a stage of
-// another shape than the standard one, the stage pictures are made again in
-// the stage's shape (each the whole photo on its backdrop).
+// any number of sheets of designs on one shape of stage: the album as it is
+// kept with a template of that stage loaded, its stage pictures in the
+// stage's shape (the larger ones made when a sheet asks for them).
 struct ContactSheetPhotos {
     std::shared_ptr<QTemporaryDir> folder;
-    QString workDir;  // ends with "/"
+    album::AlbumState album;  // its workDir ends with "/"
     QSize stage;
 };
 pm::Result<ContactSheetPhotos> ImportContactSheetPhotos(const QStringList& photos,
@@ -43,7 +43,7 @@ pm::Result<ContactSheetPhotos> ImportContactSheetPhotos(const QStringList& photo
 // Plays `design` with the imported photos and lays out its frames: every
 // photo at rest, and the frames just before, at and after each group change.
 // Each frame is labelled with its number.
-pm::Result<QImage> RenderContactSheet(const EffectsDesign& design, const ContactSheetPhotos& photos,
+pm::Result<QImage> RenderContactSheet(const EffectsDesign& design, ContactSheetPhotos& photos,
                                       const ContactSheetOptions& options = {});
 // The same, importing `photos` first for the design's stage.
 pm::Result<QImage> RenderContactSheet(const EffectsDesign& design, const QStringList& photos,

@@ -65,17 +65,20 @@ pm::Status WriteInstallContent(const QString& root, const std::function<void(con
     // maker makes them: landscape, portrait and square photos.
     QTemporaryDir scratch;
     if (!scratch.isValid()) return pm::makeError(QStringLiteral("cannot create a scratch folder"));
-    QStringList pictures;
+    // The pictures of each stage's shape: a design shows those of its own.
+    std::map<album::workfiles::PictureShape, QStringList> pictures;
     static const QSize kShapes[] = {{800, 600}, {600, 800}, {700, 700}, {960, 540}, {750, 500}};
-    for (int i = 0; i < 10; ++i) {
-        const QString path = scratch.filePath(QStringLiteral("photo%1.jpg").arg(i + 1));
-        const QSize shape = kShapes[i % std::size(kShapes)];
-        const QImage photo = DrawSamplePhoto(shape.width(), shape.height(), 101 + 13 * i);
-        if (auto status = pm::writeJpegFile(
-                album::ComposeStagePicture(photo, album::PhotoFraming{}, album::kStagePictureSize), path);
-            !status)
-            return status;
-        pictures << path;
+    for (const auto shape : {album::workfiles::PictureShape::Standard, album::workfiles::PictureShape::Wide}) {
+        const QSize size = album::StageSizesOf(shape).standard;
+        for (int i = 0; i < 10; ++i) {
+            const QString path = scratch.filePath(QStringLiteral("photo%1_%2.jpg").arg(i + 1).arg(size.width()));
+            const QSize photoSize = kShapes[i % std::size(kShapes)];
+            const QImage photo = DrawSamplePhoto(photoSize.width(), photoSize.height(), 101 + 13 * i);
+            if (auto status = pm::writeJpegFile(album::ComposeStagePicture(photo, album::PhotoFraming{}, size), path);
+                !status)
+                return status;
+            pictures[shape] << path;
+        }
     }
     const std::vector<SongDesign> songs = StandardSongs();
     const QString soundtrack = scratch.filePath(QStringLiteral("soundtrack.wav"));
@@ -94,12 +97,13 @@ pm::Status WriteInstallContent(const QString& root, const std::function<void(con
     sheetOptions.changes = false;
     sheetOptions.captions = false;
 
-    const std::vector<EffectsDesign> designs = StandardDesigns();
+    const std::vector<EffectsDesign> designs = InstalledDesigns();
     for (std::size_t i = 0; i < designs.size(); ++i) {
         const QString path =
             i == 0 ? base + inst::SampleTemplate
                    : base + inst::TemplatesFolder + QLatin1Char('/') + designs[i].name + QStringLiteral(".avi");
-        if (auto status = PackTemplate(designs[i], pictures, soundtrack, path); !status) return status;
+        const auto shape = album::PictureShapeFor(QSize(designs[i].stageWidth, designs[i].stageHeight));
+        if (auto status = PackTemplate(designs[i], pictures[shape], soundtrack, path); !status) return status;
         log(path);
 
         const std::pair stage{designs[i].stageWidth, designs[i].stageHeight};
@@ -130,7 +134,7 @@ pm::Status WriteInstallContent(const QString& root, const std::function<void(con
 
 pm::Status WriteAllMovies(const QString& folder) {
     if (auto status = WriteShippedMovies(folder); !status) return status;
-    for (const EffectsDesign& d : StandardDesigns())
+    for (const EffectsDesign& d : InstalledDesigns())
         if (auto status = WriteFileBytes(folder + QStringLiteral("/effects/") + d.name + QStringLiteral(".swf"),
                                          BuildEffectsMovie(d).swf);
             !status)

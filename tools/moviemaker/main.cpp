@@ -44,7 +44,7 @@ int main(int argc, char* argv[]) {
         }
         // The photos imported once for each shape of stage.
         std::map<std::pair<int, int>, moviemaker::ContactSheetPhotos> imports;
-        for (moviemaker::EffectsDesign design : moviemaker::StandardDesigns()) {
+        for (moviemaker::EffectsDesign design : moviemaker::InstalledDesigns()) {
             if (stage.isValid()) {
                 design.stageWidth = stage.width();
                 design.stageHeight = stage.height();

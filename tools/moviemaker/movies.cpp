@@ -1496,6 +1496,21 @@ std::vector<EffectsDesign> StandardDesigns() {
     };
 }
 
+EffectsDesign WideDesign(const EffectsDesign& design) {
+    EffectsDesign wide = design;
+    wide.name = design.name + QStringLiteral(" 宽屏");
+    wide.stageWidth = kWideStageWidth;
+    wide.stageHeight = kWideStageHeight;
+    return wide;
+}
+
+std::vector<EffectsDesign> InstalledDesigns() {
+    std::vector<EffectsDesign> designs = StandardDesigns();
+    const std::size_t standard = designs.size();
+    for (std::size_t i = 0; i < standard; ++i) designs.push_back(WideDesign(designs[i]));
+    return designs;
+}
+
 // ---- shipped movies ----------------------------------------------------------
 
 QByteArray WelcomeMovie() {

@@ -26,6 +26,9 @@ inline constexpr double kFrameRate = 25.0;
 // of the lyric position variables "LRC_x" (1..352) and "LRC_y" (1..288).
 inline constexpr int kStageWidth = 352;
 inline constexpr int kStageHeight = 288;
+// The wide designs' stage: 16:9, as high as the standard one.
+inline constexpr int kWideStageWidth = album::kWideStageShape.width();
+inline constexpr int kWideStageHeight = album::kWideStageShape.height();
 // Size of the album pictures "tupianN.jpg". Our effects movies show the
 // stage pictures beside them instead ("tupianN_stage.jpg", the stage's shape,
 // any size), each laid out at the stage's size.
@@ -137,9 +140,17 @@ struct EffectsMovie {
 // group's photos with "tupian=N" and loads them one frame later.
 EffectsMovie BuildEffectsMovie(const EffectsDesign& design);
 
-// The templates the installation ships: the sample template first, then the
-// others. Their lengths run from 10 to 40 seconds.
+// The 4:3 designs: the sample template first, then the others. Their
+// lengths run from 10 to 40 seconds.
 std::vector<EffectsDesign> StandardDesigns();
+
+// The wide version of a design: the same effects, groups and colours on the
+// 16:9 stage, named after it with " 宽屏".
+EffectsDesign WideDesign(const EffectsDesign& design);
+
+// The templates the installation ships: every standard design (the sample
+// template first), then the wide version of each, in the same order.
+std::vector<EffectsDesign> InstalledDesigns();
 
 struct OutroDesign {
     QString name;     // also its file name without ".mpg"

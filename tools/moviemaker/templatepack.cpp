@@ -138,6 +138,7 @@ pm::Status PackTemplate(const EffectsDesign& design, const QStringList& samplePh
     job.swf = movie.swf;
     job.folder = scratch.path();
     job.frames = design.totalFrames;
+    job.size = QSize(design.stageWidth, design.stageHeight);
     int cursor = -1;
     const int firstGroup = design.groupPhotoCounts.front();
     dealInto(job.folder, samplePhotos, firstGroup, cursor);
