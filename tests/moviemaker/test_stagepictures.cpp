@@ -330,8 +330,8 @@ TEST(StagePictures, A16To9PhotoFillsAWideDesignsFrameAtRest) {
         ASSERT_EQ(stageOf(design), album::kWideStageShape);
         PlayedDesign photo(design, work, wf::PictureDetail::Standard);
         PlayedDesign reference(design, marked, wf::PictureDetail::Standard);
-        std::set<int> rests;
-        for (const mm::PhotoShow& show : photo.movie.shows) rests.insert(show.frame);
+        std::map<int, QRectF> rests;  // frame: the place of the photo at rest
+        for (const mm::PhotoShow& show : photo.movie.shows) rests[show.frame] = show.box;
         for (int f = 0; f < design.totalFrames; ++f) {
             photo.player.gotoFrame(f + 1);
             reference.player.gotoFrame(f + 1);
@@ -339,7 +339,9 @@ TEST(StagePictures, A16To9PhotoFillsAWideDesignsFrameAtRest) {
             const int shown = markedPixels(photo.player.renderImage(album::kWideStageShape, swf::Quality::High));
             const int place = markedPixels(reference.player.renderImage(album::kWideStageShape, swf::Quality::High));
             EXPECT_GE(shown, 0.97 * place) << "frame " << f;
-            EXPECT_GE(place, 0.3 * album::kWideStageShape.width() * album::kWideStageShape.height()) << "frame " << f;
+            // The place is the photo's own (a collage's print is a part of the stage).
+            const QRectF box = rests[f].intersected(QRectF(QPointF(0, 0), QSizeF(album::kWideStageShape)));
+            EXPECT_GE(place, 0.5 * box.width() * box.height()) << "frame " << f;
         }
     }
 }
