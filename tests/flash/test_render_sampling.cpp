@@ -27,6 +27,17 @@ std::unique_ptr<swf::BitmapDef> stripes(int width, int height) {
     return bitmap;
 }
 
+// The tree `root` drawn on a square stage of `stagePx` pixels.
+QImage drawTree(const swf::RenderNode& root, int stagePx, swf::Quality quality = swf::Quality::High) {
+    QImage image(stagePx, stagePx, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    swf::Stage stage;
+    stage.frame = {0, stagePx * 20.0, 0, stagePx * 20.0};
+    swf::renderStage(painter, image.rect(), stage, root, quality);
+    painter.end();
+    return image;
+}
+
 // The picture drawn at `scale` of its size on a stage of `stagePx` pixels.
 QImage drawAt(const swf::BitmapDef& bitmap, double scale, int stagePx) {
     swf::RenderNode picture;
@@ -34,13 +45,7 @@ QImage drawAt(const swf::BitmapDef& bitmap, double scale, int stagePx) {
     picture.matrix.a = picture.matrix.d = scale;
     swf::RenderNode root;
     root.children.push_back(picture);
-    QImage image(stagePx, stagePx, QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&image);
-    swf::Stage stage;
-    stage.frame = {0, stagePx * 20.0, 0, stagePx * 20.0};
-    swf::renderStage(painter, image.rect(), stage, root, swf::Quality::Best);
-    painter.end();
-    return image;
+    return drawTree(root, stagePx, swf::Quality::Best);
 }
 
 }  // namespace
@@ -75,16 +80,6 @@ std::unique_ptr<swf::BitmapDef> plainPicture(int size, QRgb colour) {
     bitmap->image = QImage(size, size, QImage::Format_ARGB32_Premultiplied);
     bitmap->image.fill(colour);
     return bitmap;
-}
-
-QImage drawTree(const swf::RenderNode& root, int stagePx) {
-    QImage image(stagePx, stagePx, QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&image);
-    swf::Stage stage;
-    stage.frame = {0, stagePx * 20.0, 0, stagePx * 20.0};
-    swf::renderStage(painter, image.rect(), stage, root, swf::Quality::High);
-    painter.end();
-    return image;
 }
 
 }  // namespace
