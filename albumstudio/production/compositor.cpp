@@ -311,7 +311,8 @@ pm::Status FrameCompositor::CaptureFrame(swf::Player& player, const QSize& size)
     const QSize pictureSize = size.expandedTo(QSize(1, 1));
     if (framePicture_.size() != pictureSize) framePicture_ = QImage(pictureSize, QImage::Format_ARGB32_Premultiplied);
     if (!framePicture_.isNull()) {
-        framePicture_.fill(Qt::white);
+        // Drawing covers the whole picture (the stage's background, or white
+        // without a movie): nothing of the last frame is left to clear.
         QPainter painter(&framePicture_);
         // The effects movie is drawn at the album's pace.
         if (&player == effects_.get()) pacedEffects_->render(painter, framePicture_.rect(), swf::Quality::High);
